@@ -1,0 +1,5 @@
+#include "core/hall_state.h"
+
+HallState hall;
+
+void ResetHallState() { hall = HallState{}; }

@@ -1,0 +1,98 @@
+// The hall's one state record. Everything the system knows lives in `hall`;
+// every operation reads and changes its fields directly. All numbers are
+// signed 32-bit: money in thousands of yen, coins in medals, odds weights in
+// counts out of 65536, a setting as index 0..5 (shown as 1..6).
+#pragma once
+
+enum MachineType { Center = 1, Ladies = 2, Couple = 3, Classic = 4 };
+
+// The result of one game, in the order the lottery tests them.
+enum Outcome { SingleBig, SingleReg, CherryBig, CherryReg, MiddleCherryBig, Grape, CornerCherry, Replay, Miss };
+
+constexpr int HistorySize = 200;
+constexpr int SlumpSampleCount = 161;  // one every 50 games up to 8000
+
+// The player's persisted values, in the order the wallet file holds them.
+// Read from the wallet file at every entrance; written back after a rate
+// entry, at settlement and at game over.
+struct Wallet {
+    int funds = 30;
+    int gameOverCount = 0;
+    int lendRate = 0;
+    int exchangeRate = 0;
+    int days = 0;
+    int bestDays = 0;
+    int bestFunds = 0;
+    int bestCoinsInHand = 0;
+    int bestDifference = 0;
+};
+
+// Odds of the installed machine type, indexed by setting index (0 is setting 1).
+// Overwritten field by field at each installation; a value missing from the
+// file keeps what the previous machine left.
+struct MachineTable {
+    int singleBig[6] = {};
+    int singleReg[6] = {};
+    int cherryBig[6] = {};
+    int cherryReg[6] = {};
+    int middleCherryBig[6] = {};
+    int grape[6] = {};
+    int cornerCherry[6] = {};
+    int replay[6] = {};
+    int lampX = 0;
+    int lampY = 0;
+};
+
+struct HistoryEntry {
+    int kind = 0;   // 1 BIG, 2 REG, 3 investment
+    int games = 0;  // gamesSinceBonus when the record was made
+};
+
+// The machine being played. The figures are cleared at every entrance, the
+// setting, coins and history at the installation that follows it.
+struct MachineSession {
+    int machineType = 0;
+    int setting = 0;
+    int coins = 0;
+    int difference = 0;
+    int investment = 0;
+    int gamesPlayed = 0;
+    int gamesSinceBonus = 0;
+    int bigCount = 0;
+    int regCount = 0;
+    int singleBigCount = 0;
+    int cherryBigCount = 0;
+    int singleRegCount = 0;
+    int cherryRegCount = 0;
+    int grapeCount = 0;
+    int maxCoinsInHand = 0;
+    int maxDifference = 0;
+    int minDifference = 0;
+    int slumpSamples[SlumpSampleCount] = {};
+    HistoryEntry history[HistorySize] = {};
+    int historyCount = 0;
+};
+
+struct HallState {
+    Wallet wallet;
+    MachineTable table;
+    MachineSession session;
+
+    // Modes of this run, never saved; quitRequested is never cleared.
+    int quickMode = 0;
+    int settingDisplay = 0;
+    int quitRequested = 0;
+
+    // Kit handles. Fonts are made at start-up and live for the whole run;
+    // images and sound are replaced at every installation.
+    int bigFont = 0;
+    int smallFont = 0;
+    int lampOnImage = 0;
+    int lampOffImage = 0;
+    int noticeSound = 0;
+};
+
+extern HallState hall;
+
+// Back to the values at program start (tests start every case from here).
+void ResetHallState();

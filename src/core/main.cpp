@@ -1,0 +1,3 @@
+#include "core/hall.h"
+
+int main() { return WinMain() == 0 ? 0 : 1; }

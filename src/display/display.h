@@ -1,0 +1,15 @@
+// The play screen and the screens that reveal a machine's odds. Each
+// operation draws into the back buffer from the hall state and never flips.
+#pragma once
+
+// The whole status screen; stores the slump sample every 50 games.
+void DrawStatusScreen();
+// The nine odds lines of setting index s, 20 pixels apart.
+void DrawOddsLines(int s, int x, int y, int font);
+void DrawSlumpGraph();
+void DrawHistoryColumn();
+
+// The status screen with a headline, the setting sentence and its odds.
+void ShowRevealPanel(const char* headline);
+// The status screen with the odds of all six settings over its lower part.
+void ShowOddsTable();

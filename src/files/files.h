@@ -1,0 +1,33 @@
+// The hall's data files: label lines and value lines in turn, Shift-JIS
+// labels, CR LF line ends. The wallet, the machine table of each machine
+// type and its setting odds are kept in this format.
+#pragma once
+
+#include <span>
+
+// The five percentages from which an installation draws the setting, in
+// the order setting 6, 5, 4, 3, 2. Setting 1 takes what is left of 100.
+struct SettingOdds {
+    int weight[5] = {};
+};
+
+// Reads the file at `path` (creating it from `defaultLines`, UTF-8 without
+// line ends, when it is missing); value n goes to *targets[n]. True when the
+// window was closed during the work: the caller then returns at once.
+bool ReadLabelledValues(const char* path, std::span<const char* const> defaultLines, std::span<int* const> targets);
+
+struct LabelledValue {
+    const char* label;  // UTF-8
+    int value;
+};
+// Replaces the file with one label line and one value line per pair.
+// True when the window was closed.
+bool WriteLabelledValues(const char* path, std::span<const LabelledValue> values);
+
+// The wallet file "data/money.txt".
+bool ReadWallet();
+bool WriteWallet();
+
+// The machine table and setting odds files of `hall.session.machineType`.
+bool ReadMachineTable();
+bool ReadSettingOdds(SettingOdds& odds);

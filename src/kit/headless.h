@@ -1,0 +1,95 @@
+// Controls of the headless kit backend, for tests and tools only.
+//
+// Linking zelvane_kit_headless in place of zelvane_kit_window gives the same
+// kit with no window and no sound device: the same drawing code renders into
+// the same 640 x 480 buffer, time is a virtual clock that Sleep, WaitTimer,
+// ScreenFlip and sound playback advance at once, input comes from a script,
+// GetRand from a queue (then a seeded generator), and every flipped frame's
+// draw operations are recorded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+struct DrawOp {
+    enum Kind { Clear, Text, Line, Box, Graph };
+    Kind kind = Clear;
+    int x = 0, y = 0;    // text, graph: top-left; line, box: first corner
+    int x2 = 0, y2 = 0;  // line, box: second corner
+    unsigned color = 0;  // GetColor value
+    int font = -1;       // text: font handle, DX_DEFAULT_FONT_HANDLE for the default font
+    int handle = 0;      // graph: image handle
+    int fill = 0;        // box: fill flag
+    std::string text;    // text: UTF-8 as drawn (formats already applied)
+};
+
+struct Frame {
+    int timeMs = 0;             // virtual time of the flip
+    std::vector<DrawOp> ops;    // everything drawn since the previous flip
+};
+
+struct SoundPlay {
+    int timeMs = 0;  // virtual time the play started
+    int handle = 0;
+    int playType = 0;
+};
+
+// Back to the state before DxLib_Init: clock 0, no keys, no scripts, no frames,
+// empty random queue, window present, all handles released. Call first in every test.
+void Reset();
+
+// Virtual milliseconds since Reset.
+int Now();
+
+// Timed input: the key (kit key code) is down from atMs until it is released.
+void KeyDown(int code, int atMs);
+void KeyUp(int code, int atMs);
+void Tap(int code, int atMs, int holdMs = 30);
+void PadButton(int atMs, int holdMs = 30);    // a pad button, seen only by CheckHitKeyAll
+void MouseButton(int atMs, int holdMs = 30);  // a mouse button, likewise
+
+// Queued input: each entry is a set of keys pressed together and held for
+// holdMs. The next entry goes down right after a CheckHitKeyAll call that
+// found every input released, so it lands in the next "wait for a press".
+void QueueTap(std::vector<int> codes, int holdMs = 30);
+void QueueTap(int code, int holdMs = 30);
+int QueuedTapsLeft();
+
+// Random numbers: queued results are returned first, in order, whatever the
+// argument of GetRand; then the seeded generator takes over.
+void QueueRand(std::vector<int> values);
+void SeedRand(uint32_t seed);
+const std::vector<int>& RandCalls();  // the max argument of every GetRand call
+
+// The window disappears at this virtual time: from then on ProcessMessage
+// returns -1. Independently, once the clock passes the time limit (default
+// ten virtual minutes) the window counts as gone, so a script that runs dry
+// unwinds the program instead of hanging the test.
+void CloseWindowAt(int atMs);
+void SetTimeLimit(int ms);
+bool WindowGone();
+
+// Another copy of the program holds the lock: DxLib_Init returns -1.
+void SetOtherCopyRunning(bool running);
+
+// Recording. Frames() keeps the most recent frames (at most 512);
+// FrameCount() counts every flip since Reset.
+const std::vector<Frame>& Frames();
+int FrameCount();
+const std::vector<DrawOp>& PendingOps();  // drawn since the last flip
+const std::vector<SoundPlay>& SoundsPlayed();
+int SoundLengthMs(int handle);  // length the blocking play waits for
+
+// Pixels of the back buffer (0x00RRGGBB) and a PNG of it.
+uint32_t Pixel(int x, int y);
+bool SavePng(const char* path);
+
+// Convenience for tests: texts of a frame, in drawing order.
+std::vector<std::string> Texts(const Frame& frame);
+// The first text op of a frame whose text equals `text`, or nullptr.
+const DrawOp* FindText(const Frame& frame, const std::string& text);
+
+}  // namespace headless

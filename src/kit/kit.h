@@ -1,0 +1,109 @@
+// The game kit: window, message pump, back-buffer drawing, fonts, images,
+// sound, keyboard, number entry, random numbers and timed waits.
+//
+// Every operation keeps the classic game kit's name and arguments so the hall
+// code reads like any program written for such a kit. Texts are UTF-8.
+// Only src/kit/ includes SDL; the rest of the system sees this header alone.
+//
+// Two platform halves exist, chosen at link time: the real window
+// (zelvane_kit_window) and the headless one used by the tests
+// (zelvane_kit_headless, controlled through kit/headless.h).
+#pragma once
+
+// Key codes: keyboard scan codes as the kit numbers them.
+constexpr int KEY_INPUT_ESCAPE = 1;
+constexpr int KEY_INPUT_1 = 2;
+constexpr int KEY_INPUT_2 = 3;
+constexpr int KEY_INPUT_3 = 4;
+constexpr int KEY_INPUT_4 = 5;
+constexpr int KEY_INPUT_5 = 6;
+constexpr int KEY_INPUT_6 = 7;
+constexpr int KEY_INPUT_7 = 8;
+constexpr int KEY_INPUT_8 = 9;
+constexpr int KEY_INPUT_9 = 10;
+constexpr int KEY_INPUT_0 = 11;
+constexpr int KEY_INPUT_BACK = 14;
+constexpr int KEY_INPUT_TAB = 15;
+constexpr int KEY_INPUT_Q = 16;
+constexpr int KEY_INPUT_R = 19;
+constexpr int KEY_INPUT_RETURN = 28;
+constexpr int KEY_INPUT_S = 31;
+constexpr int KEY_INPUT_K = 37;
+constexpr int KEY_INPUT_M = 50;
+constexpr int KEY_INPUT_SPACE = 57;
+constexpr int KEY_INPUT_CAPSLOCK = 58;
+constexpr int KEY_INPUT_NUMPAD7 = 71;
+constexpr int KEY_INPUT_NUMPAD8 = 72;
+constexpr int KEY_INPUT_NUMPAD9 = 73;
+constexpr int KEY_INPUT_NUMPAD4 = 75;
+constexpr int KEY_INPUT_NUMPAD5 = 76;
+constexpr int KEY_INPUT_NUMPAD6 = 77;
+constexpr int KEY_INPUT_NUMPAD1 = 79;
+constexpr int KEY_INPUT_NUMPAD2 = 80;
+constexpr int KEY_INPUT_NUMPAD3 = 81;
+constexpr int KEY_INPUT_NUMPAD0 = 82;
+constexpr int KEY_INPUT_KANA = 112;
+constexpr int KEY_INPUT_KANJI = 148;
+constexpr int KEY_INPUT_NUMPADENTER = 156;
+constexpr int KEY_INPUT_LEFT = 203;
+constexpr int KEY_INPUT_RIGHT = 205;
+constexpr int KEY_INPUT_DELETE = 211;
+
+constexpr int DX_SCREEN_BACK = -2;
+constexpr int DX_DEFAULT_FONT_HANDLE = -1;
+constexpr int DX_CHECKINPUT_KEY = 1;
+constexpr int DX_CHECKINPUT_PAD = 2;
+constexpr int DX_CHECKINPUT_MOUSE = 4;
+constexpr int DX_CHECKINPUT_ALL = 7;
+constexpr int DX_PLAYTYPE_NORMAL = 0;
+constexpr int DX_PLAYTYPE_BACK = 1;
+
+// [SECTION] start-up and shut-down
+int SetMainWindowText(const char* title);
+int ChangeWindowMode(int windowed);
+int SetWindowUserCloseEnableFlag(int enable);
+int SetOutApplicationLogValidFlag(int valid);
+int DxLib_Init();  // -1 when the kit cannot start or another copy runs
+int DxLib_End();
+int SetDrawScreen(int screen);
+int SetMouseDispFlag(int visible);
+
+// [SECTION] message pump and waits
+int ProcessMessage();  // 0, or -1 for good once the window is gone
+void Sleep(int ms);
+int WaitTimer(int ms);  // waits the full time, pumping messages
+int WaitKey();          // all inputs released, then one pressed
+int GetNowCount();      // milliseconds since start-up
+
+// [SECTION] drawing into the back buffer
+int ClearDrawScreen();
+int ScreenFlip();
+unsigned GetColor(int red, int green, int blue);
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType = -1, int charSet = -1,
+                       int edgeSize = -1, int italic = 0, int handle = -1);
+int DrawString(int x, int y, const char* text, unsigned color, unsigned edgeColor = 0);
+int DrawFormatString(int x, int y, unsigned color, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+int DrawStringToHandle(int x, int y, const char* text, unsigned color, int font, unsigned edgeColor = 0,
+                       int vertical = 0);
+int DrawFormatStringToHandle(int x, int y, unsigned color, int font, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+int DrawLine(int x1, int y1, int x2, int y2, unsigned color, int thickness = 1);
+int DrawBox(int x1, int y1, int x2, int y2, unsigned color, int fill);
+
+// [SECTION] images and sound
+int LoadGraph(const char* file, int notUse3DFlag = 0);  // -1 when it cannot be loaded
+int DeleteGraph(int image, int logOutFlag = 0);
+int DrawGraph(int x, int y, int image, int transFlag);
+int LoadSoundMem(const char* file, int bufferNum = 3, int unionHandle = -1);
+int DeleteSoundMem(int sound, int logOutFlag = 0);
+int PlaySoundMem(int sound, int playType, int topPositionFlag = 1);
+
+// [SECTION] input
+int CheckHitKey(int code);
+int GetHitKeyStateAll(char keyState[256]);
+int CheckHitKeyAll(int checkType = DX_CHECKINPUT_ALL);
+int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag);
+
+// [SECTION] random numbers
+int GetRand(int max);  // uniform over 0..max inclusive
