@@ -1,0 +1,313 @@
+// The wallet, machine table and setting odds files: their bytes on disk,
+// where their values go, and what survives a failing disk.
+#include <errno.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "data_folder.h"
+#include "files/files.h"
+
+namespace {
+
+using HallFilesTest = DataFolderTest;
+
+// A wallet file as bytes: the labels in Shift-JIS, each value below its label.
+std::string WalletBytes(const std::vector<int>& values) {
+    const char* const labelHex[9] = {
+        "8cbb8e918be02890e7897e925088ca29",                              // 現資金(千円単位)
+        "8351815b83808349815b836f815b89f19094",                          // ゲームオーバー回数
+        "91dd8f6f968790942f90e7897e",                                    // 貸出枚数/千円
+        "8cf08ab797a628353081a8939989bf8141363081a83696878cf08ab729",    // 交換率(50→等価、60→6枚交換)
+        "93fa9094",                                                      // 日数
+        "89df8b8e8dc58d8293fa9094",                                      // 過去最高日数
+        "89df8b8e8dc58d828e918be08e638d82",                              // 過去最高資金残高
+        "89df8b8e8dc58d828f758ad48a6c93be96879094",                      // 過去最高瞬間獲得枚数
+        "89df8b8e8dc58d828f758ad48db79687",                              // 過去最高瞬間差枚
+    };
+    std::string bytes;
+    for (int i = 0; i < 9; ++i) bytes += Hex(labelHex[i]) + "\r\n" + std::to_string(values[i]) + "\r\n";
+    return bytes;
+}
+
+std::string DefaultWalletBytes() { return WalletBytes({30, 0, 47, 60, 0, 0, 30, 0, 0}); }
+
+std::vector<int> WalletValues() {
+    const Wallet& w = hall.wallet;
+    return {w.funds, w.gameOverCount, w.lendRate, w.exchangeRate, w.days,
+            w.bestDays, w.bestFunds, w.bestCoinsInHand, w.bestDifference};
+}
+
+void SetWallet(const std::vector<int>& v) {
+    hall.wallet = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+}
+
+// The machine table's blocks in file order, each from setting 6 down to 1.
+const char* const blockNameHex[8] = {
+    "925093c6424947",                  // 単独BIG
+    "925093c6524547",                  // 単独REG
+    "8f6495a1424947",                  // 重複BIG
+    "8f6495a1524547",                  // 重複REG
+    "9286926983608346838a815b424947",  // 中段チェリーBIG
+    "82d482c782a4",                    // ぶどう
+    "838a8376838c8343",                // リプレイ
+    "8a7083608346925093c6",            // 角チェ単独
+};
+const int blockDefaults[8][6] = {
+    {196, 186, 176, 171, 165, 163},
+    {196, 168, 160, 132, 124, 98},
+    {56, 54, 52, 49, 47, 45},
+    {76, 68, 64, 60, 56, 54},
+    {20, 20, 20, 20, 20, 20},
+    {10743, 10570, 10570, 10402, 10402, 10240},
+    {8977, 8977, 8977, 8977, 8977, 8977},
+    {1840, 1840, 1840, 1780, 1720, 1720},
+};
+
+// The 48 weights of hall.table in file order: block by block, setting 6 first.
+std::vector<int> WeightsInFileOrder() {
+    const MachineTable& t = hall.table;
+    const int* blocks[8] = {t.singleBig, t.singleReg, t.cherryBig, t.cherryReg,
+                            t.middleCherryBig, t.grape, t.replay, t.cornerCherry};
+    std::vector<int> weights;
+    for (const int* block : blocks)
+        for (int index = 5; index >= 0; --index) weights.push_back(block[index]);
+    return weights;
+}
+
+std::string DefaultTableBytes() {
+    std::string bytes;
+    for (int block = 0; block < 8; ++block) {
+        for (int setting = 6; setting >= 1; --setting) {
+            // 設定, the digit, の, the block, 確率
+            bytes += Hex("90dd92e8") + std::to_string(setting) + Hex("82cc") + Hex(blockNameHex[block]) +
+                     Hex("8a6d97a6");
+            if (setting == 6) bytes += "/65536";
+            bytes += "\r\n" + std::to_string(blockDefaults[block][6 - setting]) + "\r\n";
+        }
+    }
+    bytes += Hex("83898393837682cc588dc09557") + "\r\n270\r\n";  // ランプのX座標
+    bytes += Hex("83898393837682cc598dc09557") + "\r\n360\r\n";  // ランプのY座標
+    return bytes;
+}
+
+std::string DefaultOddsBytes() {
+    std::string bytes;
+    const int defaults[5] = {3, 7, 14, 20, 26};
+    for (int i = 0; i < 5; ++i)  // 設定N の 確率
+        bytes += Hex("90dd92e8") + std::to_string(6 - i) + Hex("82cc8a6d97a6") + "\r\n" + std::to_string(defaults[i]) +
+                 "\r\n";
+    // 設定1の確率は 100-（設定6～設定2までの確率）
+    bytes += Hex("90dd92e83182cc8a6d97a682cd203130302d816990dd92e836816090dd92e83282dc82c582cc8a6d97a6816a") + "\r\n";
+    return bytes;
+}
+
+TEST_F(HallFilesTest, MissingWalletIsCreatedWithTheDefaultsInAFreshDataFolder) {
+    ASSERT_FALSE(std::filesystem::exists("data"));
+    EXPECT_FALSE(ReadWallet());
+    EXPECT_EQ(Bytes("data/money.txt"), DefaultWalletBytes());
+    EXPECT_EQ(WalletValues(), (std::vector<int>{30, 0, 47, 60, 0, 0, 30, 0, 0}));
+
+    // Every write of the wallet has the same layout as the created file.
+    std::filesystem::remove_all("data");
+    EXPECT_FALSE(WriteWallet());
+    EXPECT_EQ(Bytes("data/money.txt"), DefaultWalletBytes());
+    EXPECT_EQ(DataFolder(), std::vector<std::string>{"money.txt"});
+}
+
+TEST_F(HallFilesTest, WalletComesBackAsWrittenNegativeValuesIncluded) {
+    const std::vector<int> written = {-1, 2, 3, 4, 5, 6, -7, INT_MAX, INT_MIN};
+    SetWallet(written);
+    EXPECT_FALSE(WriteWallet());
+    ResetHallState();
+    EXPECT_FALSE(ReadWallet());
+    EXPECT_EQ(WalletValues(), written);
+}
+
+TEST_F(HallFilesTest, WalletLineMissingFromTheFileKeepsItsField) {
+    Put("data/money.txt", "L\r\n12\r\nL\r\n3\r\n");
+    hall.wallet.lendRate = 99;
+    EXPECT_FALSE(ReadWallet());
+    EXPECT_EQ(WalletValues(), (std::vector<int>{12, 3, 99, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(HallFilesTest, MachineTypeTwoCreatesOnlyItsOwnFilesWithTheDefaults) {
+    hall.session.machineType = Ladies;
+    SettingOdds odds;
+    EXPECT_FALSE(ReadMachineTable());
+    EXPECT_FALSE(ReadSettingOdds(odds));
+
+    EXPECT_EQ(DataFolder(), (std::vector<std::string>{"settei2.txt", "settei_dai2.txt"}));
+    EXPECT_EQ(Bytes("data/settei_dai2.txt"), DefaultTableBytes());
+    EXPECT_EQ(Bytes("data/settei2.txt"), DefaultOddsBytes());
+
+    std::vector<int> expected;
+    for (const auto& block : blockDefaults) expected.insert(expected.end(), block, block + 6);
+    EXPECT_EQ(WeightsInFileOrder(), expected);
+    EXPECT_EQ(hall.table.lampX, 270);
+    EXPECT_EQ(hall.table.lampY, 360);
+    EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 5), (std::vector<int>{3, 7, 14, 20, 26}));
+}
+
+TEST_F(HallFilesTest, EachMachineTypeReadsItsOwnFiles) {
+    for (int type = Center; type <= Classic; ++type) {
+        SCOPED_TRACE(type);
+        std::string number = std::to_string(type);
+        Put(("data/settei_dai" + number + ".txt").c_str(), "L\n" + number + "1\n");
+        Put(("data/settei" + number + ".txt").c_str(), "L\n" + number + "2\n");
+        hall.session.machineType = type;
+        SettingOdds odds;
+        EXPECT_FALSE(ReadMachineTable());
+        EXPECT_FALSE(ReadSettingOdds(odds));
+        EXPECT_EQ(hall.table.singleBig[5], type * 10 + 1);
+        EXPECT_EQ(odds.weight[0], type * 10 + 2);
+    }
+}
+
+TEST_F(HallFilesTest, TableCutShortKeepsThePreviousMachinesValues) {
+    hall.session.machineType = Center;
+    ASSERT_FALSE(ReadMachineTable());  // the defaults, as a machine installed before
+    std::string cut;
+    for (int v = 1; v <= 7; ++v) cut += "L\r\n" + std::to_string(v) + "\r\n";
+    Put("data/settei_dai3.txt", cut);
+    hall.session.machineType = Couple;
+    EXPECT_FALSE(ReadMachineTable());
+
+    std::vector<int> expected;
+    for (const auto& block : blockDefaults) expected.insert(expected.end(), block, block + 6);
+    for (int v = 0; v < 7; ++v) expected[v] = v + 1;
+    EXPECT_EQ(WeightsInFileOrder(), expected);
+    EXPECT_EQ(hall.table.singleBig[5], 1);  // setting 6 comes first in the file
+    EXPECT_EQ(hall.table.singleBig[0], 6);
+    EXPECT_EQ(hall.table.lampX, 270);
+}
+
+TEST_F(HallFilesTest, SettingOddsStartFromZeroAtEveryRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int expected[5];
+    };
+    const Case cases[] = {
+        {"empty file", "", {0, 0, 0, 0, 0}},
+        {"two values", "L\n40\nL\n60\n", {40, 60, 0, 0, 0}},
+        {"lines after the closing label are ignored", "L\n1\nL\n2\nL\n3\nL\n4\nL\n5\nL 100\n9\n", {1, 2, 3, 4, 5}},
+    };
+    hall.session.machineType = Classic;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("data/settei4.txt", c.bytes);
+        SettingOdds odds;
+        for (int& weight : odds.weight) weight = 9;
+        EXPECT_FALSE(ReadSettingOdds(odds));
+        EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 5), std::vector<int>(c.expected, c.expected + 5));
+    }
+}
+
+// Fault injection: each step of replacing the wallet fails in turn.
+int writeCalls = 0;
+
+TEST_F(HallFilesTest, FailedWriteKeepsTheOldWalletAndLeavesNoTemporaryFile) {
+    struct Fault {
+        const char* name;
+        void (*install)();
+    };
+    const Fault faults[] = {
+        {"write fails half way",
+         [] {
+             fileSteps.write = [](int fd, const void* data, size_t size) -> ssize_t {
+                 if (++writeCalls > 1) {
+                     errno = ENOSPC;
+                     return -1;
+                 }
+                 return ::write(fd, data, std::min<size_t>(size, 40));
+             };
+         }},
+        {"sync fails", [] { fileSteps.sync = [](int) { errno = EIO; return -1; }; }},
+        {"rename fails", [] { fileSteps.rename = [](const char*, const char*) { errno = EXDEV; return -1; }; }},
+    };
+    const std::vector<int> old = {5, 1, 47, 60, 3, 9, 80, 500, 400};
+    const std::vector<int> newer = {-1, 2, 50, 55, 0, 9, 80, 600, 450};
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        fileSteps = realSteps;
+        SetWallet(old);
+        ASSERT_FALSE(WriteWallet());
+        const std::string oldBytes = Bytes("data/money.txt");
+
+        writeCalls = 0;
+        fault.install();
+        SetWallet(newer);
+        EXPECT_FALSE(WriteWallet());
+        EXPECT_EQ(WalletValues(), newer);  // the values in memory go on
+
+        fileSteps = realSteps;
+        EXPECT_EQ(Bytes("data/money.txt"), oldBytes);
+        EXPECT_EQ(DataFolder(), std::vector<std::string>{"money.txt"});
+        ResetHallState();
+        ASSERT_FALSE(ReadWallet());
+        EXPECT_EQ(WalletValues(), old);
+    }
+}
+
+TEST_F(HallFilesTest, ShortAndInterruptedWritesStillGiveTheWholeFile) {
+    writeCalls = 0;
+    fileSteps.write = [](int fd, const void* data, size_t) -> ssize_t {
+        if (++writeCalls % 2 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        return ::write(fd, data, 1);
+    };
+    EXPECT_FALSE(ReadWallet());
+    EXPECT_EQ(Bytes("data/money.txt"), DefaultWalletBytes());
+}
+
+TEST_F(HallFilesTest, FileThatCannotBeMadeLeavesTheValuesInMemory) {
+    Put("data", "not a folder");
+    hall.wallet.funds = 12;
+    hall.session.machineType = Center;
+    hall.table.grape[0] = 77;
+    SettingOdds odds;
+
+    EXPECT_FALSE(ReadWallet());
+    EXPECT_FALSE(WriteWallet());
+    EXPECT_FALSE(ReadMachineTable());
+    EXPECT_FALSE(ReadSettingOdds(odds));
+    EXPECT_EQ(WalletValues(), (std::vector<int>{12, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(hall.table.grape[0], 77);
+    EXPECT_EQ(odds.weight[0], 0);
+    EXPECT_EQ(Bytes("data"), "not a folder");
+}
+
+TEST_F(HallFilesTest, WalletThatExistsButCannotBeOpenedIsNotReplacedByDefaults) {
+    std::filesystem::create_directory("data");
+    ASSERT_EQ(symlink("money.txt", "data/money.txt"), 0);  // a link to itself: never opens
+    hall.wallet.funds = 12;
+    EXPECT_FALSE(ReadWallet());
+    EXPECT_EQ(hall.wallet.funds, 12);
+    EXPECT_TRUE(std::filesystem::is_symlink("data/money.txt"));
+    EXPECT_EQ(DataFolder(), std::vector<std::string>{"money.txt"});
+}
+
+TEST_F(HallFilesTest, ClosedWindowIsReportedByEveryFile) {
+    hall.session.machineType = Center;
+    SettingOdds odds;
+    headless::CloseWindowAt(0);
+    EXPECT_TRUE(ReadWallet());
+    EXPECT_TRUE(ReadMachineTable());
+    EXPECT_TRUE(ReadSettingOdds(odds));
+    // The files are created whole before the window is noticed; nothing is read.
+    EXPECT_EQ(Bytes("data/money.txt"), DefaultWalletBytes());
+    EXPECT_EQ(Bytes("data/settei_dai1.txt"), DefaultTableBytes());
+    EXPECT_EQ(hall.wallet.lendRate, 0);
+    EXPECT_EQ(hall.table.lampX, 0);
+    EXPECT_EQ(odds.weight[0], 0);
+
+    hall.wallet.funds = 5;
+    EXPECT_TRUE(WriteWallet());
+    EXPECT_EQ(Bytes("data/money.txt"), WalletBytes({5, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+}  // namespace
