@@ -1,0 +1,520 @@
+// The entrance screen, its keys and rate entries, and the installation of a
+// machine, driven through the headless kit with scripted keys.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/hall_state.h"
+#include "entrance/entrance.h"
+#include "files/files.h"
+#include "kit/headless.h"
+#include "kit/kit.h"
+
+namespace {
+
+const std::string HouseRules = "ベル・ピエロ・中段チェリー・重複チェリーはすべてこぼします";
+const std::string QuickOff = "クイックモードOFFです(Qキーで切替)";
+const std::string QuickOn = "クイックモードONです(Qキーで切替)";
+const std::string SettingOff = "設定表示モードOFFです(TABキーで切替)";
+const std::string SettingOn = "設定表示モードONです(TABキーで切替)";
+const std::string LendPrompt = "千円でのメダルの貸出枚数を入力してください";
+const std::string ExchangePrompt = "千円に交換できるメダルの枚数を入力してください";
+
+std::string ReadBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const char* path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A file of the data format: a label line before every value, CR LF ends.
+std::string LabelledValues(const std::vector<int64_t>& values) {
+    std::string text;
+    for (int64_t v : values) text += "label\r\n" + std::to_string(v) + "\r\n";
+    return text;
+}
+
+void WriteWalletFile(int funds, int lendRate, int exchangeRate, int days) {
+    WriteBytes("data/money.txt", LabelledValues({funds, 0, lendRate, exchangeRate, days, 0, 30, 0, 0}));
+}
+
+void WriteOddsFile(int type, const std::vector<int64_t>& weights) {
+    const std::string path = "data/settei" + std::to_string(type) + ".txt";
+    WriteBytes(path.c_str(), LabelledValues(weights) + "note\r\n");
+}
+
+// Frames that show the entrance screen (its first row is the house rule).
+std::vector<headless::Frame> EntranceFrames() {
+    std::vector<headless::Frame> found;
+    for (const headless::Frame& frame : headless::Frames()) {
+        const std::vector<std::string> texts = headless::Texts(frame);
+        if (!texts.empty() && texts.front() == HouseRules) found.push_back(frame);
+    }
+    return found;
+}
+
+bool AnyFrameShows(const std::string& text) {
+    for (const headless::Frame& frame : headless::Frames())
+        if (headless::FindText(frame, text) != nullptr) return true;
+    return false;
+}
+
+// Every case runs in a fresh folder of its own, with an empty data/ in it.
+class EntranceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless::Reset();
+        ResetHallState();
+        old = std::filesystem::current_path();
+        char tmpl[] = "/tmp/zelvane-entrance-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::filesystem::current_path(dir);
+        std::filesystem::create_directory("data");
+        StartKit();
+    }
+    // A case of a table starts again from a clean kit and hall state; the
+    // folder and its files stay.
+    void Restart() {
+        DxLib_End();
+        headless::Reset();
+        ResetHallState();
+        StartKit();
+    }
+    void StartKit() {
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
+        hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
+        hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
+    }
+    void TearDown() override {
+        DxLib_End();
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path old, dir;
+};
+
+// [SECTION] the screen
+
+TEST_F(EntranceTest, FreshWalletScreenShowsEveryRowInPlaceAndOrder) {
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+
+    const std::vector<headless::Frame> frames = EntranceFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    struct Row {
+        int x, y;
+        std::string text;
+    };
+    const std::vector<Row> expected = {
+        {20, 20, HouseRules},
+        {20, 40, "毎日少なくとも千円は使います"},
+        {150, 80, "現在の手持ち資金 30千円"},
+        {150, 100, "千円＝47枚 千円単位6.0枚交換(60枚で千円)"},
+        {100, 300, "無音中央告知タイプ→1キーを押下でスタート"},
+        {100, 320, "告知音付き女性向け→2"},
+        {100, 340, "幸せな２人の方向け→3"},
+        {100, 360, "古典が好きな方向け→4"},
+        {150, 400, "ESCキー\u3000押下でゲーム終了"},
+        {150, 420, "Kキーで貸出枚数変更"},
+        {150, 440, "Mキーで交換枚数変更"},
+        {150, 140, SettingOff},
+        {150, 180, QuickOff},
+    };
+    std::vector<const headless::DrawOp*> texts;
+    for (const headless::DrawOp& op : frames[0].ops) {
+        if (op.kind == headless::DrawOp::Text) texts.push_back(&op);
+    }
+    ASSERT_EQ(frames[0].ops.front().kind, headless::DrawOp::Clear);
+    ASSERT_EQ(texts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(texts[i]->text, expected[i].text);
+        EXPECT_EQ(texts[i]->x, expected[i].x);
+        EXPECT_EQ(texts[i]->y, expected[i].y);
+        EXPECT_EQ(texts[i]->color, GetColor(255, 255, 255));
+        EXPECT_EQ(texts[i]->font, DX_DEFAULT_FONT_HANDLE);
+    }
+    EXPECT_EQ(hall.quitRequested, 1);
+}
+
+// ESC leaves the file as it was, byte for byte, and the screen shows what
+// the file holds, including an exchange rate that is not a multiple of 10.
+TEST_F(EntranceTest, EscShowsTheStoredWalletAndWritesNothing) {
+    const std::string stored = "a\n123\nb\n2\nc\n50\nd\n57\ne\n9\n";  // bare LF ends, odd labels
+    WriteBytes("data/money.txt", stored);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+
+    EXPECT_EQ(hall.quitRequested, 1);
+    EXPECT_EQ(ReadBytes("data/money.txt"), stored);
+    const std::vector<headless::Frame> frames = EntranceFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NE(headless::FindText(frames[0], "現在の手持ち資金 123千円"), nullptr);
+    EXPECT_NE(headless::FindText(frames[0], "千円＝50枚 千円単位5.7枚交換(57枚で千円)"), nullptr);
+}
+
+// The previous machine's figures go at once; its coins, setting, type and
+// history wait for the next installation.
+TEST_F(EntranceTest, EntranceClearsTheFiguresButKeepsTheMachine) {
+    MachineSession& s = hall.session;
+    s.machineType = Couple;
+    s.setting = 4;
+    s.coins = 812;
+    s.difference = -90;
+    s.investment = 7;
+    s.gamesPlayed = 1234;
+    s.gamesSinceBonus = 99;
+    s.bigCount = s.regCount = s.grapeCount = 5;
+    s.singleBigCount = s.cherryBigCount = s.singleRegCount = s.cherryRegCount = 2;
+    s.maxCoinsInHand = 900;
+    s.maxDifference = 40;
+    s.minDifference = -300;
+    s.slumpSamples[0] = 3;
+    s.slumpSamples[SlumpSampleCount - 1] = -7;
+    s.history[0] = {1, 120};
+    s.historyCount = 1;
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+
+    for (int value : {s.difference, s.gamesPlayed, s.gamesSinceBonus, s.bigCount, s.regCount, s.grapeCount,
+                      s.singleBigCount, s.cherryBigCount, s.singleRegCount, s.cherryRegCount, s.maxCoinsInHand,
+                      s.maxDifference, s.minDifference, s.slumpSamples[0], s.slumpSamples[SlumpSampleCount - 1]})
+        EXPECT_EQ(value, 0);
+    EXPECT_EQ(s.investment, 1);
+    EXPECT_EQ(s.machineType, Couple);
+    EXPECT_EQ(s.setting, 4);
+    EXPECT_EQ(s.coins, 812);
+    EXPECT_EQ(s.historyCount, 1);
+    EXPECT_EQ(s.history[0].games, 120);
+}
+
+// [SECTION] waits and keys
+
+TEST_F(EntranceTest, AKeyHeldWhenTheScreenAppearsDoesNothingUntilReleased) {
+    headless::KeyDown(KEY_INPUT_1, 0);
+    headless::KeyUp(KEY_INPUT_1, 500);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+
+    EXPECT_EQ(hall.quitRequested, 1);
+    EXPECT_EQ(hall.session.machineType, 0);
+    EXPECT_EQ(hall.wallet.days, 0);
+    EXPECT_GE(headless::Now(), 500);
+}
+
+TEST_F(EntranceTest, HeldToggleKeysSwitchOnceAndTheScreenFollows) {
+    struct Case {
+        std::vector<int> keys;
+        int quickMode, settingDisplay;
+    };
+    const Case cases[] = {
+        {{KEY_INPUT_Q}, 1, 0},
+        {{KEY_INPUT_TAB}, 0, 1},
+        {{KEY_INPUT_Q, KEY_INPUT_Q}, 0, 0},
+        {{KEY_INPUT_Q, KEY_INPUT_TAB, KEY_INPUT_TAB, KEY_INPUT_TAB}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        for (int key : c.keys) headless::QueueTap(key, 400);  // held across many polls
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        RunEntrance();
+
+        SCOPED_TRACE(::testing::Message() << "keys " << c.keys.size() << " first " << c.keys[0]);
+        EXPECT_EQ(hall.quickMode, c.quickMode);
+        EXPECT_EQ(hall.settingDisplay, c.settingDisplay);
+        EXPECT_EQ(hall.quitRequested, 1);
+        const std::vector<headless::Frame> frames = EntranceFrames();
+        ASSERT_EQ(frames.size(), c.keys.size() + 1);  // one showing per toggle
+        const headless::Frame& last = frames.back();
+        EXPECT_NE(headless::FindText(last, c.quickMode ? QuickOn : QuickOff), nullptr);
+        EXPECT_NE(headless::FindText(last, c.settingDisplay ? SettingOn : SettingOff), nullptr);
+    }
+}
+
+// Keys down together: the first in the table wins.
+TEST_F(EntranceTest, KeysDownTogetherFollowTheTableOrder) {
+    struct Case {
+        std::vector<int> chord;
+        int quickMode, settingDisplay, quitRequested, machineType;
+    };
+    const Case cases[] = {
+        {{KEY_INPUT_K, KEY_INPUT_Q}, 1, 0, 1, 0},
+        {{KEY_INPUT_1, KEY_INPUT_ESCAPE}, 0, 0, 1, 0},
+        {{KEY_INPUT_ESCAPE, KEY_INPUT_TAB}, 0, 1, 1, 0},
+        {{KEY_INPUT_4, KEY_INPUT_NUMPAD2}, 0, 0, 0, Ladies},
+        {{KEY_INPUT_NUMPAD3, KEY_INPUT_1}, 0, 0, 0, Center},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        headless::QueueTap(c.chord);
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        RunEntrance();
+
+        SCOPED_TRACE(::testing::Message() << "chord " << c.chord[0] << "+" << c.chord[1]);
+        EXPECT_EQ(hall.quickMode, c.quickMode);
+        EXPECT_EQ(hall.settingDisplay, c.settingDisplay);
+        EXPECT_EQ(hall.quitRequested, c.quitRequested);
+        EXPECT_EQ(hall.session.machineType, c.machineType);
+        EXPECT_FALSE(AnyFrameShows(LendPrompt));
+        EXPECT_FALSE(headless::WindowGone());
+    }
+}
+
+// An unlisted key, a pad button or a mouse button ends the press wait, but
+// nothing happens and nothing is drawn until a listed key goes down.
+TEST_F(EntranceTest, UnlistedInputNeitherRedrawsNorActs) {
+    enum Input { OtherKey, Pad, Mouse };
+    for (Input input : {OtherKey, Pad, Mouse}) {
+        Restart();
+        if (input == OtherKey) headless::Tap(KEY_INPUT_S, 100, 200);
+        if (input == Pad) headless::PadButton(100, 200);
+        if (input == Mouse) headless::MouseButton(100, 200);
+        headless::Tap(KEY_INPUT_ESCAPE, 1000);
+        RunEntrance();
+
+        SCOPED_TRACE(input);
+        EXPECT_EQ(headless::FrameCount(), 1);
+        EXPECT_EQ(hall.quickMode, 0);
+        EXPECT_EQ(hall.session.machineType, 0);
+        EXPECT_EQ(hall.quitRequested, 1);
+        EXPECT_GE(headless::Now(), 1000);
+        EXPECT_FALSE(headless::WindowGone());
+    }
+}
+
+// [SECTION] rate entries
+
+TEST_F(EntranceTest, RateEntriesAreShownAndSaved) {
+    headless::QueueTap(KEY_INPUT_K);
+    for (int key : {KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_RETURN}) headless::QueueTap(key);
+    headless::QueueTap(KEY_INPUT_M);
+    for (int key : {KEY_INPUT_3, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN}) headless::QueueTap(key);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+
+    ASSERT_EQ(hall.quitRequested, 1);
+    EXPECT_EQ(hall.wallet.lendRate, 50);
+    EXPECT_EQ(hall.wallet.exchangeRate, 3000);
+    const std::vector<headless::Frame> frames = EntranceFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_NE(headless::FindText(frames[1], "千円＝50枚 千円単位6.0枚交換(60枚で千円)"), nullptr);
+    EXPECT_NE(headless::FindText(frames[2], "千円＝50枚 千円単位300.0枚交換(3000枚で千円)"), nullptr);
+
+    for (const std::string& prompt : {LendPrompt, ExchangePrompt}) {
+        SCOPED_TRACE(prompt);
+        const headless::DrawOp* shown = nullptr;
+        const headless::DrawOp* arrow = nullptr;
+        for (const headless::Frame& frame : headless::Frames()) {
+            if ((shown = headless::FindText(frame, prompt)) != nullptr) {
+                arrow = headless::FindText(frame, "→");
+                break;
+            }
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->x, 100);
+        EXPECT_EQ(shown->y, 200);
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(arrow->x, 320);
+        EXPECT_EQ(arrow->y, 300);
+    }
+
+    // Already on disk: the next visit reads the new rates back.
+    ResetHallState();
+    ASSERT_FALSE(ReadWallet());
+    EXPECT_EQ(hall.wallet.lendRate, 50);
+    EXPECT_EQ(hall.wallet.exchangeRate, 3000);
+    EXPECT_EQ(hall.wallet.funds, 30);
+}
+
+// The entry answers 2 when the window goes during it: the old rate stays
+// and the file is not touched.
+TEST_F(EntranceTest, WindowClosedDuringARateEntryKeepsTheOldRate) {
+    for (int key : {KEY_INPUT_K, KEY_INPUT_M}) {
+        Restart();
+        WriteWalletFile(30, 47, 60, 0);
+        const std::string stored = ReadBytes("data/money.txt");
+        headless::QueueTap(key);
+        headless::CloseWindowAt(2000);
+        RunEntrance();
+
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(AnyFrameShows(key == KEY_INPUT_K ? LendPrompt : ExchangePrompt));
+        EXPECT_EQ(hall.wallet.lendRate, 47);
+        EXPECT_EQ(hall.wallet.exchangeRate, 60);
+        EXPECT_EQ(ReadBytes("data/money.txt"), stored);
+        EXPECT_EQ(hall.quitRequested, 0);
+        EXPECT_EQ(hall.session.machineType, 0);
+        EXPECT_EQ(EntranceFrames().size(), 1u);
+    }
+}
+
+TEST_F(EntranceTest, WindowClosedWhileWaitingReturnsWithNothingInstalled) {
+    headless::CloseWindowAt(300);
+    RunEntrance();
+    EXPECT_TRUE(headless::WindowGone());
+    EXPECT_EQ(hall.quitRequested, 0);
+    EXPECT_EQ(hall.session.machineType, 0);
+    EXPECT_EQ(hall.wallet.days, 0);
+    EXPECT_LT(headless::Now(), 10000);
+}
+
+// [SECTION] installation
+
+TEST_F(EntranceTest, EachTypeKeyInstallsItsOwnMachine) {
+    struct Case {
+        int key, type;
+    };
+    const Case cases[] = {
+        {KEY_INPUT_1, Center},  {KEY_INPUT_NUMPAD1, Center},  {KEY_INPUT_2, Ladies},   {KEY_INPUT_NUMPAD2, Ladies},
+        {KEY_INPUT_3, Couple},  {KEY_INPUT_NUMPAD3, Couple},  {KEY_INPUT_4, Classic}, {KEY_INPUT_NUMPAD4, Classic},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        WriteWalletFile(12, 50, 60, 4);
+        hall.session.history[3] = {3, 40};
+        hall.session.historyCount = 4;
+        hall.session.coins = 999;
+        headless::QueueTap(c.key);
+        RunEntrance();
+
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(hall.session.machineType, c.type);
+        EXPECT_EQ(hall.quitRequested, 0);
+        EXPECT_EQ(hall.wallet.days, 5);
+        EXPECT_EQ(hall.session.coins, 50);
+        EXPECT_EQ(hall.session.investment, 1);
+        EXPECT_EQ(hall.session.historyCount, 0);
+        EXPECT_EQ(hall.session.history[3].kind, 0);
+        EXPECT_EQ(hall.session.history[3].games, 0);
+        EXPECT_EQ(hall.table.singleBig[5], 196);  // defaults of a new table
+        EXPECT_EQ(hall.table.lampY, 360);
+        for (int type = 1; type <= 4; ++type) {
+            const std::string suffix = std::to_string(type) + ".txt";
+            EXPECT_EQ(std::filesystem::exists("data/settei_dai" + suffix), type == c.type);
+            EXPECT_EQ(std::filesystem::exists("data/settei" + suffix), type == c.type);
+        }
+        EXPECT_EQ(headless::RandCalls(), std::vector<int>{99});
+        EXPECT_GE(headless::Now(), 200);  // the pause before the machine
+    }
+}
+
+// With the default odds 3, 7, 14, 20, 26 (and 30 for setting 1), and with
+// odds files that do not add up to 100.
+TEST_F(EntranceTest, SettingDrawFollowsTheRunningSums) {
+    struct Case {
+        const char* odds;  // "default", "empty" or a file of five weights
+        std::vector<int64_t> weights;
+        int r, setting;  // setting index
+    };
+    const Case cases[] = {
+        {"default", {}, 0, 5},  {"default", {}, 2, 5},  {"default", {}, 3, 4},  {"default", {}, 9, 4},
+        {"default", {}, 10, 3}, {"default", {}, 23, 3}, {"default", {}, 24, 2}, {"default", {}, 43, 2},
+        {"default", {}, 44, 1}, {"default", {}, 69, 1}, {"default", {}, 70, 0}, {"default", {}, 99, 0},
+        {"empty", {}, 0, 0},    {"empty", {}, 99, 0},
+        {"file", {0, 0, 0, 0, 0}, 0, 0},
+        {"file", {60, 60, 0, 0, 0}, 59, 5},
+        {"file", {60, 60, 0, 0, 0}, 60, 4},
+        {"file", {60, 60, 0, 0, 0}, 99, 4},
+        {"file", {100, 0, 0, 0, 0}, 99, 5},
+        {"file", {0, 0, 0, 0, 100}, 0, 1},
+        {"file", {50, 2147483647, 5, 0, 0}, 60, 4},  // the sums pass the integer limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.odds << " r=" << c.r);
+        Restart();
+        std::filesystem::remove("data/settei1.txt");
+        if (std::string(c.odds) == "empty") WriteBytes("data/settei1.txt", "");
+        if (std::string(c.odds) == "file") WriteOddsFile(1, c.weights);
+        hall.session.machineType = Center;
+        hall.session.setting = -1;
+        headless::QueueRand({c.r});
+        InstallMachine();
+
+        EXPECT_EQ(hall.session.setting, c.setting);
+        EXPECT_EQ(headless::RandCalls(), std::vector<int>{99});
+    }
+}
+
+// The second machine's table lies over the first: only what its file lacks
+// survives from the machine before, whatever its type.
+TEST_F(EntranceTest, ASecondTypeReadsItsTableOverTheFirst) {
+    WriteBytes("data/settei_dai2.txt", LabelledValues({500, 400}));  // cut after two values
+    hall.session.machineType = Center;
+    InstallMachine();
+    ASSERT_EQ(hall.table.singleBig[3], 176);
+    hall.session.machineType = Ladies;
+    InstallMachine();
+
+    EXPECT_EQ(hall.table.singleBig[5], 500);
+    EXPECT_EQ(hall.table.singleBig[4], 400);
+    EXPECT_EQ(hall.table.singleBig[3], 176);
+    EXPECT_EQ(hall.table.grape[0], 10240);
+    EXPECT_EQ(hall.table.lampX, 270);
+    EXPECT_EQ(hall.wallet.days, 2);  // a day for every installation
+    EXPECT_TRUE(std::filesystem::exists("data/settei2.txt"));
+}
+
+// A WAV file of `ms` milliseconds of silence, 16-bit mono at 8000 Hz.
+void WriteSilentWav(const char* path, int ms) {
+    const uint32_t dataBytes = 8000u * 2u * static_cast<uint32_t>(ms) / 1000u;
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string wav = "RIFF" + u32(36 + dataBytes) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(8000) +
+                      u32(16000) + u16(2) + u16(16) + "data" + u32(dataBytes);
+    wav.append(dataBytes, '\0');
+    WriteBytes(path, wav);
+}
+
+// The lamp images are the chosen type's, lit first; every installation lets
+// go of the images and the sound of the one before and loads them afresh.
+TEST_F(EntranceTest, InstallationLoadsTheTypesLampsAndTheSound) {
+    auto savePicture = [](const char* path, unsigned color) {
+        ClearDrawScreen();
+        DrawBox(0, 0, 8, 8, color, 1);
+        ASSERT_TRUE(headless::SavePng(path));
+    };
+    savePicture("data/lamp3.png", GetColor(255, 0, 0));
+    savePicture("data/nasi3.png", GetColor(0, 0, 255));
+    WriteSilentWav("data/oto.wav", 250);
+
+    hall.session.machineType = Center;  // its pictures are missing
+    InstallMachine();
+    EXPECT_EQ(hall.lampOnImage, -1);
+    EXPECT_EQ(hall.lampOffImage, -1);
+    EXPECT_EQ(headless::SoundLengthMs(hall.noticeSound), 250);
+
+    hall.session.machineType = Couple;
+    const int firstSound = hall.noticeSound;
+    InstallMachine();
+    ASSERT_NE(hall.lampOnImage, -1);
+    ASSERT_NE(hall.lampOffImage, -1);
+    ClearDrawScreen();
+    DrawGraph(0, 0, hall.lampOnImage, 1);
+    EXPECT_EQ(headless::Pixel(2, 2), 0xFF0000u);
+    DrawGraph(0, 0, hall.lampOffImage, 1);
+    EXPECT_EQ(headless::Pixel(2, 2), 0x0000FFu);
+    EXPECT_EQ(headless::SoundLengthMs(firstSound), -1);  // released
+    EXPECT_EQ(headless::SoundLengthMs(hall.noticeSound), 250);
+
+    const int lampOn = hall.lampOnImage, lampOff = hall.lampOffImage;
+    InstallMachine();
+    EXPECT_EQ(DeleteGraph(lampOn, 0), -1);  // already released
+    EXPECT_EQ(DeleteGraph(lampOff, 0), -1);
+    EXPECT_NE(hall.lampOnImage, lampOn);
+    EXPECT_EQ(DeleteGraph(hall.lampOnImage, 0), 0);
+}
+
+}  // namespace
