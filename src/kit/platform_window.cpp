@@ -1,0 +1,524 @@
+// The real platform half of the kit: an SDL window with a scaled, sharp
+// 640 x 480 picture, the audio device, keyboard/pad/mouse state, the
+// per-user single-copy lock and the SIGINT/SIGTERM handlers.
+//
+// Index:
+//   [SECTION] key table      SDL scancode -> kit scan code
+//   [SECTION] state          the one record of this half
+//   [SECTION] lock, signals
+//   [SECTION] input          press/release tracking with a minimum hold
+//   [SECTION] events         the pump and the inactive-window block
+//   [SECTION] platform.h     start-up, shut-down, clock, present, sound
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/platform.h"
+
+namespace kit {
+namespace {
+
+// [SECTION] key table
+//
+// The kit numbers keys by the PC keyboard's set-1 scan codes (extended keys
+// with 0x80 added). Several SDL scancodes may share one kit code.
+struct KeyPair {
+    SDL_Scancode sdl;
+    int code;
+};
+
+constexpr KeyPair KeyTable[] = {
+    {SDL_SCANCODE_ESCAPE, KEY_INPUT_ESCAPE},
+    {SDL_SCANCODE_1, KEY_INPUT_1}, {SDL_SCANCODE_2, KEY_INPUT_2}, {SDL_SCANCODE_3, KEY_INPUT_3},
+    {SDL_SCANCODE_4, KEY_INPUT_4}, {SDL_SCANCODE_5, KEY_INPUT_5}, {SDL_SCANCODE_6, KEY_INPUT_6},
+    {SDL_SCANCODE_7, KEY_INPUT_7}, {SDL_SCANCODE_8, KEY_INPUT_8}, {SDL_SCANCODE_9, KEY_INPUT_9},
+    {SDL_SCANCODE_0, KEY_INPUT_0},
+    {SDL_SCANCODE_MINUS, 12}, {SDL_SCANCODE_EQUALS, 13},
+    {SDL_SCANCODE_BACKSPACE, KEY_INPUT_BACK}, {SDL_SCANCODE_TAB, KEY_INPUT_TAB},
+    {SDL_SCANCODE_Q, KEY_INPUT_Q}, {SDL_SCANCODE_W, 17}, {SDL_SCANCODE_E, 18}, {SDL_SCANCODE_R, KEY_INPUT_R},
+    {SDL_SCANCODE_T, 20}, {SDL_SCANCODE_Y, 21}, {SDL_SCANCODE_U, 22}, {SDL_SCANCODE_I, 23},
+    {SDL_SCANCODE_O, 24}, {SDL_SCANCODE_P, 25},
+    {SDL_SCANCODE_LEFTBRACKET, 26}, {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_RETURN, KEY_INPUT_RETURN}, {SDL_SCANCODE_LCTRL, 29},
+    {SDL_SCANCODE_A, 30}, {SDL_SCANCODE_S, KEY_INPUT_S}, {SDL_SCANCODE_D, 32}, {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34}, {SDL_SCANCODE_H, 35}, {SDL_SCANCODE_J, 36}, {SDL_SCANCODE_K, KEY_INPUT_K},
+    {SDL_SCANCODE_L, 38},
+    {SDL_SCANCODE_SEMICOLON, 39}, {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_GRAVE, 41},
+    {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_BACKSLASH, 43},
+    {SDL_SCANCODE_Z, 44}, {SDL_SCANCODE_X, 45}, {SDL_SCANCODE_C, 46}, {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48}, {SDL_SCANCODE_N, 49}, {SDL_SCANCODE_M, KEY_INPUT_M},
+    {SDL_SCANCODE_COMMA, 51}, {SDL_SCANCODE_PERIOD, 52}, {SDL_SCANCODE_SLASH, 53},
+    {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56},
+    {SDL_SCANCODE_SPACE, KEY_INPUT_SPACE}, {SDL_SCANCODE_CAPSLOCK, KEY_INPUT_CAPSLOCK},
+    {SDL_SCANCODE_F1, 59}, {SDL_SCANCODE_F2, 60}, {SDL_SCANCODE_F3, 61}, {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63}, {SDL_SCANCODE_F6, 64}, {SDL_SCANCODE_F7, 65}, {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67}, {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_SCROLLLOCK, 70},
+    {SDL_SCANCODE_KP_7, KEY_INPUT_NUMPAD7}, {SDL_SCANCODE_KP_8, KEY_INPUT_NUMPAD8},
+    {SDL_SCANCODE_KP_9, KEY_INPUT_NUMPAD9}, {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_KP_4, KEY_INPUT_NUMPAD4}, {SDL_SCANCODE_KP_5, KEY_INPUT_NUMPAD5},
+    {SDL_SCANCODE_KP_6, KEY_INPUT_NUMPAD6}, {SDL_SCANCODE_KP_PLUS, 78},
+    {SDL_SCANCODE_KP_1, KEY_INPUT_NUMPAD1}, {SDL_SCANCODE_KP_2, KEY_INPUT_NUMPAD2},
+    {SDL_SCANCODE_KP_3, KEY_INPUT_NUMPAD3}, {SDL_SCANCODE_KP_0, KEY_INPUT_NUMPAD0},
+    {SDL_SCANCODE_KP_PERIOD, 83}, {SDL_SCANCODE_NONUSBACKSLASH, 86},
+    {SDL_SCANCODE_F11, 87}, {SDL_SCANCODE_F12, 88},
+    // Japanese and Korean keyboards: the kana and hangul keys count as Kana,
+    // zenkaku/hankaku and hanja as Kanji.
+    {SDL_SCANCODE_INTERNATIONAL2, KEY_INPUT_KANA}, {SDL_SCANCODE_LANG3, KEY_INPUT_KANA},
+    {SDL_SCANCODE_LANG4, KEY_INPUT_KANA}, {SDL_SCANCODE_LANG1, KEY_INPUT_KANA},
+    {SDL_SCANCODE_INTERNATIONAL1, 115}, {SDL_SCANCODE_INTERNATIONAL4, 121},
+    {SDL_SCANCODE_INTERNATIONAL5, 123}, {SDL_SCANCODE_INTERNATIONAL3, 125},
+    {SDL_SCANCODE_LANG5, KEY_INPUT_KANJI}, {SDL_SCANCODE_LANG2, KEY_INPUT_KANJI},
+    {SDL_SCANCODE_KP_ENTER, KEY_INPUT_NUMPADENTER}, {SDL_SCANCODE_RCTRL, 157},
+    {SDL_SCANCODE_KP_DIVIDE, 181}, {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_RALT, 184},
+    {SDL_SCANCODE_PAUSE, 197}, {SDL_SCANCODE_HOME, 199}, {SDL_SCANCODE_UP, 200},
+    {SDL_SCANCODE_PAGEUP, 201}, {SDL_SCANCODE_LEFT, KEY_INPUT_LEFT}, {SDL_SCANCODE_RIGHT, KEY_INPUT_RIGHT},
+    {SDL_SCANCODE_END, 207}, {SDL_SCANCODE_DOWN, 208}, {SDL_SCANCODE_PAGEDOWN, 209},
+    {SDL_SCANCODE_INSERT, 210}, {SDL_SCANCODE_DELETE, KEY_INPUT_DELETE},
+    {SDL_SCANCODE_LGUI, 219}, {SDL_SCANCODE_RGUI, 220}, {SDL_SCANCODE_APPLICATION, 221},
+};
+
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> BuildKeyLookup() {
+    std::array<uint8_t, SDL_NUM_SCANCODES> lookup{};
+    for (const KeyPair& pair : KeyTable) lookup[pair.sdl] = static_cast<uint8_t>(pair.code);
+    return lookup;
+}
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> KeyLookup = BuildKeyLookup();
+
+// [SECTION] state
+
+// A press and release that arrive within one pump (a quick tap, a synthetic
+// key event) would otherwise never be seen down by a polling caller.
+constexpr Uint64 MinHoldMs = 40;
+// Without a working vertical sync a flip still lasts about one 60 Hz refresh.
+constexpr double RefreshMs = 1000.0 / 60.0;
+constexpr double FastFlipMs = 15.0;
+constexpr int InactiveWaitMs = 10;
+constexpr int MouseButtons = 8;
+
+struct Button {
+    bool held = false;
+    bool releasePending = false;  // released before MinHoldMs had passed
+    Uint64 pressedAt = 0;
+};
+
+struct WindowState {
+    int lockFd = -1;
+    bool sdlStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool framePresented = false;  // the texture holds a picture to repaint
+    bool repaintWanted = false;   // exposed or resized since the last repaint
+    SDL_AudioDeviceID audio = 0;
+    std::vector<SDL_Joystick*> pads;
+    Uint64 startTicks = 0;
+    Uint64 lastFlipCounter = 0;
+    bool minimised = false;
+    bool focusLost = false;
+    std::array<Button, SDL_NUM_SCANCODES> keys{};
+    std::array<Button, MouseButtons> mouse{};
+    std::array<int, 256> keyHeldCount{};  // by kit code: held SDL keys that map to it
+};
+
+WindowState win;
+
+// Set from the signal handler; read by the pump.
+volatile sig_atomic_t signalArrived = 0;
+
+// [SECTION] lock, signals
+
+// The lock is a flock on an open file: it dies with the process, so a left-over
+// file never blocks the next start.
+std::string LockPath(const char* title, bool runtimeDir) {
+    std::string name;
+    for (const char* p = title; p && *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80 && std::isalnum(c)) {
+            name += static_cast<char>(std::tolower(c));
+        } else if (!name.empty() && name.back() != '-') {
+            name += '-';
+        }
+    }
+    if (name.empty()) name = "kit";
+    if (runtimeDir) {
+        const char* dir = std::getenv("XDG_RUNTIME_DIR");
+        if (!dir || dir[0] != '/') return "";
+        return std::string(dir) + "/" + name + ".lock";
+    }
+    return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+}
+
+// 1 taken, 0 held by another copy, -1 no lock file could be opened (errno).
+int TakeLock(const char* title) {
+    int openError = ENOENT;
+    for (bool runtimeDir : {true, false}) {
+        std::string path = LockPath(title, runtimeDir);
+        if (path.empty()) continue;
+        int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            openError = errno;
+            continue;
+        }
+        int rc;
+        do {
+            rc = flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        if (rc == 0) {
+            win.lockFd = fd;
+            return 1;
+        }
+        bool held = errno == EWOULDBLOCK;
+        close(fd);
+        if (held) return 0;
+    }
+    errno = openError;
+    return -1;
+}
+
+void ReleaseLock() {
+    if (win.lockFd >= 0) close(win.lockFd);
+    win.lockFd = -1;
+}
+
+void OnSignal(int) { signalArrived = 1; }
+
+// SA_RESETHAND: a second signal ends a program that failed to unwind. The
+// handlers stay after shut-down, so a signal during the last steps of the
+// exit does not turn a normal end into a killed one.
+void TakeSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// [SECTION] input
+
+void Press(Button& button, Uint64 now) {
+    button.releasePending = false;
+    button.pressedAt = now;
+    button.held = true;
+}
+
+// True when the button really lets go now (not deferred).
+bool Release(Button& button, Uint64 now, bool force) {
+    if (!button.held) return false;
+    if (!force && now - button.pressedAt < MinHoldMs) {
+        button.releasePending = true;
+        return false;
+    }
+    button.held = false;
+    button.releasePending = false;
+    return true;
+}
+
+void KeyPress(SDL_Scancode sc, Uint64 now) {
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    Button& key = win.keys[sc];
+    bool wasHeld = key.held;
+    Press(key, now);
+    if (!wasHeld && KeyLookup[sc]) ++win.keyHeldCount[KeyLookup[sc]];
+}
+
+void KeyRelease(SDL_Scancode sc, Uint64 now, bool force) {
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    if (Release(win.keys[sc], now, force) && KeyLookup[sc]) --win.keyHeldCount[KeyLookup[sc]];
+}
+
+void ApplyPendingReleases(Uint64 now) {
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        if (win.keys[sc].releasePending) KeyRelease(static_cast<SDL_Scancode>(sc), now, false);
+    }
+    for (Button& button : win.mouse) {
+        if (button.releasePending) Release(button, now, false);
+    }
+}
+
+// Leaving the window: nothing stays held while we cannot see its release.
+void ReleaseAll() {
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) KeyRelease(static_cast<SDL_Scancode>(sc), 0, true);
+    for (Button& button : win.mouse) Release(button, 0, true);
+}
+
+void OpenPad(int index) {
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    if (pad) win.pads.push_back(pad);
+}
+
+void ClosePad(SDL_JoystickID id) {
+    for (size_t i = 0; i < win.pads.size(); ++i) {
+        if (SDL_JoystickInstanceID(win.pads[i]) == id) {
+            SDL_JoystickClose(win.pads[i]);
+            win.pads.erase(win.pads.begin() + static_cast<long>(i));
+            return;
+        }
+    }
+}
+
+// [SECTION] events
+
+void Repaint() {
+    win.repaintWanted = false;
+    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(win.renderer);
+    if (win.framePresented) SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+    SDL_RenderPresent(win.renderer);
+}
+
+// Whole multiples while the window holds the full picture; a window forced
+// smaller than that shrinks the picture instead of cutting it off.
+void UpdateScaling() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(win.renderer, &w, &h) != 0) return;
+    SDL_RenderSetIntegerScale(win.renderer, (w >= ScreenWidth && h >= ScreenHeight) ? SDL_TRUE : SDL_FALSE);
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            win.focusLost = true;
+            ReleaseAll();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            win.focusLost = false;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            win.minimised = true;
+            ReleaseAll();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            win.minimised = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateScaling();
+            win.repaintWanted = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            win.repaintWanted = true;
+            break;
+        default:
+            // SDL_WINDOWEVENT_CLOSE: the user's close request does nothing.
+            break;
+    }
+}
+
+void HandleEvent(const SDL_Event& event) {
+    Uint64 now = SDL_GetTicks64();
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            if (!event.key.repeat) KeyPress(event.key.keysym.scancode, now);
+            break;
+        case SDL_KEYUP:
+            KeyRelease(event.key.keysym.scancode, now, false);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button < MouseButtons) Press(win.mouse[event.button.button], now);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button < MouseButtons) Release(win.mouse[event.button.button], now, false);
+            break;
+        case SDL_JOYDEVICEADDED:
+            OpenPad(event.jdevice.which);
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            ClosePad(event.jdevice.which);
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(event.window);
+            break;
+        default:
+            // SDL_QUIT comes only from a close request here (signals are ours).
+            break;
+    }
+}
+
+bool Inactive() { return win.minimised || win.focusLost; }
+
+// One repaint for a burst of expose and resize events.
+void HandleEvents(SDL_Event& event) {
+    HandleEvent(event);
+    while (!signalArrived && SDL_PollEvent(&event)) HandleEvent(event);
+    if (win.repaintWanted) Repaint();
+}
+
+// [SECTION] platform.h
+
+}  // namespace
+
+bool PlatformInit(const char* title) {
+    int lock = TakeLock(title);
+    if (lock == 0) {
+        std::fprintf(stderr, "%s: another copy is already running\n", title ? title : "kit");
+        return false;
+    }
+    if (lock < 0) {
+        std::fprintf(stderr, "%s: cannot create the single-copy lock file: %s\n", title ? title : "kit",
+                     std::strerror(errno));
+        return false;
+    }
+
+    signalArrived = 0;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    TakeSignals();
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "%s: cannot start video: %s\n", title ? title : "kit", SDL_GetError());
+        PlatformShutdown();
+        return false;
+    }
+    win.sdlStarted = true;
+    win.startTicks = SDL_GetTicks64();
+
+    win.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
+                                  ScreenHeight, SDL_WINDOW_RESIZABLE);
+    if (win.window) {
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    }
+    if (win.renderer) {
+        win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                        ScreenWidth, ScreenHeight);
+    }
+    if (!win.texture) {
+        std::fprintf(stderr, "%s: cannot open the window: %s\n", title ? title : "kit", SDL_GetError());
+        PlatformShutdown();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
+    SDL_RenderSetLogicalSize(win.renderer, ScreenWidth, ScreenHeight);
+    UpdateScaling();
+    // Keys go straight to us, never through an input method.
+    SDL_StopTextInput();
+    SDL_ShowCursor(SDL_ENABLE);
+
+    // Sound and pads are optional: a machine without them still plays.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        // Without a device the subsystem only keeps a device-watching thread alive.
+        if (!win.audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // pads arrive as SDL_JOYDEVICEADDED events
+
+    Repaint();
+    return true;
+}
+
+void PlatformShutdown() {
+    if (win.audio) SDL_CloseAudioDevice(win.audio);
+    for (SDL_Joystick* pad : win.pads) SDL_JoystickClose(pad);
+    if (win.texture) SDL_DestroyTexture(win.texture);
+    if (win.renderer) SDL_DestroyRenderer(win.renderer);
+    if (win.window) SDL_DestroyWindow(win.window);
+    if (win.sdlStarted) SDL_Quit();
+    ReleaseLock();
+    win = WindowState{};
+}
+
+bool PlatformPump() {
+    if (!win.sdlStarted) return !signalArrived;
+    ApplyPendingReleases(SDL_GetTicks64());
+    SDL_Event event;
+    if (SDL_PollEvent(&event)) HandleEvents(event);
+    // In the background the whole program pauses here.
+    while (!signalArrived && Inactive()) {
+        if (SDL_WaitEventTimeout(&event, InactiveWaitMs)) HandleEvents(event);
+    }
+    return !signalArrived;
+}
+
+int PlatformNow() {
+    if (!win.sdlStarted) return 0;
+    return static_cast<int>(SDL_GetTicks64() - win.startTicks);
+}
+
+void PlatformSleep(int ms) {
+    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+}
+
+void PlatformPresent(const uint32_t* pixels) {
+    if (!win.texture) return;
+    SDL_UpdateTexture(win.texture, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    win.framePresented = true;
+    Repaint();
+
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (win.lastFlipCounter != 0) {
+        double elapsedMs = static_cast<double>(now - win.lastFlipCounter) * 1000.0 / static_cast<double>(frequency);
+        if (elapsedMs < FastFlipMs) {
+            SDL_Delay(static_cast<Uint32>(RefreshMs - elapsedMs));
+            now = SDL_GetPerformanceCounter();
+        }
+    }
+    win.lastFlipCounter = now;
+}
+
+bool PlatformKeyDown(int code) { return code >= 0 && code < 256 && win.keyHeldCount[code] > 0; }
+
+bool PlatformPadButtonDown() {
+    for (SDL_Joystick* pad : win.pads) {
+        for (int i = 0, n = SDL_JoystickNumButtons(pad); i < n; ++i) {
+            if (SDL_JoystickGetButton(pad, i)) return true;
+        }
+        for (int i = 0, n = SDL_JoystickNumHats(pad); i < n; ++i) {
+            if (SDL_JoystickGetHat(pad, i) != SDL_HAT_CENTERED) return true;
+        }
+    }
+    return false;
+}
+
+bool PlatformMouseButtonDown() {
+    for (const Button& button : win.mouse) {
+        if (button.held) return true;
+    }
+    return false;
+}
+
+void PlatformInputScanned(bool) {}
+
+void PlatformStartSound(const int16_t* samples, int frames) {
+    if (!win.audio || !samples || frames <= 0) return;
+    SDL_ClearQueuedAudio(win.audio);
+    SDL_QueueAudio(win.audio, samples, static_cast<Uint32>(frames) * 2 * sizeof(int16_t));
+    SDL_PauseAudioDevice(win.audio, 0);
+}
+
+uint32_t PlatformSeed() {
+    uint64_t x = SDL_GetPerformanceCounter() ^ (static_cast<uint64_t>(std::time(nullptr)) << 32) ^
+                 static_cast<uint64_t>(getpid());
+    // splitmix64 finaliser: nearby clock readings give unrelated seeds.
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return static_cast<uint32_t>(x ^ (x >> 32));
+}
+
+void PlatformRecord(const headless::DrawOp&) {}
+
+}  // namespace kit
