@@ -1,0 +1,55 @@
+// The bonus notice: the lamp with its sounds, then the banner.
+#include "core/hall_state.h"
+#include "display/display.h"
+#include "kit/kit.h"
+#include "play/play.h"
+#include "play/play_local.h"
+
+namespace {
+
+// Blocks until the sound has played to its end.
+void PlayNoticeSound() { PlaySoundMem(hall.noticeSound, DX_PLAYTYPE_NORMAL, 1); }
+
+bool IsBigWithoutMiddleCherry(Outcome outcome) { return outcome == SingleBig || outcome == CherryBig; }
+
+}  // namespace
+
+void ShowLampNotice(Outcome outcome) {
+    const int type = hall.session.machineType;
+
+    // The pre-notice sounds over whatever was last shown.
+    if (type == Couple && IsBigWithoutMiddleCherry(outcome) && GetRand(31) == 0) {
+        PlayNoticeSound();
+        WaitTimer(1000);
+    }
+
+    DrawStatusScreen();
+    DrawGraph(hall.table.lampX, hall.table.lampY, hall.lampOnImage, 1);
+    ScreenFlip();
+
+    if (type == Ladies) {
+        if (IsBigWithoutMiddleCherry(outcome)) {
+            if (GetRand(3) != 0) PlayNoticeSound();
+            if (GetRand(31) == 1) play.secondSoundMark = 1;
+        } else if (outcome == SingleReg || outcome == CherryReg) {
+            if (GetRand(3) != 0) PlayNoticeSound();
+        } else if (outcome == MiddleCherryBig) {
+            PlayNoticeSound();
+        }
+    }
+
+    WaitKey();
+    if (play.secondSoundMark == 1) PlayNoticeSound();
+}
+
+void ShowBonusBanner(Outcome outcome) {
+    const OutcomeRule& rule = outcomeRules[outcome];
+    const unsigned white = GetColor(255, 255, 255);
+    DrawStatusScreen();
+    DrawString(70, 180, rule.bannerLabel, GetColor(0, 200, 0), 0);
+    DrawFormatStringToHandle(120, 180, white, hall.bigFont, "%s", rule.bannerTitle);
+    // The banner announces one coin more than the machine pays.
+    DrawFormatStringToHandle(240, 220, white, hall.bigFont, "%d枚GET!!", Payout(outcome) + 1);
+    ScreenFlip();
+    WaitKey();
+}

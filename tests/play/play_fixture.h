@@ -1,0 +1,186 @@
+// Shared set-up of the play tests: a started kit with the two fonts in a
+// fresh temporary folder, an installed machine with the default odds, and
+// readings of the recorded frames.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/hall_state.h"
+#include "kit/headless.h"
+#include "kit/kit.h"
+#include "play/play.h"
+
+// The default odds of every machine type, setting 1 first.
+struct DefaultOdds {
+    int singleBig[6] = {163, 165, 171, 176, 186, 196};
+    int singleReg[6] = {98, 124, 132, 160, 168, 196};
+    int cherryBig[6] = {45, 47, 49, 52, 54, 56};
+    int cherryReg[6] = {54, 56, 60, 64, 68, 76};
+    int middleCherryBig[6] = {20, 20, 20, 20, 20, 20};
+    int grape[6] = {10240, 10402, 10402, 10570, 10570, 10743};
+    int cornerCherry[6] = {1720, 1720, 1780, 1840, 1840, 1840};
+    int replay[6] = {8977, 8977, 8977, 8977, 8977, 8977};
+};
+
+// Weights of the eight winning outcomes at setting index s, in lottery order.
+inline std::vector<int> LotteryWeights(int s) {
+    const DefaultOdds d;
+    return {d.singleBig[s], d.singleReg[s], d.cherryBig[s], d.cherryReg[s],
+            d.middleCherryBig[s], d.grape[s], d.cornerCherry[s], d.replay[s]};
+}
+
+// Running sums of the weights at setting index s, in lottery order.
+inline std::vector<int> RunningSums(int s) {
+    std::vector<int> sums;
+    int sum = 0;
+    for (int w : LotteryWeights(s)) sums.push_back(sum += w);
+    return sums;
+}
+
+// The smallest draw that gives `outcome` at setting 1 with the default odds.
+inline int RandFor(Outcome outcome) { return outcome == SingleBig ? 0 : RunningSums(0)[outcome - 1]; }
+
+inline void WriteBytes(const char* path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct PlayTest : ::testing::Test {
+    void SetUp() override {
+        headless::Reset();
+        ResetHallState();
+        char dir[] = "/tmp/zelvane-play-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        folder = dir;
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        std::filesystem::create_directory("data");
+        StartKit();
+    }
+    // A fresh kit, clock and hall; table-driven cases call it per case.
+    void Restart() {
+        DxLib_End();
+        headless::Reset();
+        ResetHallState();
+        StartKit();
+    }
+    void StartKit() {
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
+        hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
+        hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
+    }
+    void TearDown() override {
+        DxLib_End();
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
+    }
+
+    // A machine as the entrance leaves it: default odds and wallet, the
+    // first thousand yen lent, one day counted.
+    void Install(int type, int setting = 0) {
+        const DefaultOdds d;
+        MachineTable& t = hall.table;
+        for (int s = 0; s < 6; ++s) {
+            t.singleBig[s] = d.singleBig[s];
+            t.singleReg[s] = d.singleReg[s];
+            t.cherryBig[s] = d.cherryBig[s];
+            t.cherryReg[s] = d.cherryReg[s];
+            t.middleCherryBig[s] = d.middleCherryBig[s];
+            t.grape[s] = d.grape[s];
+            t.cornerCherry[s] = d.cornerCherry[s];
+            t.replay[s] = d.replay[s];
+        }
+        t.lampX = 270;
+        t.lampY = 360;
+        hall.wallet = Wallet{30, 0, 47, 60, 1, 0, 30, 0, 0};
+        hall.session = MachineSession{};
+        hall.session.machineType = type;
+        hall.session.setting = setting;
+        hall.session.investment = 1;
+        hall.session.coins = hall.wallet.lendRate;
+    }
+
+    // Every game a miss: no bonus notice ever waits for a key.
+    void EveryGameMisses() { hall.table = MachineTable{}; }
+
+    // A lamp picture and a notice sound of 100 ms, both our own.
+    void LoadLampAndSound() {
+        ClearDrawScreen();
+        DrawBox(0, 0, 20, 20, GetColor(255, 200, 0), 1);
+        ASSERT_TRUE(headless::SavePng("lamp.png"));
+        hall.lampOnImage = LoadGraph("lamp.png");
+        ASSERT_NE(hall.lampOnImage, -1);
+        WriteSilentWav("notice.wav", 100);
+        hall.noticeSound = LoadSoundMem("notice.wav", 3, -1);
+        ASSERT_NE(hall.noticeSound, -1);
+        ClearDrawScreen();
+    }
+
+    static void WriteSilentWav(const char* path, int ms) {
+        const uint32_t rate = 44100, samples = rate * ms / 1000, dataBytes = samples * 2;
+        std::string b;
+        auto u32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i)); };
+        auto u16 = [&b](uint16_t v) { for (int i = 0; i < 2; ++i) b += static_cast<char>(v >> (8 * i)); };
+        b += "RIFF";
+        u32(36 + dataBytes);
+        b += "WAVEfmt ";
+        u32(16);
+        u16(1);  // PCM
+        u16(1);  // mono
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+        b += "data";
+        u32(dataBytes);
+        b.append(dataBytes, '\0');
+        WriteBytes(path, b);
+    }
+
+    std::filesystem::path folder, previous;
+};
+
+// [SECTION] reading the recorded frames
+
+// What a frame shows, in a word: the large heading at y = 180 where there is
+// one, else the kind of screen.
+inline std::string Story(const headless::Frame& frame) {
+    for (const headless::DrawOp& op : frame.ops) {
+        if (op.kind != headless::DrawOp::Text) continue;
+        if (op.x == 20 && op.y == 20) return "entrance";
+        if (op.x == 200 && op.y == 40 && op.text.rfind("投資 ", 0) == 0) return "settle";
+        if (op.x == 200 && op.y == 100 && op.text == "資金が底を尽きました") return "game over";
+        if (op.x == 200 && op.y == 100 && op.text == "終了します") return "game over setting";
+        if (op.x == 200 && op.y == 220 && op.text == "追加投資しますか？") return "prompt";
+    }
+    for (const headless::DrawOp& op : frame.ops) {
+        if (op.kind == headless::DrawOp::Box && op.fill == 1 && op.y == 282) return "odds table";
+    }
+    for (const headless::DrawOp& op : frame.ops) {
+        if (op.kind == headless::DrawOp::Text && op.y == 180 && op.font == hall.bigFont) return op.text;
+    }
+    return "status";
+}
+
+inline std::vector<std::string> Stories() {
+    std::vector<std::string> stories;
+    for (const headless::Frame& frame : headless::Frames()) stories.push_back(Story(frame));
+    return stories;
+}
+
+// The text drawn at (x, y) in a frame, or "" when there is none.
+inline std::string TextAt(const headless::Frame& frame, int x, int y) {
+    for (const headless::DrawOp& op : frame.ops) {
+        if (op.kind == headless::DrawOp::Text && op.x == x && op.y == y) return op.text;
+    }
+    return "";
+}
