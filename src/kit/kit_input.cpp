@@ -1,0 +1,149 @@
+// Keys, pad and mouse buttons, and the number entry field.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/kit_state.h"
+
+using kit::state;
+
+namespace {
+
+// Lock keys stay "down" while locked, so they never count as a press.
+bool IsLockKey(int code) { return code == KEY_INPUT_CAPSLOCK || code == KEY_INPUT_KANA || code == KEY_INPUT_KANJI; }
+
+int DigitOfKey(int code) {
+    static const int MainRow[10] = {KEY_INPUT_0, KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_3, KEY_INPUT_4,
+                                    KEY_INPUT_5, KEY_INPUT_6, KEY_INPUT_7, KEY_INPUT_8, KEY_INPUT_9};
+    static const int Numpad[10] = {KEY_INPUT_NUMPAD0, KEY_INPUT_NUMPAD1, KEY_INPUT_NUMPAD2, KEY_INPUT_NUMPAD3,
+                                   KEY_INPUT_NUMPAD4, KEY_INPUT_NUMPAD5, KEY_INPUT_NUMPAD6, KEY_INPUT_NUMPAD7,
+                                   KEY_INPUT_NUMPAD8, KEY_INPUT_NUMPAD9};
+    for (int digit = 0; digit < 10; ++digit)
+        if (code == MainRow[digit] || code == Numpad[digit]) return digit;
+    return -1;
+}
+
+int DecimalDigits(long long value) {
+    if (value < 0) value = -value;
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The field as typed, with its cursor between characters.
+struct NumberField {
+    std::string digits;
+    size_t cursor = 0;
+    size_t capacity = 0;
+};
+
+// One pressed key; true when ENTER accepted a number into `result`.
+bool EditField(NumberField& field, int code, int max, int min, int& result) {
+    int digit = DigitOfKey(code);
+    if (digit >= 0) {
+        if (field.digits.size() < field.capacity) field.digits.insert(field.cursor++, 1, char('0' + digit));
+    } else if (code == KEY_INPUT_BACK) {
+        if (field.cursor > 0) field.digits.erase(--field.cursor, 1);
+    } else if (code == KEY_INPUT_DELETE) {
+        if (field.cursor < field.digits.size()) field.digits.erase(field.cursor, 1);
+    } else if (code == KEY_INPUT_LEFT) {
+        if (field.cursor > 0) --field.cursor;
+    } else if (code == KEY_INPUT_RIGHT) {
+        if (field.cursor < field.digits.size()) ++field.cursor;
+    } else if (code == KEY_INPUT_RETURN || code == KEY_INPUT_NUMPADENTER) {
+        long long value = field.digits.empty() ? 0 : std::strtoll(field.digits.c_str(), nullptr, 10);
+        if (!field.digits.empty() && value >= min && value <= max) {
+            result = static_cast<int>(value);
+            return true;
+        }
+        // Out of range or empty: the player types again.
+        field.digits.clear();
+        field.cursor = 0;
+    }
+    return false;
+}
+
+int FieldHeight() {
+    int height = kit::FontLineHeight(DX_DEFAULT_FONT_HANDLE);
+    return height > 0 ? height : 16;
+}
+
+// Only the field's rows change between passes.
+void RestoreRows(const std::vector<uint32_t>& frozen, int top, int bottom) {
+    top = std::clamp(top, 0, kit::ScreenHeight);
+    bottom = std::clamp(bottom, top, kit::ScreenHeight);
+    std::copy(frozen.begin() + top * kit::ScreenWidth, frozen.begin() + bottom * kit::ScreenWidth,
+              state.backBuffer.begin() + top * kit::ScreenWidth);
+}
+
+void DrawField(const NumberField& field, int x, int y) {
+    unsigned white = GetColor(255, 255, 255);
+    if (!field.digits.empty()) DrawString(x, y, field.digits.c_str(), white);
+    int height = FieldHeight();
+    int cursorX = x + kit::TextWidth(DX_DEFAULT_FONT_HANDLE, field.digits.substr(0, field.cursor).c_str());
+    DrawBox(cursorX, y, cursorX + 2, y + height, white, 1);
+}
+
+}  // namespace
+
+int CheckHitKey(int code) {
+    if (code <= 0 || code > 255) return 0;
+    return kit::PlatformKeyDown(code) ? 1 : 0;
+}
+
+int GetHitKeyStateAll(char keyState[256]) {
+    keyState[0] = 0;
+    for (int code = 1; code < 256; ++code) keyState[code] = kit::PlatformKeyDown(code) ? 1 : 0;
+    return 0;
+}
+
+// The lowest held key code, or -1 for a pad or mouse button, or 0.
+int CheckHitKeyAll(int checkType) {
+    int found = 0;
+    if (checkType & DX_CHECKINPUT_KEY)
+        for (int code = 1; code < 256 && found == 0; ++code)
+            if (!IsLockKey(code) && kit::PlatformKeyDown(code)) found = code;
+    if (found == 0 && (checkType & DX_CHECKINPUT_PAD) && kit::PlatformPadButtonDown()) found = -1;
+    if (found == 0 && (checkType & DX_CHECKINPUT_MOUSE) && kit::PlatformMouseButtonDown()) found = -1;
+    kit::PlatformInputScanned(found != 0);
+    return found;
+}
+
+// Digits typed over the screen as it was at entry. Keys held when the entry
+// starts count only once released and pressed again.
+int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
+    std::vector<uint32_t> frozen = state.backBuffer;
+    NumberField field;
+    field.capacity = static_cast<size_t>(std::max(DecimalDigits(max), DecimalDigits(min)));
+    char previous[256], current[256];
+    GetHitKeyStateAll(previous);
+    for (;;) {
+        if (ProcessMessage() != 0) break;
+        CheckHitKeyAll(DX_CHECKINPUT_KEY);
+        GetHitKeyStateAll(current);
+        int result = 0;
+        for (int code = 1; code < 256; ++code) {
+            if (!current[code] || previous[code]) continue;
+            if (code == KEY_INPUT_ESCAPE && cancelValidFlag) {
+                state.backBuffer = frozen;
+                return min - 1;
+            }
+            if (EditField(field, code, max, min, result)) {
+                state.backBuffer = frozen;
+                return result;
+            }
+        }
+        std::copy(current, current + 256, previous);
+        RestoreRows(frozen, y, y + FieldHeight());
+        DrawField(field, x, y);
+        ScreenFlip();
+        kit::PlatformSleep(1);
+    }
+    state.backBuffer = frozen;
+    return min - 1;
+}

@@ -1,0 +1,113 @@
+// The kit's own record: everything the shared kit code keeps between calls.
+// Internal to src/kit/. Filled by DxLib_Init, released by DxLib_End; the
+// headless half wipes it completely between tests (ResetKit).
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/platform.h"
+
+namespace kit {
+
+// Handles of each kind start in their own range, so a font handle passed
+// where an image is expected draws nothing instead of the wrong thing.
+constexpr int FirstImageHandle = 0x10000;
+constexpr int FirstSoundHandle = 0x20000;
+constexpr int FirstFontHandle = 0x30000;
+
+constexpr int SoundRate = 44100;
+
+// A run of lit pixels in one row of a glyph.
+struct Span {
+    int16_t row = 0;
+    int16_t x = 0;
+    int16_t length = 0;
+};
+
+// One rendered glyph, kept as runs of lit pixels: placed at the pen position
+// plus xOffset, its top at the line's top.
+struct Glyph {
+    int xOffset = 0;
+    int advance = 0;
+    std::vector<Span> spans;
+};
+
+struct Font {
+    TTF_Font* ttf = nullptr;  // null when no face could be loaded: draws nothing
+    int size = 0;
+    int height = 0;
+    std::unordered_map<uint32_t, Glyph> glyphs;
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB
+};
+
+struct Sound {
+    std::vector<int16_t> samples;  // interleaved stereo
+    int frames = 0;
+};
+
+struct KitState {
+    // Settings told before start-up; kept for the run.
+    std::string title;
+    int windowed = 1;
+    int userCloseEnabled = 1;
+    int logEnabled = 1;
+    int drawScreen = 0;
+    int mouseVisible = 1;
+
+    bool initialised = false;
+    bool windowGone = false;  // ProcessMessage saw the pump fail: -1 for good
+    bool ttfStarted = false;
+
+    std::vector<uint32_t> backBuffer = std::vector<uint32_t>(ScreenWidth * ScreenHeight, 0);
+
+    std::unique_ptr<Font> defaultFont;
+    std::map<int, std::unique_ptr<Font>> fonts;
+    int nextFont = FirstFontHandle;
+    std::string fontPath;  // the face found at start-up, empty when none
+    long fontIndex = 0;
+
+    std::map<int, Image> images;
+    int nextImage = FirstImageHandle;
+    std::map<int, Sound> sounds;
+    int nextSound = FirstSoundHandle;
+
+    std::mt19937 rng;
+    // Results handed out before the generator, and the log of every GetRand
+    // argument; only the headless half fills the queue or turns the log on.
+    std::vector<int> randQueue;
+    size_t randQueueNext = 0;
+    bool logRand = false;
+    std::vector<int> randLog;
+
+    // The sound being started, for the headless half's record of plays.
+    int playingHandle = 0;
+    int playingType = 0;
+};
+
+extern KitState state;
+
+// [SECTION] shared helpers between the kit's files
+void ReleaseFonts();
+void ReleaseImages();
+void ReleaseSounds();
+bool OpenDefaultFont();
+// Back to the record's defaults, releasing everything it holds.
+void ResetKit();
+int SoundLengthMs(int handle);  // -1 for an unknown handle
+int FontLineHeight(int handle);   // 0 when the font draws nothing
+int TextWidth(int handle, const char* text);
+
+}  // namespace kit

@@ -1,0 +1,240 @@
+// The headless platform half: no window, no audio device, no video. Time is
+// a virtual clock that only sleeps, flips and blocking plays advance; input
+// comes from timed and queued scripts; every flipped frame is recorded.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <vector>
+
+#include "kit/headless.h"
+#include "kit/kit_state.h"
+#include "kit/platform.h"
+
+namespace {
+
+constexpr size_t KeptFrames = 512;
+constexpr uint32_t DefaultSeed = 5489;
+
+// Pad and mouse buttons share the key table after the 256 key codes.
+constexpr int PadSlot = 256;
+constexpr int MouseSlot = 257;
+constexpr int Slots = 258;
+
+// A held span of a key or button: down from `down` until `up` (exclusive).
+struct Hold {
+    int slot = 0;
+    int down = 0;
+    int up = INT_MAX;
+};
+
+struct QueuedTap {
+    std::vector<int> codes;
+    int holdMs = 30;
+};
+
+// Wiped by headless::Reset.
+struct Headless {
+    int now = 0;
+    bool running = false;
+    std::vector<Hold> holds;
+    bool down[Slots] = {};
+    int downAt = -1;  // the time `down` was worked out for; -1 after a script change
+    std::deque<QueuedTap> taps;
+    int lastTapUp = 0;  // the queued entry in play is released from here on
+    int closeAt = INT_MAX;
+    int timeLimit = 600000;
+    bool otherCopyRunning = false;
+    uint32_t seed = DefaultSeed;
+    // Trimmed to the last KeptFrames by Frames() and, in batches, by flips;
+    // always the same vector, so a reference to it stays current.
+    std::vector<headless::Frame> frames;
+    int frameCount = 0;
+    std::vector<headless::DrawOp> pending;
+    std::vector<headless::SoundPlay> sounds;
+};
+
+Headless hs;
+
+// The input state is worked out once per virtual millisecond: waits poll
+// every key at every millisecond. Ended spans are dropped, as the clock never
+// runs backwards.
+bool HeldNow(int slot) {
+    if (hs.downAt != hs.now) {
+        std::fill(hs.down, hs.down + Slots, false);
+        size_t kept = 0;
+        for (const Hold& hold : hs.holds) {
+            if (hold.up <= hs.now) continue;
+            if (hold.down <= hs.now) hs.down[hold.slot] = true;
+            hs.holds[kept++] = hold;
+        }
+        hs.holds.resize(kept);
+        hs.downAt = hs.now;
+    }
+    return hs.down[slot];
+}
+
+void AddHold(int slot, int atMs, int holdMs) {
+    long long up = static_cast<long long>(atMs) + holdMs;
+    hs.holds.push_back(Hold{slot, atMs, up > INT_MAX ? INT_MAX : static_cast<int>(up)});
+    hs.downAt = -1;
+}
+
+}  // namespace
+
+// [SECTION] the platform seam
+
+namespace kit {
+
+bool PlatformInit(const char* /*title*/) {
+    if (hs.otherCopyRunning) return false;
+    hs.running = true;
+    return true;
+}
+
+void PlatformShutdown() { hs.running = false; }
+
+bool PlatformPump() { return !headless::WindowGone(); }
+
+int PlatformNow() { return hs.now; }
+
+void PlatformSleep(int ms) {
+    if (ms > 0) hs.now += ms;
+}
+
+void PlatformPresent(const uint32_t* /*pixels*/) {
+    hs.frames.push_back(headless::Frame{hs.now, std::move(hs.pending)});
+    hs.pending.clear();
+    if (hs.frames.size() >= 4 * KeptFrames) hs.frames.erase(hs.frames.begin(), hs.frames.end() - KeptFrames);
+    ++hs.frameCount;
+    hs.now += 16;
+}
+
+bool PlatformKeyDown(int code) { return code > 0 && code < 256 && HeldNow(code); }
+
+bool PlatformPadButtonDown() { return HeldNow(PadSlot); }
+
+bool PlatformMouseButtonDown() { return HeldNow(MouseSlot); }
+
+// The next queued entry goes down one millisecond after a scan that found
+// everything released, once the entry before it has been let go.
+void PlatformInputScanned(bool anyDown) {
+    if (anyDown || hs.taps.empty() || hs.now < hs.lastTapUp) return;
+    QueuedTap tap = std::move(hs.taps.front());
+    hs.taps.pop_front();
+    for (int code : tap.codes)
+        if (code > 0 && code < 256) AddHold(code, hs.now + 1, tap.holdMs);
+    hs.lastTapUp = hs.now + 1 + tap.holdMs;
+}
+
+void PlatformStartSound(const int16_t* /*samples*/, int /*frames*/) {
+    hs.sounds.push_back(headless::SoundPlay{hs.now, state.playingHandle, state.playingType});
+}
+
+uint32_t PlatformSeed() { return hs.seed; }
+
+void PlatformRecord(const headless::DrawOp& op) { hs.pending.push_back(op); }
+
+}  // namespace kit
+
+// [SECTION] test controls
+
+namespace headless {
+
+void Reset() {
+    kit::ResetKit();
+    hs = Headless();
+    kit::state.logRand = true;
+}
+
+int Now() { return hs.now; }
+
+void KeyDown(int code, int atMs) {
+    if (code > 0 && code < 256) AddHold(code, atMs, INT_MAX);
+}
+
+void KeyUp(int code, int atMs) {
+    if (code <= 0 || code >= 256) return;
+    for (Hold& hold : hs.holds)
+        if (hold.slot == code && hold.down <= atMs && atMs < hold.up) hold.up = atMs;
+    hs.downAt = -1;
+}
+
+void Tap(int code, int atMs, int holdMs) {
+    if (code > 0 && code < 256) AddHold(code, atMs, holdMs);
+}
+
+void PadButton(int atMs, int holdMs) { AddHold(PadSlot, atMs, holdMs); }
+
+void MouseButton(int atMs, int holdMs) { AddHold(MouseSlot, atMs, holdMs); }
+
+void QueueTap(std::vector<int> codes, int holdMs) { hs.taps.push_back(QueuedTap{std::move(codes), holdMs}); }
+
+void QueueTap(int code, int holdMs) { QueueTap(std::vector<int>{code}, holdMs); }
+
+int QueuedTapsLeft() { return static_cast<int>(hs.taps.size()); }
+
+void QueueRand(std::vector<int> values) {
+    kit::state.randQueue.insert(kit::state.randQueue.end(), values.begin(), values.end());
+}
+
+void SeedRand(uint32_t seed) {
+    hs.seed = seed;
+    kit::state.rng.seed(seed);
+}
+
+const std::vector<int>& RandCalls() { return kit::state.randLog; }
+
+void CloseWindowAt(int atMs) { hs.closeAt = atMs; }
+
+void SetTimeLimit(int ms) { hs.timeLimit = ms; }
+
+bool WindowGone() { return hs.now >= hs.closeAt || hs.now > hs.timeLimit; }
+
+void SetOtherCopyRunning(bool running) { hs.otherCopyRunning = running; }
+
+const std::vector<Frame>& Frames() {
+    if (hs.frames.size() > KeptFrames) hs.frames.erase(hs.frames.begin(), hs.frames.end() - KeptFrames);
+    return hs.frames;
+}
+
+int FrameCount() { return hs.frameCount; }
+
+const std::vector<DrawOp>& PendingOps() { return hs.pending; }
+
+const std::vector<SoundPlay>& SoundsPlayed() { return hs.sounds; }
+
+int SoundLengthMs(int handle) { return kit::SoundLengthMs(handle); }
+
+uint32_t Pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= kit::ScreenWidth || y >= kit::ScreenHeight) return 0;
+    return kit::state.backBuffer[y * kit::ScreenWidth + x];
+}
+
+bool SavePng(const char* path) {
+    if (!path) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(kit::state.backBuffer.data(), kit::ScreenWidth,
+                                                              kit::ScreenHeight, 32, kit::ScreenWidth * 4,
+                                                              SDL_PIXELFORMAT_RGB888);
+    if (!surface) return false;
+    bool saved = IMG_SavePNG(surface, path) == 0;
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+std::vector<std::string> Texts(const Frame& frame) {
+    std::vector<std::string> texts;
+    for (const DrawOp& op : frame.ops)
+        if (op.kind == DrawOp::Text) texts.push_back(op.text);
+    return texts;
+}
+
+const DrawOp* FindText(const Frame& frame, const std::string& text) {
+    for (const DrawOp& op : frame.ops)
+        if (op.kind == DrawOp::Text && op.text == text) return &op;
+    return nullptr;
+}
+
+}  // namespace headless

@@ -1,0 +1,123 @@
+// Drawing into the back buffer: line ends, box extents, images, text records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kit/headless.h"
+#include "kit/kit.h"
+
+namespace {
+
+class KitDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::Reset();
+        ASSERT_EQ(DxLib_Init(), 0);
+    }
+    void TearDown() override { DxLib_End(); }
+};
+
+TEST_F(KitDraw, LineLeavesOutItsEndPoint) {
+    unsigned red = GetColor(255, 0, 0);
+    struct Case {
+        int x1, y1, x2, y2;
+    } cases[] = {{10, 10, 20, 10}, {10, 10, 10, 20}, {20, 20, 10, 15}, {5, 5, 15, 15}, {30, 30, 30, 30}};
+    for (const Case& c : cases) {
+        ClearDrawScreen();
+        DrawLine(c.x1, c.y1, c.x2, c.y2, red);
+        SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
+        EXPECT_EQ(headless::Pixel(c.x2, c.y2), 0u);
+        if (c.x1 != c.x2 || c.y1 != c.y2) {
+            EXPECT_EQ(headless::Pixel(c.x1, c.y1), 0xff0000u);
+        }
+    }
+}
+
+TEST_F(KitDraw, BoxCoversUpToButNotIncludingItsSecondCorner) {
+    unsigned white = GetColor(255, 255, 255);
+    DrawBox(10, 20, 14, 23, white, 1);
+    for (int y = 18; y < 26; ++y)
+        for (int x = 8; x < 17; ++x) {
+            bool inside = x >= 10 && x <= 13 && y >= 20 && y <= 22;
+            EXPECT_EQ(headless::Pixel(x, y), inside ? 0xffffffu : 0u) << x << "," << y;
+        }
+    ClearDrawScreen();
+    DrawBox(100, 100, 110, 108, white, 0);
+    EXPECT_EQ(headless::Pixel(100, 100), 0xffffffu);
+    EXPECT_EQ(headless::Pixel(109, 107), 0xffffffu);
+    EXPECT_EQ(headless::Pixel(105, 104), 0u);  // outline only
+    EXPECT_EQ(headless::Pixel(110, 107), 0u);
+    EXPECT_EQ(headless::Pixel(109, 108), 0u);
+    // Clipped at the screen's edges without harm.
+    DrawBox(-50, -50, 700, 500, white, 1);
+    EXPECT_EQ(headless::Pixel(639, 479), 0xffffffu);
+    DrawLine(-1000, 240, 1000, 240, GetColor(0, 0, 255));
+    EXPECT_EQ(headless::Pixel(0, 240), 0x0000ffu);
+}
+
+TEST_F(KitDraw, TextIsRecordedFormattedAndDrawnInWhite) {
+    unsigned white = GetColor(255, 255, 255);
+    int big = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
+    ASSERT_GT(big, 0);
+    DrawFormatString(20, 30, white, "%4d回転", 123);
+    DrawFormatStringToHandle(100, 200, GetColor(0, 200, 0), big, "%d", 7);
+    ScreenFlip();
+    ASSERT_EQ(headless::Frames().size(), 1u);
+    const headless::Frame& frame = headless::Frames()[0];
+    const headless::DrawOp* line = headless::FindText(frame, " 123回転");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->x, 20);
+    EXPECT_EQ(line->y, 30);
+    EXPECT_EQ(line->color, white);
+    EXPECT_EQ(line->font, DX_DEFAULT_FONT_HANDLE);
+    const headless::DrawOp* seven = headless::FindText(frame, "7");
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->font, big);
+    EXPECT_EQ(seven->color, 0x00c800u);
+    int lit = 0;
+    for (int y = 30; y < 50; ++y)
+        for (int x = 20; x < 120; ++x) lit += headless::Pixel(x, y) == white;
+    EXPECT_GT(lit, 20);
+}
+
+// "%4d" columns line up only when a space and every digit advance alike.
+TEST_F(KitDraw, DigitsAndSpacesShareOneAdvance) {
+    unsigned white = GetColor(255, 255, 255);
+    DrawString(0, 0, "   0", white);
+    int zeroLeft = 640;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (headless::Pixel(x, y) == white) zeroLeft = std::min(zeroLeft, x);
+    ASSERT_LT(zeroLeft, 640) << "no text drawn";
+    for (int digit = 1; digit <= 9; ++digit) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d%d%d0", digit, digit, digit);
+        DrawString(0, 40, text, white);
+        int differing = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = zeroLeft; x < 100; ++x) differing += headless::Pixel(x, y) != headless::Pixel(x, y + 40);
+        EXPECT_EQ(differing, 0) << text;
+        DrawBox(0, 40, 640, 80, 0, 1);
+    }
+}
+
+// Without a usable font (before start-up, or an unknown handle) text draws
+// nothing, yet it is still recorded.
+TEST(KitFontMissing, TextWithoutAFontDrawsNothing) {
+    headless::Reset();
+    EXPECT_EQ(CreateFontToHandle(nullptr, 40, 3), -1);
+    DrawString(0, 0, "ボーナス", GetColor(255, 255, 255));
+    ASSERT_EQ(DxLib_Init(), 0);
+    DrawStringToHandle(0, 20, "ボーナス", GetColor(255, 255, 255), 12345);
+    DrawFormatStringToHandle(0, 40, GetColor(255, 255, 255), -7, "%d", 5);
+    int lit = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) lit += headless::Pixel(x, y) != 0;
+    EXPECT_EQ(lit, 0);
+    ASSERT_EQ(headless::PendingOps().size(), 3u);
+    EXPECT_EQ(headless::PendingOps()[2].text, "5");
+    DxLib_End();
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Keys, pad and mouse buttons, and the waits that read them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kit/headless.h"
+#include "kit/kit.h"
+
+namespace {
+
+class KitInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::Reset();
+        ASSERT_EQ(DxLib_Init(), 0);
+    }
+    void TearDown() override { DxLib_End(); }
+};
+
+TEST_F(KitInput, CheckHitKeyAllIgnoresLockKeysAndReportsTheLowestCode) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        bool pad, mouse;
+        int checkType;
+        int expected;
+    } cases[] = {
+        {"nothing", {}, false, false, DX_CHECKINPUT_ALL, 0},
+        {"lock keys only", {KEY_INPUT_CAPSLOCK, KEY_INPUT_KANA, KEY_INPUT_KANJI}, false, false, DX_CHECKINPUT_ALL, 0},
+        {"lowest of several", {KEY_INPUT_SPACE, KEY_INPUT_CAPSLOCK, KEY_INPUT_R}, false, false, DX_CHECKINPUT_ALL,
+         KEY_INPUT_R},
+        {"key before pad", {KEY_INPUT_NUMPADENTER}, true, false, DX_CHECKINPUT_ALL, KEY_INPUT_NUMPADENTER},
+        {"pad", {}, true, false, DX_CHECKINPUT_ALL, -1},
+        {"mouse", {}, false, true, DX_CHECKINPUT_ALL, -1},
+        {"pad not asked for", {}, true, false, DX_CHECKINPUT_KEY | DX_CHECKINPUT_MOUSE, 0},
+        {"mouse not asked for", {}, false, true, DX_CHECKINPUT_KEY | DX_CHECKINPUT_PAD, 0},
+        {"keys not asked for", {KEY_INPUT_Q}, false, false, DX_CHECKINPUT_PAD, 0},
+    };
+    for (const Case& c : cases) {
+        int at = headless::Now() + 1;
+        for (int key : c.keys) headless::Tap(key, at, 5);
+        if (c.pad) headless::PadButton(at, 5);
+        if (c.mouse) headless::MouseButton(at, 5);
+        Sleep(1);
+        EXPECT_EQ(CheckHitKeyAll(c.checkType), c.expected) << c.name;
+        char state[256];
+        GetHitKeyStateAll(state);
+        for (int key : c.keys) {
+            EXPECT_EQ(state[key], 1) << c.name;
+            EXPECT_EQ(CheckHitKey(key), 1) << c.name;
+        }
+        Sleep(10);
+        EXPECT_EQ(CheckHitKeyAll(DX_CHECKINPUT_ALL), 0) << c.name << ": released";
+    }
+}
+
+// A key pressed and released while another was held does not end the wait.
+TEST_F(KitInput, WaitKeyWantsEverythingReleasedThenAPress) {
+    headless::KeyDown(KEY_INPUT_SPACE, 0);
+    headless::KeyUp(KEY_INPUT_SPACE, 100);
+    headless::Tap(KEY_INPUT_Q, 40, 20);
+    headless::Tap(KEY_INPUT_R, 300);
+    EXPECT_EQ(WaitKey(), KEY_INPUT_R);
+    EXPECT_EQ(headless::Now(), 300);
+}
+
+TEST_F(KitInput, WaitKeyEndsOnPadOrMouseAndWhenTheWindowGoes) {
+    headless::PadButton(50);
+    EXPECT_EQ(WaitKey(), -1);
+    headless::MouseButton(200);
+    EXPECT_EQ(WaitKey(), -1);
+    EXPECT_GE(headless::Now(), 200);
+    headless::CloseWindowAt(1000);
+    EXPECT_EQ(WaitKey(), 0);
+    EXPECT_EQ(headless::Now(), 1000);
+}
+
+TEST_F(KitInput, QueuedTapsLandInSuccessiveWaits) {
+    headless::QueueTap(KEY_INPUT_K);
+    headless::QueueTap({KEY_INPUT_SPACE, KEY_INPUT_S}, 50);
+    EXPECT_EQ(headless::QueuedTapsLeft(), 2);
+    EXPECT_EQ(WaitKey(), KEY_INPUT_K);
+    EXPECT_EQ(headless::QueuedTapsLeft(), 1);
+    Sleep(5);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_S), 0) << "the next entry waits until K is released";
+    EXPECT_EQ(WaitKey(), KEY_INPUT_S);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_SPACE), 1);
+    EXPECT_EQ(headless::QueuedTapsLeft(), 0);
+}
+
+// Each case types queued keys into a field for 3..1000 (or the range given).
+TEST_F(KitInput, KeyInputNumberEditsAndAcceptsOnlyNumbersInRange) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        int max, min;
+        int expected;
+    } cases[] = {
+        {"plain", {KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN}, 1000, 3, 500},
+        {"numpad", {KEY_INPUT_NUMPAD4, KEY_INPUT_NUMPAD2, KEY_INPUT_NUMPADENTER}, 1000, 3, 42},
+        {"backspace", {KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_BACK, KEY_INPUT_5, KEY_INPUT_RETURN}, 1000, 3, 15},
+        {"cursor and delete",
+         {KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_3, KEY_INPUT_LEFT, KEY_INPUT_LEFT, KEY_INPUT_DELETE, KEY_INPUT_RIGHT,
+          KEY_INPUT_9, KEY_INPUT_RETURN},
+         1000, 3, 139},
+        {"backspace at the start does nothing",
+         {KEY_INPUT_7, KEY_INPUT_LEFT, KEY_INPUT_BACK, KEY_INPUT_RETURN}, 1000, 3, 7},
+        {"below min is typed again", {KEY_INPUT_2, KEY_INPUT_RETURN, KEY_INPUT_4, KEY_INPUT_0, KEY_INPUT_RETURN},
+         1000, 3, 40},
+        {"above max is typed again",
+         {KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_3, KEY_INPUT_4, KEY_INPUT_RETURN, KEY_INPUT_9, KEY_INPUT_RETURN}, 1000,
+         3, 9},
+        {"empty field is not accepted", {KEY_INPUT_RETURN, KEY_INPUT_3, KEY_INPUT_RETURN}, 1000, 3, 3},
+        {"at most four digits", {KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_3, KEY_INPUT_4, KEY_INPUT_5, KEY_INPUT_RETURN},
+         3000, 3, 1234},
+        {"escape without cancelling", {KEY_INPUT_ESCAPE, KEY_INPUT_8, KEY_INPUT_RETURN}, 1000, 3, 8},
+        {"leading zeros", {KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_6, KEY_INPUT_RETURN}, 1000, 3, 6},
+    };
+    for (const Case& c : cases) {
+        for (int key : c.keys) headless::QueueTap(key);
+        EXPECT_EQ(KeyInputNumber(340, 300, c.max, c.min, 0), c.expected) << c.name;
+        EXPECT_EQ(headless::QueuedTapsLeft(), 0) << c.name;
+        Sleep(100);
+    }
+}
+
+TEST_F(KitInput, KeyInputNumberShowsTheDigitsOverTheFrozenScreen) {
+    unsigned white = GetColor(255, 255, 255);
+    DrawBox(0, 0, 10, 10, GetColor(255, 0, 0), 1);
+    DrawString(100, 280, "枚数を入力してください", white);
+    headless::QueueTap(KEY_INPUT_2);
+    headless::QueueTap(KEY_INPUT_5);
+    headless::QueueTap(KEY_INPUT_RETURN);
+    ASSERT_EQ(KeyInputNumber(340, 300, 1000, 3, 0), 25);
+    const auto& frames = headless::Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(headless::FindText(frames.front(), "枚数を入力してください"), nullptr)
+        << "the caller's screen goes out with the first pass";
+    const headless::DrawOp* shown = headless::FindText(frames.back(), "25");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->x, 340);
+    EXPECT_EQ(shown->y, 300);
+    EXPECT_EQ(shown->color, white);
+    EXPECT_EQ(shown->font, DX_DEFAULT_FONT_HANDLE);
+    bool cursor = false;
+    for (const headless::DrawOp& op : frames.back().ops)
+        cursor = cursor || (op.kind == headless::DrawOp::Box && op.x > 340 && op.y == 300);
+    EXPECT_TRUE(cursor) << "a cursor bar after the digits";
+    EXPECT_EQ(headless::Pixel(5, 5), 0xff0000u) << "the screen under the field is kept";
+}
+
+TEST_F(KitInput, KeyInputNumberIgnoresAKeyHeldAtEntry) {
+    headless::KeyDown(KEY_INPUT_5, 0);
+    headless::KeyUp(KEY_INPUT_5, 100);
+    headless::Tap(KEY_INPUT_6, 200);
+    headless::Tap(KEY_INPUT_RETURN, 300);
+    EXPECT_EQ(KeyInputNumber(0, 0, 1000, 3, 0), 6);
+}
+
+TEST_F(KitInput, KeyInputNumberGivesMinMinusOneWhenTheWindowGoes) {
+    headless::QueueTap(KEY_INPUT_5);
+    headless::CloseWindowAt(500);
+    EXPECT_EQ(KeyInputNumber(340, 300, 1000, 3, 0), 2);
+    EXPECT_GE(headless::Now(), 500);
+}
+
+}  // namespace
