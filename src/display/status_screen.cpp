@@ -1,0 +1,185 @@
+// The play screen: key hints, machine type, counters, rates, coins, money,
+// the wallet's records, the setting's odds on request, the slump graph, the
+// history column and the dark lamp. Rebuilt from the hall state on every
+// call; nothing is kept between calls.
+//
+// [SECTION] screen rows
+// [SECTION] odds lines
+// [SECTION] DrawStatusScreen
+#include <cstdint>
+
+#include "core/hall_state.h"
+#include "display/display.h"
+#include "kit/kit.h"
+
+namespace {
+
+// [SECTION] screen rows
+
+// Fills the numbers of a row's format; false leaves the row to its fixed
+// text (a rate over a count below 1).
+using RowValues = bool (*)(int v[3]);
+
+struct ScreenRow {
+    int x, y;
+    bool big;              // bigFont instead of the default font
+    const char* format;    // up to three numbers
+    const char* zeroText;  // rates only: drawn when the count is below 1
+    RowValues values;
+};
+
+bool Put(int v[3], int a, int b = 0, int c = 0) {
+    v[0] = a, v[1] = b, v[2] = c;
+    return true;
+}
+
+bool Rate(int count, int v[3]) {
+    if (count < 1) return false;
+    v[0] = hall.session.gamesPlayed / count;
+    return true;
+}
+
+// One in N games with two truncated decimals, each decimal its own digit.
+void TwoDecimals(int hundredths, int v[3]) {
+    v[0] = hundredths / 100;
+    v[1] = hundredths % 100 / 10;
+    v[2] = hundredths % 10;
+}
+
+constexpr const char* machineLabels[] = {"機種:中央", "機種:女性", "機種:幸せ", "機種:古典"};
+
+// Rows 5 to 25 of the screen, in drawing order.
+constexpr ScreenRow screenRows[] = {
+    {175, 2, true, "%4d", nullptr, [](int v[3]) { return Put(v, hall.session.gamesSinceBonus); }},
+    {275, 2, true, "%3d", nullptr, [](int v[3]) { return Put(v, hall.session.bigCount); }},
+    {375, 2, true, "%3d", nullptr, [](int v[3]) { return Put(v, hall.session.regCount); }},
+    {190, 50, false, "%5d", nullptr, [](int v[3]) { return Put(v, hall.session.gamesPlayed); }},
+    {320, 50, false, "1/%d", "1/0", [](int v[3]) { return Rate(hall.session.bigCount, v); }},
+    {400, 50, false, "1/%d", "1/0", [](int v[3]) { return Rate(hall.session.regCount, v); }},
+    {500, 50, false, "1/%d", "1/0", [](int v[3]) { return Rate(hall.session.bigCount + hall.session.regCount, v); }},
+    {150, 160, false, "ぶどう 1/%d.%d%d", "ぶどう 1/0",
+     [](int v[3]) {
+         if (hall.session.grapeCount < 1) return false;
+         TwoDecimals(hall.session.gamesPlayed * 100 / hall.session.grapeCount, v);
+         return true;
+     }},
+    {150, 140, false, "単独REG 1/%d", "単独REG 1/0", [](int v[3]) { return Rate(hall.session.singleRegCount, v); }},
+    {300, 140, false, "重複REG 1/%d", "重複REG 1/0", [](int v[3]) { return Rate(hall.session.cherryRegCount, v); }},
+    {150, 120, false, "単独BIG 1/%d", "単独BIG 1/0", [](int v[3]) { return Rate(hall.session.singleBigCount, v); }},
+    {300, 120, false, "重複BIG 1/%d", "重複BIG 1/0", [](int v[3]) { return Rate(hall.session.cherryBigCount, v); }},
+    {100, 80, false, "手持ち%5d枚   差枚%5d枚     投資%3d", nullptr,
+     [](int v[3]) { return Put(v, hall.session.coins, hall.session.difference, hall.session.investment); }},
+    {100, 100, false, "手持max%d枚 差枚max%d枚 差枚min%d枚", nullptr,
+     [](int v[3]) {
+         const MachineSession& m = hall.session;
+         return Put(v, m.maxCoinsInHand, m.maxDifference, m.minDifference);
+     }},
+    // Funds are charged only at settlement, so the money put into this
+    // machine comes off here.
+    {480, 80, false, "現資金%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.funds - hall.session.investment); }},
+    {480, 100, false, "%d日目", nullptr, [](int v[3]) { return Put(v, hall.wallet.days); }},
+    {480, 120, false, "GAMEOVER回数%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.gameOverCount); }},
+    {480, 140, false, "過去最高日数%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestDays); }},
+    {480, 160, false, "過去最高資金%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestFunds); }},
+    {480, 180, false, "最高手持%d枚", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestCoinsInHand); }},
+    {480, 200, false, "最高差枚%d枚", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestDifference); }},
+};
+
+// [SECTION] odds lines
+
+// The weight arrays whose sum is the chance of one odds line.
+using Weights = int (MachineTable::*)[6];
+
+struct OddsLine {
+    const char* format;
+    const char* zeroText;  // a weight below 1 means the outcome never comes
+    bool decimals;         // one in N with two truncated decimals
+    Weights parts[5];
+};
+
+constexpr OddsLine oddsLines[] = {
+    {"B単独1/%d", "B単独1/0", false, {&MachineTable::singleBig}},
+    {"R単独1/%d", "R単独1/0", false, {&MachineTable::singleReg}},
+    {"B重複1/%d", "B重複1/0", false, {&MachineTable::cherryBig}},
+    {"R重複1/%d", "R重複1/0", false, {&MachineTable::cherryReg}},
+    {"B確率1/%d", "B確率1/0", false, {&MachineTable::singleBig, &MachineTable::cherryBig, &MachineTable::middleCherryBig}},
+    {"R確率1/%d", "R確率1/0", false, {&MachineTable::singleReg, &MachineTable::cherryReg}},
+    {"合成確率1/%d", "合成確率1/0", false,
+     {&MachineTable::singleBig, &MachineTable::singleReg, &MachineTable::cherryBig, &MachineTable::cherryReg,
+      &MachineTable::middleCherryBig}},
+    {"ぶどう 1/%d.%d%d", "ぶどう 1/0", true, {&MachineTable::grape}},
+};
+
+// Taken wide, so that an edited table with huge weights cannot overflow it.
+int64_t Weight(const OddsLine& line, int s) {
+    int64_t sum = 0;
+    for (Weights part : line.parts) {
+        if (part) sum += (hall.table.*part)[s];
+    }
+    return sum;
+}
+
+}  // namespace
+
+// The first line names the setting, the others read one in N games.
+void DrawOddsLines(int s, int x, int y, int font) {
+    const unsigned white = GetColor(255, 255, 255);
+    const bool defaultFont = font == DX_DEFAULT_FONT_HANDLE;
+    if (defaultFont) {
+        DrawFormatString(x, y, white, "設定%d", s + 1);
+    } else {
+        DrawFormatStringToHandle(x, y, white, font, "設定%d", s + 1);
+    }
+    for (const OddsLine& line : oddsLines) {
+        y += 20;
+        const int64_t weight = Weight(line, s);
+        if (weight < 1) {
+            if (defaultFont) {
+                DrawString(x, y, line.zeroText, white);
+            } else {
+                DrawStringToHandle(x, y, line.zeroText, white, font);
+            }
+            continue;
+        }
+        int v[3] = {};
+        if (line.decimals) {
+            TwoDecimals(static_cast<int>(6553600 / weight), v);
+        } else {
+            v[0] = static_cast<int>(65536 / weight);
+        }
+        if (defaultFont) {
+            DrawFormatString(x, y, white, line.format, v[0], v[1], v[2]);
+        } else {
+            DrawFormatStringToHandle(x, y, white, font, line.format, v[0], v[1], v[2]);
+        }
+    }
+}
+
+// [SECTION] DrawStatusScreen
+
+void DrawStatusScreen() {
+    const unsigned white = GetColor(255, 255, 255);
+    ClearDrawScreen();
+    DrawString(10, 0, "Ｒキーで台を捨てる", white);
+    DrawString(10, 20, "SPACEで停止(再開)", white);
+    DrawString(500, 0, "終了はESCキー", white);
+    const int type = hall.session.machineType;
+    if (type >= 1 && type <= 4) DrawString(500, 20, machineLabels[type - 1], white);
+
+    for (const ScreenRow& row : screenRows) {
+        int v[3] = {};
+        if (!row.values(v)) {
+            DrawString(row.x, row.y, row.zeroText, white);
+        } else if (row.big) {
+            DrawFormatStringToHandle(row.x, row.y, white, hall.bigFont, row.format, v[0], v[1], v[2]);
+        } else {
+            DrawFormatString(row.x, row.y, white, row.format, v[0], v[1], v[2]);
+        }
+    }
+
+    if (hall.settingDisplay == 1) DrawOddsLines(hall.session.setting, 480, 240, DX_DEFAULT_FONT_HANDLE);
+    DrawSlumpGraph();
+    DrawHistoryColumn();
+    // Last, so the dark lamp lies over everything else.
+    DrawGraph(hall.table.lampX, hall.table.lampY, hall.lampOffImage, 1);
+}

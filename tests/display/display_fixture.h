@@ -1,0 +1,109 @@
+// Shared set-up of the display tests: a started kit with the two fonts, the
+// default machine tables, a lamp image, and look-ups in the recorded draw
+// operations.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/hall_state.h"
+#include "display/display.h"
+#include "files/files.h"
+#include "kit/headless.h"
+#include "kit/kit.h"
+
+// Runs `work` inside a fresh temporary folder, then removes it.
+template <typename Work>
+void InTempFolder(Work work) {
+    char dir[] = "/tmp/zelvane-display-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    work();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+}
+
+// The default machine tables, read as an installation reads them: from a
+// data folder without files, which creates them with their defaults.
+inline void LoadDefaultTables() {
+    InTempFolder([] {
+        std::filesystem::create_directory("data");
+        hall.session.machineType = Center;
+        ASSERT_FALSE(ReadMachineTable());
+    });
+}
+
+struct DisplayTest : ::testing::Test {
+    void SetUp() override {
+        headless::Reset();
+        ResetHallState();
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
+        hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
+        hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
+    }
+    void TearDown() override { DxLib_End(); }
+
+    // A lamp image of our own: a picture of the empty back buffer.
+    void LoadLamp() {
+        InTempFolder([] {
+            ClearDrawScreen();
+            ASSERT_TRUE(headless::SavePng("lamp.png"));
+            hall.lampOffImage = LoadGraph("lamp.png");
+            ASSERT_NE(hall.lampOffImage, -1);
+        });
+        ScreenFlip();  // the picture's clear is no part of the screens under test
+    }
+
+    // A machine just installed: 50 coins lent for the first thousand yen.
+    void InstallFreshMachine() {
+        LoadDefaultTables();
+        LoadLamp();
+        hall.wallet.funds = 30;
+        hall.wallet.lendRate = 50;
+        hall.wallet.days = 1;
+        hall.session.machineType = Center;
+        hall.session.investment = 1;
+        hall.session.coins = 50;
+    }
+};
+
+inline unsigned White() { return GetColor(255, 255, 255); }
+
+// Draw operations of one kind, in drawing order.
+inline std::vector<headless::DrawOp> OpsOf(const std::vector<headless::DrawOp>& ops, headless::DrawOp::Kind kind) {
+    std::vector<headless::DrawOp> found;
+    for (const headless::DrawOp& op : ops) {
+        if (op.kind == kind) found.push_back(op);
+    }
+    return found;
+}
+
+// The text drawn at (x, y) since the last flip, or nullptr.
+inline const headless::DrawOp* TextAt(int x, int y) {
+    for (const headless::DrawOp& op : headless::PendingOps()) {
+        if (op.kind == headless::DrawOp::Text && op.x == x && op.y == y) return &op;
+    }
+    return nullptr;
+}
+
+inline std::string TextAtOrNone(int x, int y) {
+    const headless::DrawOp* op = TextAt(x, y);
+    return op ? op->text : "(none)";
+}
+
+// The operations drawn after the status screen's last one, the dark lamp.
+inline std::vector<headless::DrawOp> OpsAfterLamp() {
+    const std::vector<headless::DrawOp>& ops = headless::PendingOps();
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind == headless::DrawOp::Graph) return {ops.begin() + i + 1, ops.end()};
+    }
+    return {};
+}

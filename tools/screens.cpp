@@ -1,0 +1,108 @@
+// Pictures of the play screens for looking at by eye: sets up a few hall
+// states, plays real games on the headless kit and writes the status
+// screen, the reveal panel and the odds table as PNG files.
+//
+//   tool_screens OUTPUT_FOLDER
+//
+// Machine tables are read from data/ in the working folder (created with
+// their defaults when missing), the lamps from data/nasi*.png there; run it
+// from a scratch folder holding a copy of the lamp images to leave the
+// project's data/ untouched.
+#include <cstdio>
+#include <string>
+
+#include "core/hall_state.h"
+#include "display/display.h"
+#include "files/files.h"
+#include "kit/headless.h"
+#include "kit/kit.h"
+#include "play/play.h"
+
+namespace {
+
+// Plays `games` quick games the way the play loop does: a status screen
+// before each (it takes the slump samples), an investment when coins run short.
+void PlayGames(int games) {
+    MachineSession& m = hall.session;
+    for (int i = 0; i < games && m.gamesPlayed < 8000; ++i) {
+        DrawStatusScreen();
+        ScreenFlip();
+        if (m.coins < 3) {
+            m.investment += 1;
+            m.coins += hall.wallet.lendRate;
+            if (m.historyCount < HistorySize) m.history[m.historyCount++] = {3, m.gamesSinceBonus};
+        }
+        PlayOneGame();
+    }
+    DrawStatusScreen();
+}
+
+// A machine of `type` at setting index `setting`, just installed.
+bool Install(int type, int setting) {
+    ResetHallState();
+    hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
+    hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
+    hall.quickMode = 1;
+    hall.wallet = {.funds = 120, .gameOverCount = 1, .lendRate = 50, .exchangeRate = 56, .days = 7,
+                   .bestDays = 12, .bestFunds = 180, .bestCoinsInHand = 2460, .bestDifference = 2310};
+    hall.session.machineType = type;
+    hall.session.setting = setting;
+    hall.session.investment = 1;
+    hall.session.coins = hall.wallet.lendRate;
+    if (ReadMachineTable()) return false;
+    const std::string lamp = "data/nasi" + std::to_string(type) + ".png";
+    hall.lampOffImage = LoadGraph(lamp.c_str());
+    return true;
+}
+
+bool Save(const std::string& folder, const char* name) {
+    const std::string path = folder + "/" + name;
+    if (!headless::SavePng(path.c_str())) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string out = argv[1];
+    headless::Reset();
+    headless::SeedRand(20240611);
+    if (DxLib_Init() == -1) return 1;
+    SetDrawScreen(DX_SCREEN_BACK);
+    bool ok = true;
+
+    // A fresh machine: every rate 1/0, no graph, no history.
+    ok = Install(Center, 0) && ok;
+    DrawStatusScreen();
+    ok = Save(out, "status_fresh.png") && ok;
+
+    // Well into a day with the setting shown.
+    ok = Install(Ladies, 3) && ok;
+    hall.settingDisplay = 1;
+    PlayGames(3456);
+    ok = Save(out, "status_playing.png") && ok;
+
+    ShowRevealPanel("今の台を捨てます");
+    ok = Save(out, "reveal.png") && ok;
+
+    ShowOddsTable();
+    ok = Save(out, "odds_table.png") && ok;
+
+    // A whole day: the graph across the full width, the hall about to close.
+    ok = Install(Classic, 5) && ok;
+    PlayGames(8000);
+    ok = Save(out, "status_closing.png") && ok;
+    ShowRevealPanel("お疲れ様でした");
+    ok = Save(out, "reveal_closing.png") && ok;
+
+    DxLib_End();
+    return ok ? 0 : 1;
+}
