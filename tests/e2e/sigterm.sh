@@ -1,0 +1,24 @@
+# SIGTERM in the middle of quick play ends the program normally and leaves
+# the wallet as the last settlement wrote it. Every game is a replay, so the
+# coins never move: the first machine settles 47 coins for nothing,
+# funds 30 - 1 = 29, best coins in hand 47, days 1.
+source "$(dirname "$0")/lib.sh"
+
+copy_media
+write_table 2 0 0 0 0 0 0 65536 0
+
+start_display
+start_game
+key q            # quick mode: games run without a pause
+tap 2
+sleep 1
+key r            # abandon the first machine: the reveal panel
+key Return       # the settlement screen
+key Return       # the entrance
+tap 2            # the second machine, played until the signal
+sleep 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended before the signal"
+kill -TERM "$GAME_PID"
+expect_exit 0
+expect_wallet 29 0 47 60 1 1 30 47 0
+echo "PASS"
