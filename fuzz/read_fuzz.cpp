@@ -15,14 +15,14 @@ int ProcessMessage() { return 0; }
 namespace {
 
 constexpr int TargetCount = 60;  // more than any file of the hall holds
+// fmemopen wants a buffer of at least one byte, even for an empty input.
+constexpr uint8_t oneByte[1] = {0};
 
 void ReadAll(const uint8_t* data, size_t size, int (&values)[TargetCount]) {
     for (int& value : values) value = -7;
     int* targets[TargetCount];
     for (int i = 0; i < TargetCount; ++i) targets[i] = &values[i];
-    // fmemopen wants a buffer of at least one byte.
-    static const uint8_t none = 0;
-    FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &none), size ? size : 1, "rb");
+    FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : oneByte), size ? size : 1, "rb");
     if (file == nullptr) abort();
     if (size == 0) getc(file);
     if (ReadValuesFrom(file, targets)) abort();  // the stand-in pump never closes

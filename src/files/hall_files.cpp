@@ -1,6 +1,12 @@
 // The hall's three kinds of data file: the wallet, and per machine type its
 // machine table and setting odds. Each is a table of labels, defaults and
 // the fields that receive the values.
+//
+// [SECTION] wallet
+// [SECTION] machine table: eight blocks of six weights, setting 6 first
+// [SECTION] setting odds: settings 6 down to 2, the rest goes to setting 1
+// [SECTION] shared
+// [SECTION] the files' readers and writer
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -75,6 +81,8 @@ bool Read(const char* path, const std::vector<std::string>& defaultLines, std::s
 bool KnownMachineType() { return hall.session.machineType >= Center && hall.session.machineType <= Classic; }
 
 }  // namespace
+
+// [SECTION] the files' readers and writer
 
 bool ReadWallet() {
     std::vector<std::string> lines;

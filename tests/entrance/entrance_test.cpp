@@ -1,5 +1,10 @@
 // The entrance screen, its keys and rate entries, and the installation of a
 // machine, driven through the headless kit with scripted keys.
+//
+// [SECTION] the screen
+// [SECTION] waits and keys
+// [SECTION] rate entries
+// [SECTION] installation
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -146,6 +151,7 @@ TEST_F(EntranceTest, FreshWalletScreenShowsEveryRowInPlaceAndOrder) {
         EXPECT_EQ(texts[i]->font, DX_DEFAULT_FONT_HANDLE);
     }
     EXPECT_EQ(hall.quitRequested, 1);
+    EXPECT_TRUE(std::filesystem::exists("data/money.txt"));  // made by the read, not by ESC
 }
 
 // ESC leaves the file as it was, byte for byte, and the screen shows what
@@ -329,6 +335,17 @@ TEST_F(EntranceTest, RateEntriesAreShownAndSaved) {
         EXPECT_EQ(arrow->y, 300);
     }
 
+    // The typed digits stand in the entry field at (340, 300).
+    for (const std::string& typed : {std::string("50"), std::string("3000")}) {
+        SCOPED_TRACE(typed);
+        const headless::DrawOp* field = nullptr;
+        for (const headless::Frame& frame : headless::Frames())
+            if ((field = headless::FindText(frame, typed)) != nullptr) break;
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->x, 340);
+        EXPECT_EQ(field->y, 300);
+    }
+
     // Already on disk: the next visit reads the new rates back.
     ResetHallState();
     ASSERT_FALSE(ReadWallet());
@@ -409,6 +426,33 @@ TEST_F(EntranceTest, EachTypeKeyInstallsItsOwnMachine) {
         EXPECT_EQ(headless::RandCalls(), std::vector<int>{99});
         EXPECT_GE(headless::Now(), 200);  // the pause before the machine
     }
+}
+
+// A window gone before the table is read stops the installation there: no
+// setting is drawn, no day counted, the old machine's coins, history and
+// handles stay, and the odds file is not even created.
+TEST_F(EntranceTest, WindowClosedDuringTheInstallationLeavesTheMachineUnfinished) {
+    hall.session.machineType = Ladies;
+    hall.session.setting = 3;
+    hall.session.coins = 812;
+    hall.session.history[0] = {2, 75};
+    hall.session.historyCount = 1;
+    hall.wallet.lendRate = 47;
+    hall.lampOnImage = 7;
+    headless::CloseWindowAt(0);
+    InstallMachine();
+
+    EXPECT_GE(headless::Now(), 200);  // the pause runs its full time all the same
+    EXPECT_TRUE(headless::RandCalls().empty());
+    EXPECT_EQ(hall.session.setting, 3);
+    EXPECT_EQ(hall.session.coins, 812);
+    EXPECT_EQ(hall.wallet.days, 0);
+    EXPECT_EQ(hall.session.historyCount, 1);
+    EXPECT_EQ(hall.session.history[0].games, 75);
+    EXPECT_EQ(hall.lampOnImage, 7);
+    EXPECT_EQ(hall.noticeSound, 0);
+    EXPECT_TRUE(std::filesystem::exists("data/settei_dai2.txt"));
+    EXPECT_FALSE(std::filesystem::exists("data/settei2.txt"));
 }
 
 // With the default odds 3, 7, 14, 20, 26 (and 30 for setting 1), and with
