@@ -6,6 +6,9 @@
 void DrawStatusScreen();
 // The nine odds lines of setting index s, 20 pixels apart.
 void DrawOddsLines(int s, int x, int y, int font);
+// Parts of the status screen: the net coins every 50 games (the sample of
+// this multiple of 50 is stored first), and the newest bonus and investment
+// records.
 void DrawSlumpGraph();
 void DrawHistoryColumn();
 

@@ -7,12 +7,26 @@
 // [SECTION] odds lines
 // [SECTION] DrawStatusScreen
 #include <cstdint>
+#include <cstdio>
 
 #include "core/hall_state.h"
 #include "display/display.h"
 #include "kit/kit.h"
 
 namespace {
+
+// Up to three numbers into a format, in white; texts in the default font go
+// through the kit's plain text operation, the others through their handle.
+void PutText(int x, int y, int font, const char* format, int a = 0, int b = 0, int c = 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    const unsigned white = GetColor(255, 255, 255);
+    if (font == DX_DEFAULT_FONT_HANDLE) {
+        DrawString(x, y, text, white);
+    } else {
+        DrawStringToHandle(x, y, text, white, font);
+    }
+}
 
 // [SECTION] screen rows
 
@@ -92,7 +106,7 @@ using Weights = int (MachineTable::*)[6];
 
 struct OddsLine {
     const char* format;
-    const char* zeroText;  // a weight below 1 means the outcome never comes
+    const char* zeroText;  // for a weight below 1
     bool decimals;         // one in N with two truncated decimals
     Weights parts[5];
 };
@@ -123,22 +137,14 @@ int64_t Weight(const OddsLine& line, int s) {
 
 // The first line names the setting, the others read one in N games.
 void DrawOddsLines(int s, int x, int y, int font) {
-    const unsigned white = GetColor(255, 255, 255);
-    const bool defaultFont = font == DX_DEFAULT_FONT_HANDLE;
-    if (defaultFont) {
-        DrawFormatString(x, y, white, "設定%d", s + 1);
-    } else {
-        DrawFormatStringToHandle(x, y, white, font, "設定%d", s + 1);
-    }
+    PutText(x, y, font, "設定%d", s + 1);
     for (const OddsLine& line : oddsLines) {
         y += 20;
         const int64_t weight = Weight(line, s);
+        // Such an outcome never comes (the lottery's running sum does not
+        // grow past it): it reads like a rate over no count.
         if (weight < 1) {
-            if (defaultFont) {
-                DrawString(x, y, line.zeroText, white);
-            } else {
-                DrawStringToHandle(x, y, line.zeroText, white, font);
-            }
+            PutText(x, y, font, line.zeroText);
             continue;
         }
         int v[3] = {};
@@ -147,11 +153,7 @@ void DrawOddsLines(int s, int x, int y, int font) {
         } else {
             v[0] = static_cast<int>(65536 / weight);
         }
-        if (defaultFont) {
-            DrawFormatString(x, y, white, line.format, v[0], v[1], v[2]);
-        } else {
-            DrawFormatStringToHandle(x, y, white, font, line.format, v[0], v[1], v[2]);
-        }
+        PutText(x, y, font, line.format, v[0], v[1], v[2]);
     }
 }
 
@@ -168,13 +170,8 @@ void DrawStatusScreen() {
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};
-        if (!row.values(v)) {
-            DrawString(row.x, row.y, row.zeroText, white);
-        } else if (row.big) {
-            DrawFormatStringToHandle(row.x, row.y, white, hall.bigFont, row.format, v[0], v[1], v[2]);
-        } else {
-            DrawFormatString(row.x, row.y, white, row.format, v[0], v[1], v[2]);
-        }
+        const char* text = row.values(v) ? row.format : row.zeroText;
+        PutText(row.x, row.y, row.big ? hall.bigFont : DX_DEFAULT_FONT_HANDLE, text, v[0], v[1], v[2]);
     }
 
     if (hall.settingDisplay == 1) DrawOddsLines(hall.session.setting, 480, 240, DX_DEFAULT_FONT_HANDLE);

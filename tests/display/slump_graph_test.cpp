@@ -1,4 +1,6 @@
 // The slump graph's sampling, scale and geometry, and the history column.
+#include <cstring>
+
 #include "display_fixture.h"
 
 using headless::DrawOp;
@@ -108,6 +110,22 @@ TEST_F(DisplayTest, AllEightThousandGamesEndAtTheRightSideAndTheStretchPastIt) {
     ExpectLine(lines[322], {150, 252, 470, 252}, Red());
 }
 
+// The play loop closes the hall at 8000 games; a larger count must neither
+// store past the last sample nor draw segments beyond it.
+TEST_F(DisplayTest, GamesPastTheClosingStoreNothingAndKeepTheLastSample) {
+    hall.session.slumpSamples[SlumpSampleCount - 1] = 40;
+    hall.session.gamesPlayed = 8050;
+    hall.session.difference = 80;
+    const HallState before = hall;
+    DrawSlumpGraph();
+    EXPECT_EQ(std::memcmp(&hall, &before, sizeof hall), 0);
+    const std::vector<DrawOp> lines = OpsOf(headless::PendingOps(), DrawOp::Line);
+    ASSERT_EQ(lines.size(), 160u * 2 + 2 + 1);
+    // y(40) = 190 + 460 / 8 = 247, y(80) = 242.
+    ExpectLine(lines[320], {470, 247, 471, 242}, Green());
+    ExpectLine(lines[321], {471, 247, 472, 242}, Green());
+}
+
 // The scale grows in steps of 500 from the stored samples alone.
 TEST_F(DisplayTest, ScaleFollowsTheLargestAndSmallestSample) {
     const struct {
@@ -191,6 +209,16 @@ TEST_F(DisplayTest, HistoryColumnStopsAtAnEmptyKindAndSkipsUnknownOnes) {
         EXPECT_EQ(rows, c.rows);
         ScreenFlip();
     }
+}
+
+// The play loop ends a machine at 200 records; a larger count reads no
+// further than the last of them.
+TEST_F(DisplayTest, HistoryColumnStartsAtTheLastRecordWhateverTheCount) {
+    for (int i = 0; i < HistorySize; ++i) hall.session.history[i] = {2, i};
+    hall.session.historyCount = HistorySize + 5;
+    DrawHistoryColumn();
+    EXPECT_EQ(TextAtOrNone(5, 50), "R 199");
+    EXPECT_EQ(TextAtOrNone(5, 450), "R 179");
 }
 
 TEST_F(DisplayTest, HistoryColumnIgnoresRecordsWithoutACount) {

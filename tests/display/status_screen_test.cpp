@@ -251,6 +251,17 @@ TEST_F(DisplayTest, OddsLinesOfWeightsThatNeverComeShowOneInZero) {
          20,
          0,
          {"B単独1/0", "R単独1/0", "B重複1/0", "R重複1/0", "B確率1/3276", "R確率1/0", "合成確率1/3276", "ぶどう 1/0"}},
+        // The lottery's running sum shrinks past a negative weight: that
+        // outcome never comes either.
+        {"negative weights",
+         -100,
+         100,
+         0,
+         28,
+         20,
+         -10240,
+         {"B単独1/0", "R単独1/655", "B重複1/0", "R重複1/2340", "B確率1/0", "R確率1/512", "合成確率1/1365",
+          "ぶどう 1/0"}},
         {"huge weights",
          INT_MAX,
          INT_MAX,
