@@ -41,6 +41,12 @@ void KitFrame(benchmark::State& state) {
         return;
     }
     int big = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
+    if (big == -1) {
+        // Without a face the kit draws nothing, and the figure would mean nothing.
+        state.SkipWithError("no font");
+        DxLib_End();
+        return;
+    }
     unsigned white = GetColor(255, 255, 255);
     int game = 0;
     for (auto _ : state) {
@@ -56,7 +62,8 @@ void KitFrame(benchmark::State& state) {
     DxLib_End();
     headless::Reset();
 }
-BENCHMARK(KitFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Repeated, so the report carries the median of the runs.
+BENCHMARK(KitFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 void NaiveFrame(benchmark::State& state) {
     naive::Renderer renderer;
@@ -73,7 +80,7 @@ void NaiveFrame(benchmark::State& state) {
     }
     renderer.Close();
 }
-BENCHMARK(NaiveFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(NaiveFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 }  // namespace
 

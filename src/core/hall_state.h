@@ -48,8 +48,10 @@ struct HistoryEntry {
     int games = 0;  // gamesSinceBonus when the record was made
 };
 
-// The machine being played. The figures are cleared at every entrance, the
-// setting, coins and history at the installation that follows it.
+// The machine being played. The entrance clears the figures (counters,
+// difference, extremes, samples; investment back to 1); the installation that
+// follows sets the setting and coins and empties the history. Until then the
+// previous machine's type, setting, coins and history stay.
 struct MachineSession {
     int machineType = 0;
     int setting = 0;

@@ -75,6 +75,26 @@ bool WindowGone();
 // Another copy of the program holds the lock: DxLib_Init returns -1.
 void SetOtherCopyRunning(bool running);
 
+// What the program told the kit. Title, window mode and the close and log
+// flags as they stood when DxLib_Init opened the window; the drawing target
+// and the cursor flag as they stand now; every font asked for since Reset.
+struct FontRequest {
+    int size = 0;
+    int thickness = 0;
+    bool operator==(const FontRequest&) const = default;
+};
+struct KitSettings {
+    bool started = false;  // DxLib_Init succeeded and DxLib_End has not run since
+    std::string title;
+    int windowed = 0;
+    int userCloseEnabled = 0;
+    int logEnabled = 0;
+    int drawScreen = 0;
+    int mouseVisible = 0;
+    std::vector<FontRequest> fonts;  // CreateFontToHandle calls, in order
+};
+KitSettings Settings();
+
 // Recording. Frames() keeps the most recent frames (at most 512);
 // FrameCount() counts every flip since Reset.
 const std::vector<Frame>& Frames();

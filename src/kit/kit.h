@@ -1,8 +1,8 @@
 // The game kit: window, message pump, back-buffer drawing, fonts, images,
 // sound, keyboard, number entry, random numbers and timed waits.
 //
-// Every operation keeps the classic game kit's name and arguments so the hall
-// code reads like any program written for such a kit. Texts are UTF-8.
+// Every operation keeps the kit's own name and arguments, so the hall code
+// calls exactly what it was written against. Texts are UTF-8.
 // Only src/kit/ includes SDL; the rest of the system sees this header alone.
 //
 // Two platform halves exist, chosen at link time: the real window
@@ -73,7 +73,6 @@ int ProcessMessage();  // 0, or -1 for good once the window is gone
 void Sleep(int ms);
 int WaitTimer(int ms);  // waits the full time, pumping messages
 int WaitKey();          // all inputs released, then one pressed
-int GetNowCount();      // milliseconds since start-up
 
 // [SECTION] drawing into the back buffer
 int ClearDrawScreen();

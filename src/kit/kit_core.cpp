@@ -117,8 +117,6 @@ int WaitKey() {
     }
 }
 
-int GetNowCount() { return kit::PlatformNow(); }
-
 // [SECTION] random numbers
 
 int GetRand(int max) {

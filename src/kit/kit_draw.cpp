@@ -1,5 +1,10 @@
 // The back buffer and what draws into it besides text: clearing, flipping,
-// lines, boxes and images.
+// lines, boxes and images. Positions may come from data files unchecked, so
+// every extent is worked out in 64 bits before it is clipped to the screen.
+//
+// [SECTION] screen
+// [SECTION] lines and boxes
+// [SECTION] images
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -22,13 +27,14 @@ void Plot(int x, int y, uint32_t color) {
 }
 
 // Rows y0..y1-1 of columns x0..x1-1, clipped to the screen.
-void FillRect(int x0, int y0, int x1, int y1, uint32_t color) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, ScreenWidth);
-    y1 = std::min(y1, ScreenHeight);
-    for (int y = y0; y < y1; ++y)
-        std::fill(state.backBuffer.begin() + y * ScreenWidth + x0, state.backBuffer.begin() + y * ScreenWidth + x1,
+void FillRect(long long x0, long long y0, long long x1, long long y1, uint32_t color) {
+    const int left = static_cast<int>(std::clamp<long long>(x0, 0, ScreenWidth));
+    const int right = static_cast<int>(std::clamp<long long>(x1, 0, ScreenWidth));
+    const int top = static_cast<int>(std::clamp<long long>(y0, 0, ScreenHeight));
+    const int bottom = static_cast<int>(std::clamp<long long>(y1, 0, ScreenHeight));
+    if (left >= right) return;
+    for (int y = top; y < bottom; ++y)
+        std::fill(state.backBuffer.begin() + y * ScreenWidth + left, state.backBuffer.begin() + y * ScreenWidth + right,
                   color);
 }
 
@@ -108,10 +114,10 @@ int DrawBox(int x1, int y1, int x2, int y2, unsigned color, int fill) {
         FillRect(x1, y1, x2, y2, color);
         return 0;
     }
-    FillRect(x1, y1, x2, y1 + 1, color);
-    FillRect(x1, y2 - 1, x2, y2, color);
-    FillRect(x1, y1, x1 + 1, y2, color);
-    FillRect(x2 - 1, y1, x2, y2, color);
+    FillRect(x1, y1, x2, y1 + 1LL, color);
+    FillRect(x1, y2 - 1LL, x2, y2, color);
+    FillRect(x1, y1, x1 + 1LL, y2, color);
+    FillRect(x2 - 1LL, y1, x2, y2, color);
     return 0;
 }
 
@@ -156,25 +162,31 @@ int DrawGraph(int x, int y, int image, int transFlag) {
     auto found = state.images.find(image);
     if (found == state.images.end()) return -1;
     const kit::Image& img = found->second;
-    int y0 = std::max(0, -y), y1 = std::min(img.height, ScreenHeight - y);
-    int x0 = std::max(0, -x), x1 = std::min(img.width, ScreenWidth - x);
+    // The image's own rows and columns that land on the screen.
+    const long long left = x, top = y;
+    const int y0 = static_cast<int>(std::clamp(-top, 0LL, static_cast<long long>(img.height)));
+    const int y1 = static_cast<int>(std::clamp(ScreenHeight - top, 0LL, static_cast<long long>(img.height)));
+    const int x0 = static_cast<int>(std::clamp(-left, 0LL, static_cast<long long>(img.width)));
+    const int x1 = static_cast<int>(std::clamp(ScreenWidth - left, 0LL, static_cast<long long>(img.width)));
+    if (x0 >= x1) return 0;
     for (int row = y0; row < y1; ++row) {
         const uint32_t* src = img.pixels.data() + static_cast<size_t>(row) * img.width;
-        uint32_t* dst = state.backBuffer.data() + (y + row) * ScreenWidth + x;
+        uint32_t* dst = state.backBuffer.data() + static_cast<long long>(top + row) * ScreenWidth;
         for (int col = x0; col < x1; ++col) {
             uint32_t s = src[col];
             uint32_t alpha = transFlag ? s >> 24 : 255;
             if (alpha == 0) continue;
+            uint32_t& pixel = dst[left + col];
             if (alpha == 255) {
-                dst[col] = s & 0xffffff;
+                pixel = s & 0xffffff;
                 continue;
             }
-            uint32_t d = dst[col], out = 0;
+            uint32_t d = pixel, out = 0;
             for (int shift = 0; shift <= 16; shift += 8) {
                 uint32_t sc = (s >> shift) & 0xff, dc = (d >> shift) & 0xff;
                 out |= ((sc * alpha + dc * (255 - alpha) + 127) / 255) << shift;
             }
-            dst[col] = out;
+            pixel = out;
         }
     }
     return 0;

@@ -1,6 +1,11 @@
 // Fonts and text. Faces are found through fontconfig; glyphs are rendered
 // once, unsmoothed, and kept as masks per font, so a whole screen of text
 // costs only the copying of its pixels.
+//
+// [SECTION] faces       finding and opening a face
+// [SECTION] glyphs      decoding UTF-8, rendering and caching glyphs, drawing
+// [SECTION] kit-internal helpers (default font, metrics)
+// [SECTION] fonts and text   the kit's operations
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -16,6 +21,8 @@ using kit::ScreenWidth;
 using kit::state;
 
 namespace {
+
+// [SECTION] faces
 
 // The standard face first, then a fixed-pitch Japanese gothic that keeps
 // half-width digits at exactly half the em, so "%4d" columns line up.
@@ -72,6 +79,8 @@ kit::Font* FontOf(int handle) {
     auto found = state.fonts.find(handle);
     return found == state.fonts.end() ? nullptr : found->second.get();
 }
+
+// [SECTION] glyphs
 
 // One code point from UTF-8; a broken sequence counts as one replacement character.
 uint32_t NextCodePoint(const char*& text, std::string& bytes) {
@@ -184,6 +193,8 @@ std::string Format(const char* format, va_list args) {
 
 }  // namespace
 
+// [SECTION] kit-internal helpers
+
 namespace kit {
 
 bool OpenDefaultFont() {
@@ -230,8 +241,9 @@ int TextWidth(int handle, const char* text) {
 
 // Thickness, type, character set and edge are accepted as given; the face
 // is always plain and unsmoothed.
-int CreateFontToHandle(const char* face, int size, int /*thickness*/, int /*fontType*/, int /*charSet*/,
+int CreateFontToHandle(const char* face, int size, int thickness, int /*fontType*/, int /*charSet*/,
                        int /*edgeSize*/, int /*italic*/, int /*handle*/) {
+    state.fontRequests.push_back(headless::FontRequest{size, thickness});
     auto font = OpenFont(face, size);
     if (!font->ttf) return -1;
     int handle = state.nextFont++;

@@ -1,4 +1,8 @@
 // Keys, pad and mouse buttons, and the number entry field.
+//
+// [SECTION] the number field: digits, editing, drawing
+// [SECTION] keys, pad and mouse
+// [SECTION] number entry
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -14,14 +18,18 @@ namespace {
 // Lock keys stay "down" while locked, so they never count as a press.
 bool IsLockKey(int code) { return code == KEY_INPUT_CAPSLOCK || code == KEY_INPUT_KANA || code == KEY_INPUT_KANJI; }
 
+// [SECTION] the number field: digits, editing, drawing
+
+// The keys of the digits 0 to 9 on the main keyboard and on the keypad.
+constexpr int MainRowDigits[10] = {KEY_INPUT_0, KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_3, KEY_INPUT_4,
+                                   KEY_INPUT_5, KEY_INPUT_6, KEY_INPUT_7, KEY_INPUT_8, KEY_INPUT_9};
+constexpr int KeypadDigits[10] = {KEY_INPUT_NUMPAD0, KEY_INPUT_NUMPAD1, KEY_INPUT_NUMPAD2, KEY_INPUT_NUMPAD3,
+                                  KEY_INPUT_NUMPAD4, KEY_INPUT_NUMPAD5, KEY_INPUT_NUMPAD6, KEY_INPUT_NUMPAD7,
+                                  KEY_INPUT_NUMPAD8, KEY_INPUT_NUMPAD9};
+
 int DigitOfKey(int code) {
-    static const int MainRow[10] = {KEY_INPUT_0, KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_3, KEY_INPUT_4,
-                                    KEY_INPUT_5, KEY_INPUT_6, KEY_INPUT_7, KEY_INPUT_8, KEY_INPUT_9};
-    static const int Numpad[10] = {KEY_INPUT_NUMPAD0, KEY_INPUT_NUMPAD1, KEY_INPUT_NUMPAD2, KEY_INPUT_NUMPAD3,
-                                   KEY_INPUT_NUMPAD4, KEY_INPUT_NUMPAD5, KEY_INPUT_NUMPAD6, KEY_INPUT_NUMPAD7,
-                                   KEY_INPUT_NUMPAD8, KEY_INPUT_NUMPAD9};
     for (int digit = 0; digit < 10; ++digit)
-        if (code == MainRow[digit] || code == Numpad[digit]) return digit;
+        if (code == MainRowDigits[digit] || code == KeypadDigits[digit]) return digit;
     return -1;
 }
 
@@ -91,6 +99,8 @@ void DrawField(const NumberField& field, int x, int y) {
 
 }  // namespace
 
+// [SECTION] keys, pad and mouse
+
 int CheckHitKey(int code) {
     if (code <= 0 || code > 255) return 0;
     return kit::PlatformKeyDown(code) ? 1 : 0;
@@ -114,6 +124,8 @@ int CheckHitKeyAll(int checkType) {
     return found;
 }
 
+// [SECTION] number entry
+
 // Digits typed over the screen as it was at entry. Keys held when the entry
 // starts count only once released and pressed again.
 int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
@@ -124,6 +136,7 @@ int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
     GetHitKeyStateAll(previous);
     for (;;) {
         if (ProcessMessage() != 0) break;
+        // A scan like any other wait's, so scripted input moves on here too.
         CheckHitKeyAll(DX_CHECKINPUT_KEY);
         GetHitKeyStateAll(current);
         int result = 0;

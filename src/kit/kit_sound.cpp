@@ -26,26 +26,31 @@ int SoundLengthMs(int handle) {
 // serves every play.
 int LoadSoundMem(const char* file, int /*bufferNum*/, int /*unionHandle*/) {
     if (!file) return -1;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec source;
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file, &spec, &data, &length)) return -1;
+    if (!SDL_LoadWAV(file, &source, &data, &length)) return -1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kit::SoundRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, 2, kit::SoundRate) < 0) {
         SDL_FreeWAV(data);
         return -1;
     }
-    std::vector<Uint8> buffer(static_cast<size_t>(length) * (cvt.len_mult > 0 ? cvt.len_mult : 1));
-    std::memcpy(buffer.data(), data, length);
-    SDL_FreeWAV(data);
-    cvt.buf = buffer.data();
-    cvt.len = static_cast<int>(length);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return -1;
-    int bytes = cvt.needed ? cvt.len_cvt : cvt.len;
+    // A file with no samples is a sound of no length, not a failure.
     kit::Sound sound;
-    sound.frames = bytes / 4;
-    sound.samples.resize(static_cast<size_t>(sound.frames) * 2);
-    std::memcpy(sound.samples.data(), buffer.data(), static_cast<size_t>(sound.frames) * 4);
+    if (length > 0) {
+        std::vector<Uint8> buffer(static_cast<size_t>(length) * (cvt.len_mult > 0 ? cvt.len_mult : 1));
+        std::memcpy(buffer.data(), data, length);
+        SDL_FreeWAV(data);
+        data = nullptr;
+        cvt.buf = buffer.data();
+        cvt.len = static_cast<int>(length);
+        if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return -1;
+        int bytes = cvt.needed ? cvt.len_cvt : cvt.len;
+        sound.frames = bytes / 4;
+        sound.samples.resize(static_cast<size_t>(sound.frames) * 2);
+        if (sound.frames > 0) std::memcpy(sound.samples.data(), buffer.data(), static_cast<size_t>(sound.frames) * 4);
+    }
+    SDL_FreeWAV(data);
     int handle = state.nextSound++;
     state.sounds[handle] = std::move(sound);
     return handle;

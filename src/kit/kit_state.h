@@ -78,6 +78,8 @@ struct KitState {
     int nextFont = FirstFontHandle;
     std::string fontPath;  // the face found at start-up, empty when none
     long fontIndex = 0;
+    // Every CreateFontToHandle call, for the headless half's report.
+    std::vector<headless::FontRequest> fontRequests;
 
     std::map<int, Image> images;
     int nextImage = FirstImageHandle;

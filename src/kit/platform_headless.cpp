@@ -1,6 +1,10 @@
 // The headless platform half: no window, no audio device, no video. Time is
 // a virtual clock that only sleeps, flips and blocking plays advance; input
 // comes from timed and queued scripts; every flipped frame is recorded.
+//
+// [SECTION] state        the one record of this half, wiped by Reset
+// [SECTION] the platform seam
+// [SECTION] test controls
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -35,10 +39,13 @@ struct QueuedTap {
     int holdMs = 30;
 };
 
+// [SECTION] state
+
 // Wiped by headless::Reset.
 struct Headless {
     int now = 0;
     bool running = false;
+    headless::KitSettings atInit;  // the kit's settings when the window opened
     std::vector<Hold> holds;
     bool down[Slots] = {};
     int downAt = -1;  // the time `down` was worked out for; -1 after a script change
@@ -88,9 +95,13 @@ void AddHold(int slot, int atMs, int holdMs) {
 
 namespace kit {
 
-bool PlatformInit(const char* /*title*/) {
+bool PlatformInit(const char* title) {
     if (hs.otherCopyRunning) return false;
     hs.running = true;
+    hs.atInit.title = title ? title : "";
+    hs.atInit.windowed = state.windowed;
+    hs.atInit.userCloseEnabled = state.userCloseEnabled;
+    hs.atInit.logEnabled = state.logEnabled;
     return true;
 }
 
@@ -194,6 +205,15 @@ void SetTimeLimit(int ms) { hs.timeLimit = ms; }
 bool WindowGone() { return hs.now >= hs.closeAt || hs.now > hs.timeLimit; }
 
 void SetOtherCopyRunning(bool running) { hs.otherCopyRunning = running; }
+
+KitSettings Settings() {
+    KitSettings settings = hs.atInit;
+    settings.started = hs.running;
+    settings.drawScreen = kit::state.drawScreen;
+    settings.mouseVisible = kit::state.mouseVisible;
+    settings.fonts = kit::state.fontRequests;
+    return settings;
+}
 
 const std::vector<Frame>& Frames() {
     if (hs.frames.size() > KeptFrames) hs.frames.erase(hs.frames.begin(), hs.frames.end() - KeptFrames);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/kit_state.h"
 #include "kit/platform.h"
 
 namespace kit {
@@ -129,6 +130,7 @@ struct WindowState {
     Uint64 lastFlipCounter = 0;
     bool minimised = false;
     bool focusLost = false;
+    bool closed = false;  // a close request while closing was allowed
     std::array<Button, SDL_NUM_SCANCODES> keys{};
     std::array<Button, MouseButtons> mouse{};
     std::array<int, 256> keyHeldCount{};  // by kit code: held SDL keys that map to it
@@ -313,8 +315,11 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_EXPOSED:
             win.repaintWanted = true;
             break;
+        case SDL_WINDOWEVENT_CLOSE:
+            // With closing turned off the request does nothing at all.
+            if (state.userCloseEnabled) win.closed = true;
+            break;
         default:
-            // SDL_WINDOWEVENT_CLOSE: the user's close request does nothing.
             break;
     }
 }
@@ -344,17 +349,20 @@ void HandleEvent(const SDL_Event& event) {
             HandleWindowEvent(event.window);
             break;
         default:
-            // SDL_QUIT comes only from a close request here (signals are ours).
+            // SDL_QUIT comes only from a close request here (signals are
+            // ours), and that request is handled as a window event.
             break;
     }
 }
 
 bool Inactive() { return win.minimised || win.focusLost; }
 
+bool Gone() { return signalArrived || win.closed; }
+
 // One repaint for a burst of expose and resize events.
 void HandleEvents(SDL_Event& event) {
     HandleEvent(event);
-    while (!signalArrived && SDL_PollEvent(&event)) HandleEvent(event);
+    while (!Gone() && SDL_PollEvent(&event)) HandleEvent(event);
     if (win.repaintWanted) Repaint();
 }
 
@@ -445,10 +453,10 @@ bool PlatformPump() {
     SDL_Event event;
     if (SDL_PollEvent(&event)) HandleEvents(event);
     // In the background the whole program pauses here.
-    while (!signalArrived && Inactive()) {
+    while (!Gone() && Inactive()) {
         if (SDL_WaitEventTimeout(&event, InactiveWaitMs)) HandleEvents(event);
     }
-    return !signalArrived;
+    return !Gone();
 }
 
 int PlatformNow() {

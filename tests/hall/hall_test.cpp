@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/hall.h"
 #include "core/hall_state.h"
@@ -47,12 +48,25 @@ TEST_F(HallTest, ASecondCopyStopsBeforeTouchingAnything) {
     headless::SetOtherCopyRunning(true);
     EXPECT_EQ(WinMain(), -1);
     EXPECT_EQ(headless::FrameCount(), 0);
+    EXPECT_TRUE(headless::Settings().fonts.empty()) << "no step after the failed start";
     EXPECT_FALSE(std::filesystem::exists("data"));
 }
 
+// The title and window settings must be in place before the kit opens the
+// window; the target and cursor follow; the kit is shut down at the end.
 TEST_F(HallTest, StartUpMakesBothFontsAndTheWindowTitle) {
     headless::QueueTap(KEY_INPUT_ESCAPE);
     ASSERT_EQ(WinMain(), 0);
+    const headless::KitSettings settings = headless::Settings();
+    EXPECT_EQ(settings.title, "Zelvane");
+    EXPECT_EQ(settings.windowed, 1);
+    EXPECT_EQ(settings.userCloseEnabled, 0);
+    EXPECT_EQ(settings.logEnabled, 0);
+    EXPECT_EQ(settings.drawScreen, DX_SCREEN_BACK);
+    EXPECT_EQ(settings.mouseVisible, 1);
+    EXPECT_FALSE(settings.started) << "DxLib_End ran";
+    // bigFont size 40 thickness 3, then smallFont size 12 in the default thickness.
+    EXPECT_EQ(settings.fonts, (std::vector<headless::FontRequest>{{40, 3}, {12, -1}}));
     EXPECT_NE(hall.bigFont, hall.smallFont);
     EXPECT_GT(hall.bigFont, 0);
     EXPECT_GT(hall.smallFont, 0);
@@ -73,6 +87,10 @@ TEST_F(HallTest, AbandonedMachineIsSettledAndTheEntranceComesBack) {
     EXPECT_EQ(hall.quitRequested, 1);
     EXPECT_EQ(hall.wallet.days, 1);
     EXPECT_EQ(headless::QueuedTapsLeft(), 0);
+    // The last screen is the second entrance, showing the settled funds.
+    ASSERT_FALSE(headless::Frames().empty());
+    const std::string funds = "現在の手持ち資金 " + std::to_string(hall.wallet.funds) + "千円";
+    EXPECT_NE(headless::FindText(headless::Frames().back(), funds), nullptr) << funds;
 }
 
 }  // namespace

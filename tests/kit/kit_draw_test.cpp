@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kit/headless.h"
 #include "kit/kit.h"
@@ -18,11 +20,13 @@ protected:
     void TearDown() override { DxLib_End(); }
 };
 
+// One pixel per step along the longer axis, the end point left out, so
+// segments joined end to start never paint a pixel twice.
 TEST_F(KitDraw, LineLeavesOutItsEndPoint) {
     unsigned red = GetColor(255, 0, 0);
     struct Case {
         int x1, y1, x2, y2;
-    } cases[] = {{10, 10, 20, 10}, {10, 10, 10, 20}, {20, 20, 10, 15}, {5, 5, 15, 15}, {30, 30, 30, 30}};
+    } cases[] = {{10, 10, 20, 10}, {10, 10, 10, 20}, {20, 20, 10, 15}, {5, 5, 15, 15}, {30, 30, 30, 30}, {40, 60, 41, 20}};
     for (const Case& c : cases) {
         ClearDrawScreen();
         DrawLine(c.x1, c.y1, c.x2, c.y2, red);
@@ -31,6 +35,17 @@ TEST_F(KitDraw, LineLeavesOutItsEndPoint) {
         if (c.x1 != c.x2 || c.y1 != c.y2) {
             EXPECT_EQ(headless::Pixel(c.x1, c.y1), 0xff0000u);
         }
+        int lit = 0, outside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                if (headless::Pixel(x, y) == 0) continue;
+                ++lit;
+                bool inBox = x >= std::min(c.x1, c.x2) && x <= std::max(c.x1, c.x2) && y >= std::min(c.y1, c.y2) &&
+                             y <= std::max(c.y1, c.y2);
+                outside += !inBox;
+            }
+        EXPECT_EQ(lit, std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)));
+        EXPECT_EQ(outside, 0);
     }
 }
 
@@ -49,7 +64,13 @@ TEST_F(KitDraw, BoxCoversUpToButNotIncludingItsSecondCorner) {
     EXPECT_EQ(headless::Pixel(105, 104), 0u);  // outline only
     EXPECT_EQ(headless::Pixel(110, 107), 0u);
     EXPECT_EQ(headless::Pixel(109, 108), 0u);
-    // Clipped at the screen's edges without harm.
+    // Clipped at the screen's edges without harm, even at the ends of the
+    // integer range.
+    ClearDrawScreen();
+    DrawBox(INT_MIN, 10, INT_MAX, 12, white, 0);
+    EXPECT_EQ(headless::Pixel(0, 10), 0xffffffu);
+    EXPECT_EQ(headless::Pixel(639, 11), 0xffffffu);
+    DrawBox(INT_MAX, INT_MAX, INT_MIN, INT_MIN, white, 0);
     DrawBox(-50, -50, 700, 500, white, 1);
     EXPECT_EQ(headless::Pixel(639, 479), 0xffffffu);
     DrawLine(-1000, 240, 1000, 240, GetColor(0, 0, 255));
@@ -79,6 +100,38 @@ TEST_F(KitDraw, TextIsRecordedFormattedAndDrawnInWhite) {
     for (int y = 30; y < 50; ++y)
         for (int x = 20; x < 120; ++x) lit += headless::Pixel(x, y) == white;
     EXPECT_GT(lit, 20);
+}
+
+// Sizes are pixel sizes: a full-width character fills most of its square,
+// in the default font (16) as in the two sizes the hall makes (40, 12).
+TEST_F(KitDraw, FontSizesArePixelSizes) {
+    unsigned white = GetColor(255, 255, 255);
+    for (int size : {16, 40, 12}) {
+        SCOPED_TRACE(size);
+        ClearDrawScreen();
+        if (size == 16) {
+            DrawString(100, 100, "田", white);
+        } else {
+            int font = CreateFontToHandle(nullptr, size, -1, -1, -1, -1, 0, -1);
+            ASSERT_GT(font, 0);
+            DrawStringToHandle(100, 100, "田", white, font);
+        }
+        int left = 640, right = -1, top = 480, bottom = -1;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (headless::Pixel(x, y) == white) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "nothing drawn";
+        EXPECT_GE(top, 100);
+        EXPECT_LT(bottom, 100 + size);
+        EXPECT_GT(bottom - top + 1, size * 3 / 4);
+        EXPECT_GE(right - left + 1, size * 2 / 3);
+        EXPECT_LE(right - left + 1, size);
+    }
 }
 
 // "%4d" columns line up only when a space and every digit advance alike.

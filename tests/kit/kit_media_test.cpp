@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,27 @@ TEST_F(KitMedia, DrawGraphLeavesTransparentPixelsOut) {
     EXPECT_EQ(op.kind, headless::DrawOp::Graph);
     EXPECT_EQ(op.handle, image);
     EXPECT_EQ(op.x, 638);
+    DrawGraph(-3, 0, image, 1);
+    EXPECT_EQ(headless::Pixel(0, 0), 0x0000ffu) << "only the last column lands on screen";
+    EXPECT_EQ(headless::Pixel(1, 0), 0x646464u);
+    // A lamp position read from a file is used as it stands, however far off.
+    ClearDrawScreen();
+    for (int far : {INT_MIN, -5, 700, INT_MAX}) {
+        DrawGraph(far, 0, image, 1);
+        DrawGraph(0, far, image, 1);
+        DrawGraph(far, far, image, 1);
+    }
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(headless::Pixel(x, y), 0u) << x << "," << y;
+}
+
+TEST_F(KitMedia, AWavWithoutSamplesIsASilentSoundOfNoLength) {
+    int sound = LoadSoundMem(Write("empty.wav", Wav(0)).c_str(), 3, -1);
+    ASSERT_GT(sound, 0);
+    EXPECT_EQ(headless::SoundLengthMs(sound), 0);
+    PlaySoundMem(sound, DX_PLAYTYPE_NORMAL, 1);
+    EXPECT_EQ(headless::Now(), 0);
+    EXPECT_EQ(DeleteSoundMem(sound, 0), 0);
 }
 
 TEST_F(KitMedia, MissingOrBrokenFilesGiveMinusOneAndDrawNothing) {

@@ -50,9 +50,9 @@ TEST_F(KitTime, TheTimeLimitUnwindsAWaitThatNobodyEnds) {
 
 TEST_F(KitTime, WaitTimerWaitsTheFullTimeEvenWhenTheWindowGoes) {
     headless::CloseWindowAt(100);
-    int start = GetNowCount();
+    int start = headless::Now();
     WaitTimer(500);
-    EXPECT_EQ(GetNowCount() - start, 500);
+    EXPECT_EQ(headless::Now() - start, 500);
     EXPECT_EQ(ProcessMessage(), -1);
 }
 
