@@ -42,11 +42,13 @@ void PlayOneGameQuick(benchmark::State& state) {
     long long games = 0;
     for (auto _ : state) {
         PlayOneGame();
+        // A machine never holds more than 200 records; keep the games on
+        // the path that writes them.
+        if (hall.session.historyCount == HistorySize) hall.session.historyCount = 0;
         if (++games % Batch == 0) {
             state.PauseTiming();
             headless::Reset();
             headless::SeedRand(static_cast<uint32_t>(games));
-            hall.session.historyCount = 0;
             state.ResumeTiming();
         }
     }

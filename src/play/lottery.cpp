@@ -31,6 +31,13 @@ int Payout(Outcome outcome) {
     return outcomeRules[outcome].payout[column];
 }
 
+void AppendHistory(int kind) {
+    MachineSession& m = hall.session;
+    if (m.historyCount >= HistorySize) return;
+    m.history[m.historyCount] = HistoryEntry{kind, m.gamesSinceBonus};
+    m.historyCount += 1;
+}
+
 Outcome DrawOutcome(int r) {
     const int s = hall.session.setting;
     // Weights come unchecked from an editable file; a wide sum cannot overflow.
@@ -63,13 +70,8 @@ void PlayOneGame() {
         }
         if (bonus) {
             if (hall.quickMode == 0) ShowBonusBanner(outcome);
-            // An investment earlier in this frame may have taken the last
-            // entry; the record is dropped and the full history ends the
-            // machine at the top of the next frame.
-            if (m.historyCount < HistorySize) {
-                m.history[m.historyCount] = HistoryEntry{rule.historyKind, m.gamesSinceBonus};
-                m.historyCount += 1;
-            }
+            // An investment earlier in this frame may have taken the last entry.
+            AppendHistory(rule.historyKind);
             m.gamesSinceBonus = 0;
         }
         const int payout = Payout(outcome);

@@ -19,6 +19,11 @@ extern const OutcomeRule outcomeRules[Miss];
 // Coins the outcome pays on the installed machine type.
 int Payout(Outcome outcome);
 
+// Appends a record with the games since the last bonus. A record without a
+// free entry is dropped; the full history ends the machine at the top of the
+// next frame.
+void AppendHistory(int kind);
+
 // State of the game in progress that lives outside the hall record.
 struct PlayState {
     int secondSoundMark = 0;  // the notice plays once more after the key

@@ -9,6 +9,7 @@
 #include "entrance/entrance.h"
 #include "kit/kit.h"
 #include "play/play.h"
+#include "play/play_local.h"
 
 namespace {
 
@@ -64,10 +65,7 @@ void Invest() {
     MachineSession& m = hall.session;
     m.investment += 1;
     m.coins += hall.wallet.lendRate;
-    if (m.historyCount < HistorySize) {
-        m.history[m.historyCount] = HistoryEntry{3, m.gamesSinceBonus};
-        m.historyCount += 1;
-    }
+    AppendHistory(3);
 }
 
 // [SECTION] pause menu and investment prompt

@@ -1,5 +1,6 @@
 // The game lottery: the outcome of each random number, what each outcome
 // pays and counts, the history records and the records of the wallet.
+#include <climits>
 #include <cmath>
 
 #include "play_fixture.h"
@@ -14,19 +15,56 @@ struct LotteryTest : PlayTest {
     }
 };
 
+// What a game counted and paid, enough to tell its outcome on a Center machine.
+struct Counts {
+    int coins, singleBig, singleReg, cherryBig, cherryReg, big, grape;
+};
+
+Counts CountsNow() {
+    const MachineSession& m = hall.session;
+    return {m.coins, m.singleBigCount, m.singleRegCount, m.cherryBigCount, m.cherryRegCount, m.bigCount, m.grapeCount};
+}
+
+Outcome OutcomeBetween(const Counts& before, const Counts& after) {
+    const int payout = after.coins - before.coins + 3;
+    if (after.singleBig > before.singleBig) return SingleBig;
+    if (after.singleReg > before.singleReg) return SingleReg;
+    if (after.cherryBig > before.cherryBig) return CherryBig;
+    if (after.cherryReg > before.cherryReg) return CherryReg;
+    if (after.big > before.big) return MiddleCherryBig;
+    if (after.grape > before.grape) return Grape;
+    if (payout == 2) return CornerCherry;
+    if (payout == 3) return Replay;
+    return Miss;
+}
+
+// One game whose draw is r, played on a copy of the machine.
+Outcome PlayWithDraw(int r) {
+    const MachineSession held = hall.session;
+    const Counts before = CountsNow();
+    headless::QueueRand({r});
+    PlayOneGame();
+    const Outcome outcome = OutcomeBetween(before, CountsNow());
+    hall.session = held;
+    return outcome;
+}
+
 TEST_F(LotteryTest, EachRunningSumBelongsToTheNextOutcome) {
     for (int s : {0, 5}) {
         hall.session.setting = s;
         const std::vector<int> sums = RunningSums(s);
-        EXPECT_EQ(DrawOutcome(0), SingleBig) << "setting index " << s;
-        EXPECT_EQ(DrawOutcome(65535), Miss) << "setting index " << s;
+        EXPECT_EQ(PlayWithDraw(0), SingleBig) << "setting index " << s;
+        EXPECT_EQ(PlayWithDraw(65535), Miss) << "setting index " << s;
         for (int i = 0; i < Miss; ++i) {
             const Outcome next = static_cast<Outcome>(i + 1);
-            EXPECT_EQ(DrawOutcome(sums[i] - 1), static_cast<Outcome>(i)) << "setting index " << s << " sum " << i;
-            EXPECT_EQ(DrawOutcome(sums[i]), next) << "setting index " << s << " sum " << i;
-            EXPECT_EQ(DrawOutcome(sums[i] + 1), next) << "setting index " << s << " sum " << i;
+            EXPECT_EQ(PlayWithDraw(sums[i] - 1), static_cast<Outcome>(i)) << "setting index " << s << " sum " << i;
+            EXPECT_EQ(PlayWithDraw(sums[i]), next) << "setting index " << s << " sum " << i;
+            EXPECT_EQ(PlayWithDraw(sums[i] + 1), next) << "setting index " << s << " sum " << i;
         }
     }
+    const std::vector<int>& maxes = headless::RandCalls();
+    ASSERT_FALSE(maxes.empty());
+    for (int max : maxes) EXPECT_EQ(max, 65535);
 }
 
 TEST_F(LotteryTest, CornerCherryIsTestedBeforeReplay) {
@@ -50,9 +88,11 @@ TEST_F(LotteryTest, AWeightOfZeroMakesItsOutcomeImpossible) {
 TEST_F(LotteryTest, WeightsPastTheWholeRangeLeaveNoMiss) {
     hall.table.grape[0] = 65536;
     EXPECT_EQ(DrawOutcome(65535), Grape);
-    hall.table.singleBig[0] = 2000000000;
-    hall.table.singleReg[0] = 2000000000;  // a sum past 32 bits stays in order
-    EXPECT_EQ(DrawOutcome(65535), SingleBig);
+    // The second running sum lies past the largest 32-bit number.
+    hall.table.singleBig[0] = 65535;
+    hall.table.singleReg[0] = INT_MAX;
+    EXPECT_EQ(DrawOutcome(65534), SingleBig);
+    EXPECT_EQ(DrawOutcome(65535), SingleReg);
     hall.table = MachineTable{};
     EXPECT_EQ(DrawOutcome(0), Miss);
 }
@@ -190,26 +230,13 @@ struct Tally {
 // Plays n quick games and sorts each by what it paid and counted.
 Tally PlayMany(int n) {
     Tally t;
-    MachineSession& m = hall.session;
     for (int i = 0; i < n; ++i) {
-        const struct {
-            int coins, singleBigCount, singleRegCount, cherryBigCount, cherryRegCount, bigCount, grapeCount;
-        } before = {m.coins, m.singleBigCount, m.singleRegCount, m.cherryBigCount, m.cherryRegCount, m.bigCount,
-                    m.grapeCount};
+        const Counts before = CountsNow();
         PlayOneGame();
-        const int payout = m.coins - before.coins + 3;
-        t.paid += payout;
-        Outcome o = Miss;
-        if (m.singleBigCount > before.singleBigCount) o = SingleBig;
-        else if (m.singleRegCount > before.singleRegCount) o = SingleReg;
-        else if (m.cherryBigCount > before.cherryBigCount) o = CherryBig;
-        else if (m.cherryRegCount > before.cherryRegCount) o = CherryReg;
-        else if (m.bigCount > before.bigCount) o = MiddleCherryBig;
-        else if (m.grapeCount > before.grapeCount) o = Grape;
-        else if (payout == 2) o = CornerCherry;
-        else if (payout == 3) o = Replay;
-        ++t.count[o];
-        if (m.historyCount == HistorySize) m.historyCount = 0;
+        const Counts after = CountsNow();
+        t.paid += after.coins - before.coins + 3;
+        ++t.count[OutcomeBetween(before, after)];
+        if (hall.session.historyCount == HistorySize) hall.session.historyCount = 0;
     }
     return t;
 }

@@ -95,6 +95,8 @@ TEST_F(LoopTest, KeysAtEachOfTheirPlaces) {
         EXPECT_EQ(headless::QueuedTapsLeft(), 0);
         EXPECT_FALSE(headless::WindowGone());
         if (c.investment == 2) {
+            // The investing key is followed by a pause of 200 ms before the game.
+            EXPECT_GE(headless::Frames().at(2).timeMs - headless::Frames().at(1).timeMs, 200);
             EXPECT_EQ(hall.session.investment, 2);
             EXPECT_EQ(hall.session.historyCount, 1);
             EXPECT_EQ(hall.session.history[0].kind, 3);
@@ -120,6 +122,8 @@ TEST_F(LoopTest, PauseMenuShowsTheOddsAndSwitchesQuickMode) {
     EXPECT_EQ(TextAt(menu, 150, 220), "Sキーでこの機種の設定ごとの確率を表示");
     EXPECT_EQ(TextAt(menu, 150, 240), "QキーでクイックモードONOFF");
     EXPECT_EQ(TextAt(headless::Frames().at(4), 100, 180), "クイックモードONに変更");
+    // Resuming pauses 200 ms before the game of that frame.
+    EXPECT_GE(headless::Frames().at(6).timeMs - headless::Frames().at(5).timeMs, 200);
 }
 
 TEST_F(LoopTest, QuickModeGoesBackOffFromThePauseMenu) {
@@ -285,6 +289,8 @@ TEST_F(LoopTest, TheNewMachinePlaysItsFirstGameInTheFrameOfTheChange) {
     EXPECT_EQ(FrameStories(stories.begin(), stories.begin() + 6),
               (FrameStories{"status", Abandon, "settle", "entrance", "entrance", "status"}));
     EXPECT_EQ(TextAt(headless::Frames().at(5), 190, 50), "    1");
+    // The installation pauses 200 ms, and the change of machine 200 ms more.
+    EXPECT_GE(headless::Frames().at(5).timeMs - headless::Frames().at(4).timeMs, 400);
     EXPECT_EQ(hall.wallet.days, 2);
     EXPECT_GT(hall.session.gamesPlayed, 100);
 }
