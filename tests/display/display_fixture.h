@@ -3,31 +3,22 @@
 // operations.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/hall_state.h"
+#include "../support/hall_fixture.h"
 #include "display/display.h"
 #include "files/files.h"
-#include "kit/headless.h"
-#include "kit/kit.h"
 
 // Runs `work` inside a fresh temporary folder, then removes it.
 template <typename Work>
 void InTempFolder(Work work) {
-    char dir[] = "/tmp/zelvane-display-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(folder.Enter());
     work();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
+    folder.Leave();
 }
 
 // The default machine tables, read as an installation reads them: from a
@@ -40,16 +31,9 @@ inline void LoadDefaultTables() {
     });
 }
 
-struct DisplayTest : ::testing::Test {
-    void SetUp() override {
-        headless::Reset();
-        ResetHallState();
-        ASSERT_EQ(DxLib_Init(), 0);
-        SetDrawScreen(DX_SCREEN_BACK);
-        hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
-        hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-    }
-    void TearDown() override { DxLib_End(); }
+// Drawing needs no files: a folder is made only where a step reads one.
+struct DisplayTest : HallFixture {
+    DisplayTest() { ownFolder = false; }
 
     // A lamp image of our own: a picture of the empty back buffer.
     void LoadLamp() {

@@ -5,21 +5,14 @@
 // [SECTION] waits and keys
 // [SECTION] rate entries
 // [SECTION] installation
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "core/hall_state.h"
+#include "../support/hall_fixture.h"
 #include "entrance/entrance.h"
 #include "files/files.h"
-#include "kit/headless.h"
-#include "kit/kit.h"
 
 namespace {
 
@@ -30,16 +23,6 @@ const std::string SettingOff = "設定表示モードOFFです(TABキーで切�
 const std::string SettingOn = "設定表示モードONです(TABキーで切替)";
 const std::string LendPrompt = "千円でのメダルの貸出枚数を入力してください";
 const std::string ExchangePrompt = "千円に交換できるメダルの枚数を入力してください";
-
-std::string ReadBytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const char* path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // A file of the data format: a label line before every value, CR LF ends.
 std::string LabelledValues(const std::vector<int64_t>& values) {
@@ -54,7 +37,7 @@ void WriteWalletFile(int funds, int lendRate, int exchangeRate, int days) {
 
 void WriteOddsFile(int type, const std::vector<int64_t>& weights) {
     const std::string path = "data/settei" + std::to_string(type) + ".txt";
-    WriteBytes(path.c_str(), LabelledValues(weights) + "note\r\n");
+    WriteBytes(path, LabelledValues(weights) + "note\r\n");
 }
 
 // Frames that show the entrance screen (its first row is the house rule).
@@ -74,39 +57,8 @@ bool AnyFrameShows(const std::string& text) {
 }
 
 // Every case runs in a fresh folder of its own, with an empty data/ in it.
-class EntranceTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        headless::Reset();
-        ResetHallState();
-        old = std::filesystem::current_path();
-        char tmpl[] = "/tmp/zelvane-entrance-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        std::filesystem::current_path(dir);
-        std::filesystem::create_directory("data");
-        StartKit();
-    }
-    // A case of a table starts again from a clean kit and hall state; the
-    // folder and its files stay.
-    void Restart() {
-        DxLib_End();
-        headless::Reset();
-        ResetHallState();
-        StartKit();
-    }
-    void StartKit() {
-        ASSERT_EQ(DxLib_Init(), 0);
-        SetDrawScreen(DX_SCREEN_BACK);
-        hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
-        hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-    }
-    void TearDown() override {
-        DxLib_End();
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path old, dir;
+struct EntranceTest : HallFixture {
+    EntranceTest() { dataFolder = true; }
 };
 
 // [SECTION] the screen

@@ -106,13 +106,13 @@ std::string DefaultOddsBytes() {
 TEST_F(HallFilesTest, MissingWalletIsCreatedWithTheDefaultsInAFreshDataFolder) {
     ASSERT_FALSE(std::filesystem::exists("data"));
     EXPECT_FALSE(ReadWallet());
-    EXPECT_EQ(Bytes("data/money.txt"), DefaultWalletBytes());
+    EXPECT_EQ(ReadBytes("data/money.txt"), DefaultWalletBytes());
     EXPECT_EQ(WalletValues(), (std::vector<int>{30, 0, 47, 60, 0, 0, 30, 0, 0}));
 
     // Every write of the wallet has the same layout as the created file.
     std::filesystem::remove_all("data");
     EXPECT_FALSE(WriteWallet());
-    EXPECT_EQ(Bytes("data/money.txt"), DefaultWalletBytes());
+    EXPECT_EQ(ReadBytes("data/money.txt"), DefaultWalletBytes());
     EXPECT_EQ(DataFolder(), std::vector<std::string>{"money.txt"});
 }
 
@@ -126,7 +126,7 @@ TEST_F(HallFilesTest, WalletComesBackAsWrittenNegativeValuesIncluded) {
 }
 
 TEST_F(HallFilesTest, WalletLineMissingFromTheFileKeepsItsField) {
-    Put("data/money.txt", "L\r\n12\r\nL\r\n3\r\n");
+    WriteBytes("data/money.txt", "L\r\n12\r\nL\r\n3\r\n");
     hall.wallet.lendRate = 99;
     EXPECT_FALSE(ReadWallet());
     EXPECT_EQ(WalletValues(), (std::vector<int>{12, 3, 99, 0, 0, 0, 0, 0, 0}));
@@ -139,8 +139,8 @@ TEST_F(HallFilesTest, MachineTypeTwoCreatesOnlyItsOwnFilesWithTheDefaults) {
     EXPECT_FALSE(ReadSettingOdds(odds));
 
     EXPECT_EQ(DataFolder(), (std::vector<std::string>{"settei2.txt", "settei_dai2.txt"}));
-    EXPECT_EQ(Bytes("data/settei_dai2.txt"), DefaultTableBytes());
-    EXPECT_EQ(Bytes("data/settei2.txt"), DefaultOddsBytes());
+    EXPECT_EQ(ReadBytes("data/settei_dai2.txt"), DefaultTableBytes());
+    EXPECT_EQ(ReadBytes("data/settei2.txt"), DefaultOddsBytes());
 
     std::vector<int> expected;
     for (const auto& block : blockDefaults) expected.insert(expected.end(), block, block + 6);
@@ -154,8 +154,8 @@ TEST_F(HallFilesTest, EachMachineTypeReadsItsOwnFiles) {
     for (int type = Center; type <= Classic; ++type) {
         SCOPED_TRACE(type);
         std::string number = std::to_string(type);
-        Put(("data/settei_dai" + number + ".txt").c_str(), "L\n" + number + "1\n");
-        Put(("data/settei" + number + ".txt").c_str(), "L\n" + number + "2\n");
+        WriteBytes("data/settei_dai" + number + ".txt", "L\n" + number + "1\n");
+        WriteBytes("data/settei" + number + ".txt", "L\n" + number + "2\n");
         hall.session.machineType = type;
         SettingOdds odds;
         EXPECT_FALSE(ReadMachineTable());
@@ -170,7 +170,7 @@ TEST_F(HallFilesTest, TableCutShortKeepsThePreviousMachinesValues) {
     ASSERT_FALSE(ReadMachineTable());  // the defaults, as a machine installed before
     std::string cut;
     for (int v = 1; v <= 7; ++v) cut += "L\r\n" + std::to_string(v) + "\r\n";
-    Put("data/settei_dai3.txt", cut);
+    WriteBytes("data/settei_dai3.txt", cut);
     hall.session.machineType = Couple;
     EXPECT_FALSE(ReadMachineTable());
 
@@ -197,7 +197,7 @@ TEST_F(HallFilesTest, SettingOddsStartFromZeroAtEveryRead) {
     hall.session.machineType = Classic;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Put("data/settei4.txt", c.bytes);
+        WriteBytes("data/settei4.txt", c.bytes);
         SettingOdds odds;
         for (int& weight : odds.weight) weight = 9;
         EXPECT_FALSE(ReadSettingOdds(odds));
@@ -234,7 +234,7 @@ TEST_F(HallFilesTest, FailedWriteKeepsTheOldWalletAndLeavesNoTemporaryFile) {
         fileSteps = realSteps;
         SetWallet(old);
         ASSERT_FALSE(WriteWallet());
-        const std::string oldBytes = Bytes("data/money.txt");
+        const std::string oldBytes = ReadBytes("data/money.txt");
 
         writeCalls = 0;
         fault.install();
@@ -243,7 +243,7 @@ TEST_F(HallFilesTest, FailedWriteKeepsTheOldWalletAndLeavesNoTemporaryFile) {
         EXPECT_EQ(WalletValues(), newer);  // the values in memory go on
 
         fileSteps = realSteps;
-        EXPECT_EQ(Bytes("data/money.txt"), oldBytes);
+        EXPECT_EQ(ReadBytes("data/money.txt"), oldBytes);
         EXPECT_EQ(DataFolder(), std::vector<std::string>{"money.txt"});
         ResetHallState();
         ASSERT_FALSE(ReadWallet());
@@ -261,11 +261,11 @@ TEST_F(HallFilesTest, ShortAndInterruptedWritesStillGiveTheWholeFile) {
         return ::write(fd, data, 1);
     };
     EXPECT_FALSE(ReadWallet());
-    EXPECT_EQ(Bytes("data/money.txt"), DefaultWalletBytes());
+    EXPECT_EQ(ReadBytes("data/money.txt"), DefaultWalletBytes());
 }
 
 TEST_F(HallFilesTest, FileThatCannotBeMadeLeavesTheValuesInMemory) {
-    Put("data", "not a folder");
+    WriteBytes("data", "not a folder");
     hall.wallet.funds = 12;
     hall.session.machineType = Center;
     hall.table.grape[0] = 77;
@@ -278,7 +278,7 @@ TEST_F(HallFilesTest, FileThatCannotBeMadeLeavesTheValuesInMemory) {
     EXPECT_EQ(WalletValues(), (std::vector<int>{12, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(hall.table.grape[0], 77);
     EXPECT_EQ(odds.weight[0], 0);
-    EXPECT_EQ(Bytes("data"), "not a folder");
+    EXPECT_EQ(ReadBytes("data"), "not a folder");
 }
 
 TEST_F(HallFilesTest, WalletThatExistsButCannotBeOpenedIsNotReplacedByDefaults) {
@@ -299,15 +299,15 @@ TEST_F(HallFilesTest, ClosedWindowIsReportedByEveryFile) {
     EXPECT_TRUE(ReadMachineTable());
     EXPECT_TRUE(ReadSettingOdds(odds));
     // The files are created whole before the window is noticed; nothing is read.
-    EXPECT_EQ(Bytes("data/money.txt"), DefaultWalletBytes());
-    EXPECT_EQ(Bytes("data/settei_dai1.txt"), DefaultTableBytes());
+    EXPECT_EQ(ReadBytes("data/money.txt"), DefaultWalletBytes());
+    EXPECT_EQ(ReadBytes("data/settei_dai1.txt"), DefaultTableBytes());
     EXPECT_EQ(hall.wallet.lendRate, 0);
     EXPECT_EQ(hall.table.lampX, 0);
     EXPECT_EQ(odds.weight[0], 0);
 
     hall.wallet.funds = 5;
     EXPECT_TRUE(WriteWallet());
-    EXPECT_EQ(Bytes("data/money.txt"), WalletBytes({5, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletBytes({5, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ const ReadCase readCases[] = {
 TEST_F(LabelledValuesTest, ReadsValueLinesByTheDigitRule) {
     for (const ReadCase& c : readCases) {
         SCOPED_TRACE(c.name);
-        Put("data/values.txt", c.bytes);
+        WriteBytes("data/values.txt", c.bytes);
         int values[3] = {Untouched, Untouched, Untouched};
         int* targets[3] = {&values[0], &values[1], &values[2]};
         EXPECT_FALSE(ReadLabelledValues("data/values.txt", {}, targets));
@@ -65,7 +65,7 @@ TEST_F(LabelledValuesTest, MissingFileIsCreatedFromItsDefaultLinesAndRead) {
     int values[3] = {Untouched, Untouched, Untouched};
     int* targets[3] = {&values[0], &values[1], &values[2]};
     EXPECT_FALSE(ReadLabelledValues("data/new.txt", lines, targets));
-    EXPECT_EQ(Bytes("data/new.txt"), Hex("8cbb") + "\r\n-12\r\na\r\n34\r\nend\r\n");
+    EXPECT_EQ(ReadBytes("data/new.txt"), Hex("8cbb") + "\r\n-12\r\na\r\n34\r\nend\r\n");
     EXPECT_EQ(values[0], -12);
     EXPECT_EQ(values[1], 34);
     EXPECT_EQ(values[2], 0);
@@ -76,7 +76,7 @@ TEST_F(LabelledValuesTest, WritesShiftJisLabelsAndValuesWithCrLf) {
     const LabelledValue values[] = {{"現", -1}, {"", INT_MAX}, {"a\xF0\x9F\x98\x80" "b", INT_MIN}, {"～", 0}};
     EXPECT_FALSE(WriteLabelledValues("data/out.txt", values));
     // A character without a Shift-JIS form is written as '?'.
-    EXPECT_EQ(Bytes("data/out.txt"),
+    EXPECT_EQ(ReadBytes("data/out.txt"),
               Hex("8cbb") + "\r\n-1\r\n\r\n2147483647\r\na?b\r\n-2147483648\r\n" + Hex("8160") + "\r\n0\r\n");
 
     int read[4] = {};
@@ -86,7 +86,7 @@ TEST_F(LabelledValuesTest, WritesShiftJisLabelsAndValuesWithCrLf) {
 }
 
 TEST_F(LabelledValuesTest, ClosedWindowIsReportedAfterTheFirstLine) {
-    Put("data/old.txt", "L\n5\nL\n6\n");
+    WriteBytes("data/old.txt", "L\n5\nL\n6\n");
     headless::CloseWindowAt(0);
     int values[2] = {Untouched, Untouched};
     int* targets[2] = {&values[0], &values[1]};
@@ -99,13 +99,13 @@ TEST_F(LabelledValuesTest, ClosedWindowIsReportedAfterTheFirstLine) {
     // A missing file is still created whole, then nothing is read.
     const char* lines[] = {"L", "1"};
     EXPECT_TRUE(ReadLabelledValues("data/new.txt", lines, targets));
-    EXPECT_EQ(Bytes("data/new.txt"), "L\r\n1\r\n");
+    EXPECT_EQ(ReadBytes("data/new.txt"), "L\r\n1\r\n");
     EXPECT_EQ(values[0], Untouched);
 
     // A write is complete before the poll that reports the closed window.
     const LabelledValue pairs[] = {{"L", 7}, {"M", 8}};
     EXPECT_TRUE(WriteLabelledValues("data/old.txt", pairs));
-    EXPECT_EQ(Bytes("data/old.txt"), "L\r\n7\r\nM\r\n8\r\n");
+    EXPECT_EQ(ReadBytes("data/old.txt"), "L\r\n7\r\nM\r\n8\r\n");
 }
 
 }  // namespace

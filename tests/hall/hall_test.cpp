@@ -1,6 +1,4 @@
 // The top-level flow, from WinMain through the entrance and out again.
-#include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,30 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/hall_fixture.h"
 #include "core/hall.h"
-#include "core/hall_state.h"
-#include "kit/headless.h"
-#include "kit/kit.h"
 
 namespace {
 
-// Every case runs in a fresh folder, so data files are created from scratch.
-class HallTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        headless::Reset();
-        ResetHallState();
-        old = std::filesystem::current_path();
-        char tmpl[] = "/tmp/zelvane-hall-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path old, dir;
+// Every case runs in a fresh folder, so data files are created from scratch;
+// WinMain starts the kit itself.
+struct HallTest : HallFixture {
+    HallTest() { startKit = false; }
 };
 
 TEST_F(HallTest, EscOnTheFirstEntranceEndsTheRunWithoutPlaying) {

@@ -1,29 +1,19 @@
 // The lamp images and the notice chime shipped in data/: they load, keep
 // their transparent background, and at the default lamp position they stay
 // clear of the slump graph, the history column and the screen's edges.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 
-#include "kit/headless.h"
-#include "kit/kit.h"
+#include "../support/hall_fixture.h"
 
 namespace {
 
 const std::string DataDir = std::string(ZELVANE_SOURCE_DIR) + "/data/";
 constexpr int LampX = 270, LampY = 360;
 
-class ShippedAssets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        headless::Reset();
-        ASSERT_EQ(DxLib_Init(), 0);
-    }
-    void TearDown() override { DxLib_End(); }
-};
+using ShippedAssets = KitFixture;
 
 // The box that the drawn image covers, from the pixels it changed.
 struct Extent {

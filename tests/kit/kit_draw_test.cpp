@@ -1,24 +1,14 @@
 // Drawing into the back buffer: line ends, box extents, images, text records.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
-#include "kit/headless.h"
-#include "kit/kit.h"
+#include "../support/hall_fixture.h"
 
 namespace {
 
-class KitDraw : public ::testing::Test {
-protected:
-    void SetUp() override {
-        headless::Reset();
-        ASSERT_EQ(DxLib_Init(), 0);
-    }
-    void TearDown() override { DxLib_End(); }
-};
+using KitDraw = KitFixture;
 
 // One pixel per step along the longer axis, the end point left out, so
 // segments joined end to start never paint a pixel twice.

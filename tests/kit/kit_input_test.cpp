@@ -1,21 +1,11 @@
 // Keys, pad and mouse buttons, and the waits that read them.
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include "kit/headless.h"
-#include "kit/kit.h"
+#include "../support/hall_fixture.h"
 
 namespace {
 
-class KitInput : public ::testing::Test {
-protected:
-    void SetUp() override {
-        headless::Reset();
-        ASSERT_EQ(DxLib_Init(), 0);
-    }
-    void TearDown() override { DxLib_End(); }
-};
+using KitInput = KitFixture;
 
 TEST_F(KitInput, CheckHitKeyAllIgnoresLockKeysAndReportsTheLowestCode) {
     struct Case {

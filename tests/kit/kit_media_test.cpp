@@ -1,17 +1,11 @@
 // Images and sounds: loading, drawing, blocking plays, invalid handles.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "kit/headless.h"
-#include "kit/kit.h"
+#include "../support/hall_fixture.h"
 
 namespace {
 
@@ -84,32 +78,24 @@ std::string Wav(int frames) {
     return out;
 }
 
-class KitMedia : public ::testing::Test {
-protected:
+// Test files go in a folder of their own; the working folder stays.
+struct KitMedia : KitFixture {
     void SetUp() override {
         char pattern[] = "/tmp/kit_media_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
-        headless::Reset();
-        ASSERT_EQ(DxLib_Init(), 0);
+        KitFixture::SetUp();
     }
     void TearDown() override {
-        DxLib_End();
-        for (const std::string& file : written) std::remove(file.c_str());
-        rmdir(folder.c_str());
+        KitFixture::TearDown();
+        std::filesystem::remove_all(folder);
     }
     std::string Write(const char* name, const std::string& bytes) {
-        std::string path = folder + "/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file) {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
-        written.push_back(path);
+        const std::string path = folder + "/" + name;
+        WriteBytes(path, bytes);
         return path;
     }
     std::string folder;
-    std::vector<std::string> written;
 };
 
 TEST_F(KitMedia, DrawGraphLeavesTransparentPixelsOut) {
@@ -218,7 +204,6 @@ TEST_F(KitMedia, NormalPlayBlocksForTheSoundsLength) {
 TEST_F(KitMedia, SavePngWritesTheBackBuffer) {
     DrawBox(0, 0, 2, 1, GetColor(255, 0, 0), 1);
     std::string path = folder + "/shot.png";
-    written.push_back(path);
     ASSERT_TRUE(headless::SavePng(path.c_str()));
     int image = LoadGraph(path.c_str());
     ASSERT_GT(image, 0);

@@ -1,22 +1,12 @@
 // Start-up, the message pump, timed waits and random numbers.
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <vector>
 
-#include "kit/headless.h"
-#include "kit/kit.h"
+#include "../support/hall_fixture.h"
 
 namespace {
 
-class KitTime : public ::testing::Test {
-protected:
-    void SetUp() override {
-        headless::Reset();
-        ASSERT_EQ(DxLib_Init(), 0);
-    }
-    void TearDown() override { DxLib_End(); }
-};
+using KitTime = KitFixture;
 
 TEST(KitStart, AnotherCopyRunningStopsTheStart) {
     headless::Reset();

@@ -3,19 +3,12 @@
 // readings of the recorded frames.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/hall_state.h"
-#include "kit/headless.h"
-#include "kit/kit.h"
+#include "../support/hall_fixture.h"
 #include "play/play.h"
 
 // The default odds of every machine type, setting 1 first.
@@ -48,41 +41,8 @@ inline std::vector<int> RunningSums(int s) {
 // The smallest draw that gives `outcome` at setting 1 with the default odds.
 inline int RandFor(Outcome outcome) { return outcome == SingleBig ? 0 : RunningSums(0)[outcome - 1]; }
 
-inline void WriteBytes(const char* path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-struct PlayTest : ::testing::Test {
-    void SetUp() override {
-        headless::Reset();
-        ResetHallState();
-        char dir[] = "/tmp/zelvane-play-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        folder = dir;
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        std::filesystem::create_directory("data");
-        StartKit();
-    }
-    // A fresh kit, clock and hall; table-driven cases call it per case.
-    void Restart() {
-        DxLib_End();
-        headless::Reset();
-        ResetHallState();
-        StartKit();
-    }
-    void StartKit() {
-        ASSERT_EQ(DxLib_Init(), 0);
-        SetDrawScreen(DX_SCREEN_BACK);
-        hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
-        hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-    }
-    void TearDown() override {
-        DxLib_End();
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
-    }
+struct PlayTest : HallFixture {
+    PlayTest() { dataFolder = true; }
 
     // A machine as the entrance leaves it: default odds and wallet, the
     // first thousand yen lent, one day counted.
@@ -145,8 +105,6 @@ struct PlayTest : ::testing::Test {
         b.append(dataBytes, '\0');
         WriteBytes(path, b);
     }
-
-    std::filesystem::path folder, previous;
 };
 
 // [SECTION] reading the recorded frames
