@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/hall_state.h"
+#include "core/outcomes.h"
 #include "display/display.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
@@ -20,21 +21,7 @@ void SetUpClosingDay() {
     ResetHallState();
     hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
     hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-    const int singleBig[6] = {163, 165, 171, 176, 186, 196};
-    const int singleReg[6] = {98, 124, 132, 160, 168, 196};
-    const int cherryBig[6] = {45, 47, 49, 52, 54, 56};
-    const int cherryReg[6] = {54, 56, 60, 64, 68, 76};
-    const int grape[6] = {10240, 10402, 10402, 10570, 10570, 10743};
-    for (int s = 0; s < 6; ++s) {
-        hall.table.singleBig[s] = singleBig[s];
-        hall.table.singleReg[s] = singleReg[s];
-        hall.table.cherryBig[s] = cherryBig[s];
-        hall.table.cherryReg[s] = cherryReg[s];
-        hall.table.middleCherryBig[s] = 20;
-        hall.table.grape[s] = grape[s];
-    }
-    hall.table.lampX = 270;
-    hall.table.lampY = 360;
+    hall.table = DefaultMachineTable();
     hall.settingDisplay = 1;
     hall.wallet = {.funds = 140, .gameOverCount = 2, .lendRate = 50, .exchangeRate = 56, .days = 9,
                    .bestDays = 14, .bestFunds = 210, .bestCoinsInHand = 3120, .bestDifference = 2890};

@@ -2,13 +2,12 @@
 // operation draws into the back buffer from the hall state and never flips.
 #pragma once
 
-// The whole status screen; stores the slump sample every 50 games.
+// The whole status screen.
 void DrawStatusScreen();
 // The nine odds lines of setting index s, 20 pixels apart.
 void DrawOddsLines(int s, int x, int y, int font);
-// Parts of the status screen: the net coins every 50 games (the sample of
-// this multiple of 50 is stored first), and the newest bonus and investment
-// records.
+// Parts of the status screen: the net coins every 50 games, and the newest
+// bonus and investment records.
 void DrawSlumpGraph();
 void DrawHistoryColumn();
 

@@ -52,16 +52,10 @@ constexpr HistoryRow historyRows[] = {
 
 }  // namespace
 
-// Stores the sample of this multiple of 50 games, then draws the graph once
-// 50 games have been played.
+// The graph, once 50 games have been played.
 void DrawSlumpGraph() {
-    MachineSession& session = hall.session;
+    const MachineSession& session = hall.session;
     const int sampleIndex = session.gamesPlayed / 50;
-    // The play loop stops at 8000 games; the bounds keep a stray count from
-    // writing past the samples.
-    if (session.gamesPlayed % 50 == 0 && sampleIndex >= 0 && sampleIndex < SlumpSampleCount) {
-        session.slumpSamples[sampleIndex] = session.difference;
-    }
     if (session.gamesPlayed < 50) return;
 
     const int n = std::min(sampleIndex, SlumpSampleCount - 1);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/hall_state.h"
+#include "core/outcomes.h"
 #include "display/display.h"
 #include "kit/kit.h"
 
@@ -101,59 +102,63 @@ constexpr ScreenRow screenRows[] = {
 
 // [SECTION] odds lines
 
-// The weight arrays whose sum is the chance of one odds line.
-using Weights = int (MachineTable::*)[6];
-
-struct OddsLine {
-    const char* format;
-    const char* zeroText;  // for a weight below 1
-    bool decimals;         // one in N with two truncated decimals
-    Weights parts[5];
+// The bonuses with a line of their own come first, then the sums of the
+// BIGs, of the REGs and of all bonuses, then the small wins with a line of
+// their own (one in N with two decimals).
+struct OddsSum {
+    const char* label;
+    bool (*counts)(const OutcomeRow& row);
 };
 
-constexpr OddsLine oddsLines[] = {
-    {"B単独1/%d", "B単独1/0", false, {&MachineTable::singleBig}},
-    {"R単独1/%d", "R単独1/0", false, {&MachineTable::singleReg}},
-    {"B重複1/%d", "B重複1/0", false, {&MachineTable::cherryBig}},
-    {"R重複1/%d", "R重複1/0", false, {&MachineTable::cherryReg}},
-    {"B確率1/%d", "B確率1/0", false, {&MachineTable::singleBig, &MachineTable::cherryBig, &MachineTable::middleCherryBig}},
-    {"R確率1/%d", "R確率1/0", false, {&MachineTable::singleReg, &MachineTable::cherryReg}},
-    {"合成確率1/%d", "合成確率1/0", false,
-     {&MachineTable::singleBig, &MachineTable::singleReg, &MachineTable::cherryBig, &MachineTable::cherryReg,
-      &MachineTable::middleCherryBig}},
-    {"ぶどう 1/%d.%d%d", "ぶどう 1/0", true, {&MachineTable::grape}},
+constexpr OddsSum oddsSums[] = {
+    {"B確率", [](const OutcomeRow& row) { return row.historyKind == 1; }},
+    {"R確率", [](const OutcomeRow& row) { return row.historyKind == 2; }},
+    {"合成確率", [](const OutcomeRow& row) { return IsBonus(row); }},
 };
 
-// Taken wide, so that an edited table with huge weights cannot overflow it.
-int64_t Weight(const OddsLine& line, int s) {
-    int64_t sum = 0;
-    for (Weights part : line.parts) {
-        if (part) sum += (hall.table.*part)[s];
+// One odds line, "label1/N" or with two decimals; "label1/0" when the weight
+// is below 1, as such an outcome never comes (the lottery's running sum does
+// not grow past it). Taken wide, so that an edited table with huge weights
+// cannot overflow.
+int PutOddsLine(int x, int y, int font, const char* label, int64_t weight, bool decimals) {
+    char format[64];
+    if (weight < 1) {
+        std::snprintf(format, sizeof format, "%s1/0", label);
+        PutText(x, y, font, format);
+        return y + 20;
     }
-    return sum;
+    int v[3] = {};
+    if (decimals) {
+        std::snprintf(format, sizeof format, "%s1/%%d.%%d%%d", label);
+        TwoDecimals(static_cast<int>(6553600 / weight), v);
+    } else {
+        std::snprintf(format, sizeof format, "%s1/%%d", label);
+        v[0] = static_cast<int>(65536 / weight);
+    }
+    PutText(x, y, font, format, v[0], v[1], v[2]);
+    return y + 20;
 }
+
+int64_t WeightOf(const OutcomeRow& row, int s) { return (hall.table.*row.weights)[s]; }
 
 }  // namespace
 
 // The first line names the setting, the others read one in N games.
 void DrawOddsLines(int s, int x, int y, int font) {
     PutText(x, y, font, "設定%d", s + 1);
-    for (const OddsLine& line : oddsLines) {
-        y += 20;
-        const int64_t weight = Weight(line, s);
-        // Such an outcome never comes (the lottery's running sum does not
-        // grow past it): it reads like a rate over no count.
-        if (weight < 1) {
-            PutText(x, y, font, line.zeroText);
-            continue;
+    y += 20;
+    for (const OutcomeRow& row : outcomeTable) {
+        if (IsBonus(row) && row.oddsLabel) y = PutOddsLine(x, y, font, row.oddsLabel, WeightOf(row, s), false);
+    }
+    for (const OddsSum& sum : oddsSums) {
+        int64_t weight = 0;
+        for (const OutcomeRow& row : outcomeTable) {
+            if (sum.counts(row)) weight += WeightOf(row, s);
         }
-        int v[3] = {};
-        if (line.decimals) {
-            TwoDecimals(static_cast<int>(6553600 / weight), v);
-        } else {
-            v[0] = static_cast<int>(65536 / weight);
-        }
-        PutText(x, y, font, line.format, v[0], v[1], v[2]);
+        y = PutOddsLine(x, y, font, sum.label, weight, false);
+    }
+    for (const OutcomeRow& row : outcomeTable) {
+        if (!IsBonus(row) && row.oddsLabel) y = PutOddsLine(x, y, font, row.oddsLabel, WeightOf(row, s), true);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/hall_state.h"
 #include "files/files.h"
@@ -128,14 +129,6 @@ void DrawEntranceScreen() {
     ScreenFlip();
 }
 
-// A key still held from the screen before must not count as a choice:
-// wait until everything is up, then until something goes down. A closed
-// window only ends the wait; the key loop meets it at its own poll.
-void WaitForReleaseThenPress() {
-    while (ProcessMessage() == 0 && CheckHitKeyAll(DX_CHECKINPUT_ALL) != 0) Sleep(1);
-    while (ProcessMessage() == 0 && CheckHitKeyAll(DX_CHECKINPUT_ALL) == 0) Sleep(1);
-}
-
 const EntranceKey* FirstListedKeyDown() {
     for (const EntranceKey& key : Keys) {
         if (CheckHitKey(key.code) == 1) return &key;
@@ -166,9 +159,9 @@ bool EnterRate(const RateEntry& entry) {
 int DrawSetting(const SettingOdds& odds) {
     const int r = GetRand(99);
     int64_t sum = 0;
-    for (int i = 0; i < 5; ++i) {
-        sum += odds.weight[i];
-        if (r < sum) return 5 - i;
+    for (int s = 5; s >= 1; --s) {
+        sum += odds.weight[s];
+        if (r < sum) return s;
     }
     return 0;
 }
@@ -180,7 +173,10 @@ void RunEntrance() {
     if (ReadWallet()) return;
     for (;;) {
         DrawEntranceScreen();
-        WaitForReleaseThenPress();
+        // A key still held from the screen before must not count as a
+        // choice. A closed window only ends the wait; the key loop meets it
+        // at its own poll.
+        WaitKey();
         const EntranceKey* key;
         while ((key = FirstListedKeyDown()) == nullptr) {
             Sleep(1);
@@ -218,11 +214,9 @@ void InstallMachine() {
 
     DeleteGraph(hall.lampOnImage, 0);
     DeleteGraph(hall.lampOffImage, 0);
-    char path[32];
-    std::snprintf(path, sizeof path, "data/lamp%d.png", hall.session.machineType);
-    hall.lampOnImage = LoadGraph(path, 0);
-    std::snprintf(path, sizeof path, "data/nasi%d.png", hall.session.machineType);
-    hall.lampOffImage = LoadGraph(path, 0);
+    const std::string type = std::to_string(hall.session.machineType);
+    hall.lampOnImage = LoadGraph(DataPath(("lamp" + type + ".png").c_str()).c_str(), 0);
+    hall.lampOffImage = LoadGraph(DataPath(("nasi" + type + ".png").c_str()).c_str(), 0);
     DeleteSoundMem(hall.noticeSound, 0);
-    hall.noticeSound = LoadSoundMem("data/oto.wav", 3, -1);
+    hall.noticeSound = LoadSoundMem(DataPath("oto.wav").c_str(), 3, -1);
 }

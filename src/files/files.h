@@ -4,12 +4,20 @@
 #pragma once
 
 #include <span>
+#include <string>
 
-// The five percentages from which an installation draws the setting, in
-// the order setting 6, 5, 4, 3, 2. Setting 1 takes what is left of 100.
+// The percentages from which an installation draws the setting, by setting
+// index like every table in memory. The file holds those of settings 6 down
+// to 2; setting 1 (index 0, always 0 here) takes what is left of 100.
 struct SettingOdds {
-    int weight[5] = {};
+    int weight[6] = {};
 };
+
+// The folder of the data files, lamp images and sound: "data" in the
+// working folder unless start-up chooses another; kept for the whole run.
+void SetDataFolder(std::string folder);
+// The path of `name` inside the data folder.
+std::string DataPath(const char* name);
 
 // Reads the file at `path` (creating it from `defaultLines`, UTF-8 without
 // line ends, when it is missing); value n goes to *targets[n]. True when the

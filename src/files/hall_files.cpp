@@ -7,12 +7,14 @@
 // [SECTION] setting odds: settings 6 down to 2, the rest goes to setting 1
 // [SECTION] shared
 // [SECTION] the files' readers and writer
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/hall_state.h"
+#include "core/outcomes.h"
 #include "files/files.h"
 
 namespace {
@@ -37,26 +39,18 @@ constexpr WalletLine walletLines[] = {
     {"過去最高瞬間差枚", 0, &Wallet::bestDifference},
 };
 constexpr int WalletSize = sizeof walletLines / sizeof walletLines[0];
-constexpr const char* WalletPath = "data/money.txt";
+constexpr const char* WalletName = "money.txt";
 
 // [SECTION] machine table: eight blocks of six weights, setting 6 first
 
-constexpr int BlockCount = 8;
-constexpr const char* blockNames[BlockCount] = {
-    "単独BIG", "単独REG", "重複BIG", "重複REG", "中段チェリーBIG", "ぶどう", "リプレイ", "角チェ単独",
-};
-constexpr int blockDefaults[BlockCount][6] = {
-    {196, 186, 176, 171, 165, 163},
-    {196, 168, 160, 132, 124, 98},
-    {56, 54, 52, 49, 47, 45},
-    {76, 68, 64, 60, 56, 54},
-    {20, 20, 20, 20, 20, 20},
-    {10743, 10570, 10570, 10402, 10402, 10240},
-    {8977, 8977, 8977, 8977, 8977, 8977},
-    {1840, 1840, 1840, 1780, 1720, 1720},
-};
-constexpr int LampXDefault = 270;
-constexpr int LampYDefault = 360;
+constexpr int BlockCount = OutcomeCount;
+
+// The outcomes in the order of their blocks in the file.
+std::array<const OutcomeRow*, BlockCount> RowsInFileOrder() {
+    std::array<const OutcomeRow*, BlockCount> rows{};
+    for (const OutcomeRow& row : outcomeTable) rows[row.fileBlock] = &row;
+    return rows;
+}
 
 // [SECTION] setting odds: settings 6 down to 2, the rest goes to setting 1
 
@@ -84,6 +78,14 @@ bool KnownMachineType() { return hall.session.machineType >= Center && hall.sess
 
 // [SECTION] the files' readers and writer
 
+namespace {
+std::string dataFolder = "data";
+}  // namespace
+
+void SetDataFolder(std::string folder) { dataFolder = std::move(folder); }
+
+std::string DataPath(const char* name) { return dataFolder + "/" + name; }
+
 bool ReadWallet() {
     std::vector<std::string> lines;
     int* targets[WalletSize];
@@ -91,39 +93,36 @@ bool ReadWallet() {
         AddPair(lines, walletLines[i].label, walletLines[i].defaultValue);
         targets[i] = &(hall.wallet.*walletLines[i].field);
     }
-    return Read(WalletPath, lines, targets);
+    return Read(DataPath(WalletName).c_str(), lines, targets);
 }
 
 bool WriteWallet() {
     LabelledValue values[WalletSize];
     for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, hall.wallet.*walletLines[i].field};
-    return WriteLabelledValues(WalletPath, values);
+    return WriteLabelledValues(DataPath(WalletName).c_str(), values);
 }
 
 bool ReadMachineTable() {
     // A type outside 1..4 has no files; the table keeps what it holds.
     if (!KnownMachineType()) return false;
     MachineTable& table = hall.table;
-    int* blocks[BlockCount] = {table.singleBig,       table.singleReg, table.cherryBig, table.cherryReg,
-                               table.middleCherryBig, table.grape,     table.replay,    table.cornerCherry};
     std::vector<std::string> lines;
     std::vector<int*> targets;
-    for (int block = 0; block < BlockCount; ++block) {
+    for (const OutcomeRow* row : RowsInFileOrder()) {
         for (int setting = 6; setting >= 1; --setting) {
-            std::string label = "設定" + std::to_string(setting) + "の" + blockNames[block] + "確率";
+            std::string label = "設定" + std::to_string(setting) + "の" + row->fileName + "確率";
             if (setting == 6) label += "/65536";
-            AddPair(lines, std::move(label), blockDefaults[block][6 - setting]);
-            targets.push_back(&blocks[block][setting - 1]);
+            AddPair(lines, std::move(label), row->defaultWeights[setting - 1]);
+            targets.push_back(&(table.*row->weights)[setting - 1]);
         }
     }
-    AddPair(lines, "ランプのX座標", LampXDefault);
+    AddPair(lines, "ランプのX座標", DefaultLampX);
     targets.push_back(&table.lampX);
-    AddPair(lines, "ランプのY座標", LampYDefault);
+    AddPair(lines, "ランプのY座標", DefaultLampY);
     targets.push_back(&table.lampY);
 
-    char path[40];
-    snprintf(path, sizeof path, "data/settei_dai%d.txt", hall.session.machineType);
-    return Read(path, lines, targets);
+    const std::string path = DataPath(("settei_dai" + std::to_string(hall.session.machineType) + ".txt").c_str());
+    return Read(path.c_str(), lines, targets);
 }
 
 bool ReadSettingOdds(SettingOdds& odds) {
@@ -134,11 +133,10 @@ bool ReadSettingOdds(SettingOdds& odds) {
     int* targets[5];
     for (int i = 0; i < 5; ++i) {
         AddPair(lines, oddsLabels[i], oddsDefaults[i]);
-        targets[i] = &odds.weight[i];
+        targets[i] = &odds.weight[5 - i];
     }
     lines.push_back(OddsClosingLine);
 
-    char path[40];
-    snprintf(path, sizeof path, "data/settei%d.txt", hall.session.machineType);
-    return Read(path, lines, targets);
+    const std::string path = DataPath(("settei" + std::to_string(hall.session.machineType) + ".txt").c_str());
+    return Read(path.c_str(), lines, targets);
 }

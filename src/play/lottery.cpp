@@ -1,35 +1,11 @@
 // The game lottery: one random number decides a whole game.
 #include "core/hall_state.h"
+#include "core/outcomes.h"
 #include "kit/kit.h"
 #include "play/play.h"
 #include "play/play_local.h"
 
-PlayState play;
-
-// The first five rows are the bonuses.
-const OutcomeRule outcomeRules[Miss] = {
-    {&MachineTable::singleBig, {311, 311, 311, 311}, {&MachineSession::bigCount, &MachineSession::singleBigCount}, 1,
-     "単独", "BIG BONUS!!!"},
-    {&MachineTable::singleReg, {103, 103, 103, 116}, {&MachineSession::regCount, &MachineSession::singleRegCount}, 2,
-     "単独", "REGULAR BONUS"},
-    {&MachineTable::cherryBig, {311, 311, 311, 311}, {&MachineSession::bigCount, &MachineSession::cherryBigCount}, 1,
-     "角チェ", "BIG BONUS!!!"},
-    {&MachineTable::cherryReg, {103, 103, 103, 116}, {&MachineSession::regCount, &MachineSession::cherryRegCount}, 2,
-     "角チェ", "REGULAR BONUS"},
-    {&MachineTable::middleCherryBig, {311, 311, 311, 311}, {&MachineSession::bigCount, nullptr}, 1, "中チェ",
-     "BIG BONUS!!!"},
-    {&MachineTable::grape, {7, 7, 7, 7}, {&MachineSession::grapeCount, nullptr}, 0, nullptr, nullptr},
-    {&MachineTable::cornerCherry, {2, 2, 4, 2}, {nullptr, nullptr}, 0, nullptr, nullptr},
-    {&MachineTable::replay, {3, 3, 3, 3}, {nullptr, nullptr}, 0, nullptr, nullptr},
-};
-
-int Payout(Outcome outcome) {
-    if (outcome == Miss) return 0;
-    const int type = hall.session.machineType;
-    // Before any type is picked the plain payouts apply.
-    const int column = (type >= Center && type <= Classic) ? type - Center : 0;
-    return outcomeRules[outcome].payout[column];
-}
+int Payout(Outcome outcome) { return PayoutOn(outcome, hall.session.machineType); }
 
 void AppendHistory(int kind) {
     MachineSession& m = hall.session;
@@ -38,12 +14,20 @@ void AppendHistory(int kind) {
     m.historyCount += 1;
 }
 
+void TakeSlumpSample() {
+    MachineSession& m = hall.session;
+    const int index = m.gamesPlayed / 50;
+    // The play loop stops at 8000 games; the bounds keep a stray count from
+    // writing past the samples.
+    if (m.gamesPlayed % 50 == 0 && index >= 0 && index < SlumpSampleCount) m.slumpSamples[index] = m.difference;
+}
+
 Outcome DrawOutcome(int r) {
     const int s = hall.session.setting;
     // Weights come unchecked from an editable file; a wide sum cannot overflow.
     long long sum = 0;
     for (int i = 0; i < Miss; ++i) {
-        sum += (hall.table.*outcomeRules[i].weights)[s];
+        sum += (hall.table.*outcomeTable[i].weights)[s];
         if (r < sum) return static_cast<Outcome>(i);
     }
     return Miss;
@@ -57,26 +41,28 @@ void PlayOneGame() {
     m.gamesSinceBonus += 1;
     m.coins -= 3;
     m.difference -= 3;
-    play.secondSoundMark = 0;
+    // The notice screens of this game show its sample as it stands after the bet.
+    TakeSlumpSample();
 
     const Outcome outcome = DrawOutcome(GetRand(65535));
 
     if (outcome != Miss) {
-        const OutcomeRule& rule = outcomeRules[outcome];
-        const bool bonus = rule.historyKind != 0;
+        const OutcomeRow& row = outcomeTable[outcome];
+        const bool bonus = IsBonus(row);
         if (bonus && hall.quickMode == 0) ShowLampNotice(outcome);
-        for (int MachineSession::*counter : rule.counters) {
+        for (int MachineSession::*counter : row.counters) {
             if (counter != nullptr) m.*counter += 1;
         }
         if (bonus) {
             if (hall.quickMode == 0) ShowBonusBanner(outcome);
             // An investment earlier in this frame may have taken the last entry.
-            AppendHistory(rule.historyKind);
+            AppendHistory(row.historyKind);
             m.gamesSinceBonus = 0;
         }
         const int payout = Payout(outcome);
         m.difference += payout;
         m.coins += payout;
+        TakeSlumpSample();
     }
 
     if (m.coins > w.bestCoinsInHand) w.bestCoinsInHand = m.coins;

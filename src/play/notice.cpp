@@ -1,5 +1,6 @@
 // The bonus notice: the lamp with its sounds, then the banner.
 #include "core/hall_state.h"
+#include "core/outcomes.h"
 #include "display/display.h"
 #include "kit/kit.h"
 #include "play/play.h"
@@ -16,6 +17,8 @@ bool IsBigWithoutMiddleCherry(Outcome outcome) { return outcome == SingleBig || 
 
 void ShowLampNotice(Outcome outcome) {
     const int type = hall.session.machineType;
+    // Set when the notice is to sound once more after the player's key.
+    bool secondSound = false;
 
     // The pre-notice sounds over whatever was last shown.
     if (type == Couple && IsBigWithoutMiddleCherry(outcome) && GetRand(31) == 0) {
@@ -30,7 +33,7 @@ void ShowLampNotice(Outcome outcome) {
     if (type == Ladies) {
         if (IsBigWithoutMiddleCherry(outcome)) {
             if (GetRand(3) != 0) PlayNoticeSound();
-            if (GetRand(31) == 1) play.secondSoundMark = 1;
+            if (GetRand(31) == 1) secondSound = true;
         } else if (outcome == SingleReg || outcome == CherryReg) {
             if (GetRand(3) != 0) PlayNoticeSound();
         } else if (outcome == MiddleCherryBig) {
@@ -39,15 +42,15 @@ void ShowLampNotice(Outcome outcome) {
     }
 
     WaitKey();
-    if (play.secondSoundMark == 1) PlayNoticeSound();
+    if (secondSound) PlayNoticeSound();
 }
 
 void ShowBonusBanner(Outcome outcome) {
-    const OutcomeRule& rule = outcomeRules[outcome];
+    const OutcomeRow& row = outcomeTable[outcome];
     const unsigned white = GetColor(255, 255, 255);
     DrawStatusScreen();
-    DrawString(70, 180, rule.bannerLabel, GetColor(0, 200, 0), 0);
-    DrawFormatStringToHandle(120, 180, white, hall.bigFont, "%s", rule.bannerTitle);
+    DrawString(70, 180, row.bannerLabel, GetColor(0, 200, 0), 0);
+    DrawFormatStringToHandle(120, 180, white, hall.bigFont, "%s", row.bannerTitle);
     // The banner announces one coin more than the machine pays.
     DrawFormatStringToHandle(240, 220, white, hall.bigFont, "%d枚GET!!", Payout(outcome) + 1);
     ScreenFlip();

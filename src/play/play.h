@@ -9,8 +9,30 @@ void PlayOneGame();
 // The outcome that the random number r gives at the installed setting.
 Outcome DrawOutcome(int r);
 
-// Plays machines one frame at a time until the program is to end.
-void PlayLoop();
+// Keeps the net coins of a multiple of 50 games for the slump graph.
+void TakeSlumpSample();
+
+// Why a machine ended. StillPlaying is never returned by PlayLoop.
+enum class MachineEnd { StillPlaying, Abandoned, Closed, HistoryFull, Quit, GameOver, WindowGone };
+
+// Abandoned, Closed and HistoryFull lead to the next machine; the others end
+// the program.
+constexpr bool LeadsToNextMachine(MachineEnd end) {
+    return end == MachineEnd::Abandoned || end == MachineEnd::Closed || end == MachineEnd::HistoryFull;
+}
+
+struct PlayResult {
+    MachineEnd end;
+    // Where the next machine's first frame goes on: the frame a machine ends
+    // in is finished by the next machine, so its first game comes before its
+    // first status screen.
+    int nextStep;
+};
+
+// Plays the installed machine one frame at a time, from step `firstStep` of
+// the first frame (0 for a whole frame), until it ends; a machine that is left
+// has been revealed and settled.
+PlayResult PlayLoop(int firstStep = 0);
 
 // What the player sees and hears when a bonus is drawn (not in quick mode).
 void ShowLampNotice(Outcome outcome);

@@ -1,12 +1,14 @@
 // The play loop: one game per frame, the keys that leave or pause a machine,
-// the investment prompt, and the change to the next machine.
+// the pause menu and the investment prompt. Each screen's keys are a table;
+// each way of leaving a machine is written once.
 //
-// [SECTION] recurring steps
-// [SECTION] pause menu and investment prompt
-// [SECTION] the frame
+// [SECTION] leaving a machine
+// [SECTION] pause menu and investment prompt: keys as tables
+// [SECTION] the frame: its steps in order
+#include <span>
+
 #include "core/hall_state.h"
 #include "display/display.h"
-#include "entrance/entrance.h"
 #include "kit/kit.h"
 #include "play/play.h"
 #include "play/play_local.h"
@@ -14,12 +16,13 @@
 namespace {
 
 constexpr int LastGame = 8000;
+constexpr MachineEnd KeepPlaying = MachineEnd::StillPlaying;
 
 unsigned White() { return GetColor(255, 255, 255); }
 
-// [SECTION] recurring steps
-
 void Heading(int x, const char* text) { DrawStringToHandle(x, 180, text, White(), hall.bigFont, 0); }
+
+// [SECTION] leaving a machine
 
 void Headline(const char* text) {
     DrawStatusScreen();
@@ -34,31 +37,37 @@ void Reveal(const char* headline) {
     WaitKey();
 }
 
-// Settles the machine and lets the player pick the next one. True when the
-// play loop is to return.
-bool ChangeMachine() {
+// The player leaves the machine for another: its setting is shown, then it
+// is settled.
+MachineEnd Abandon() {
+    Reveal("今の台を捨てます");
     SettleMachine();
-    RunEntrance();
-    if (hall.quitRequested == 1) return true;
-    // An entrance that met a closed window installed nothing: the old history
-    // may be full and the coins are the settled ones, so stop here.
-    if (ProcessMessage() == -1) return true;
-    WaitTimer(200);
-    return false;
+    return MachineEnd::Abandoned;
 }
 
-// Waits until nothing is held, then until something is pressed.
-void WaitForNewKey() {
-    for (;;) {
-        if (ProcessMessage() != 0) return;
-        if (CheckHitKeyAll(DX_CHECKINPUT_ALL) == 0) break;
-        Sleep(1);
-    }
-    for (;;) {
-        if (ProcessMessage() != 0) return;
-        if (CheckHitKeyAll(DX_CHECKINPUT_ALL) != 0) break;
-        Sleep(1);
-    }
+// The player leaves the hall.
+MachineEnd Quit() {
+    Reveal("終了します");
+    SettleMachine();
+    return MachineEnd::Quit;
+}
+
+MachineEnd CloseTheHall() {
+    Headline("本日は閉店");
+    Reveal("お疲れ様でした");
+    SettleMachine();
+    return MachineEnd::Closed;
+}
+
+MachineEnd EndWithFullHistory() {
+    Headline("不具合(記録数が200越え)");
+    SettleMachine();
+    return MachineEnd::HistoryFull;
+}
+
+MachineEnd EndTheWallet() {
+    GameOver();
+    return MachineEnd::GameOver;
 }
 
 void Invest() {
@@ -68,144 +77,166 @@ void Invest() {
     AppendHistory(3);
 }
 
-// [SECTION] pause menu and investment prompt
+// [SECTION] pause menu and investment prompt: keys as tables
 
-// True when the play loop is to return.
-bool PauseMenu() {
+// A screen's key and what it does. `done` tells the screen's loop to stop and
+// hand `end` (KeepPlaying: go on with the frame) back to the frame.
+struct KeyOutcome {
+    bool done;
+    MachineEnd end;
+};
+
+struct ScreenKey {
+    int code;
+    KeyOutcome (*act)();
+};
+
+// A screen shown over the status screen and its wait, then back to its menu.
+KeyOutcome BackToMenu() {
+    ScreenFlip();
+    WaitKey();
+    WaitTimer(200);
+    return {false, KeepPlaying};
+}
+
+KeyOutcome ShowOdds() {
+    ShowOddsTable();
+    return BackToMenu();
+}
+
+KeyOutcome SwitchQuickMode() {
+    hall.quickMode = hall.quickMode == 1 ? 0 : 1;
+    DrawStatusScreen();
+    Heading(100, hall.quickMode == 1 ? "クイックモードONに変更" : "クイックモードOFFに変更");
+    return BackToMenu();
+}
+
+KeyOutcome Resume() {
+    WaitTimer(200);
+    return {true, KeepPlaying};
+}
+
+KeyOutcome InvestAndPlayOn() {
+    Invest();
+    WaitTimer(200);
+    return {true, KeepPlaying};
+}
+
+KeyOutcome AbandonFromMenu() { return {true, Abandon()}; }
+KeyOutcome QuitFromMenu() { return {true, Quit()}; }
+
+// Tested in this order; the first key down wins.
+constexpr ScreenKey pauseKeys[] = {
+    {KEY_INPUT_S, ShowOdds},
+    {KEY_INPUT_Q, SwitchQuickMode},
+    {KEY_INPUT_R, AbandonFromMenu},
+    {KEY_INPUT_ESCAPE, QuitFromMenu},
+    {KEY_INPUT_SPACE, Resume},
+};
+
+constexpr ScreenKey promptKeys[] = {
+    {KEY_INPUT_ESCAPE, QuitFromMenu},
+    {KEY_INPUT_R, AbandonFromMenu},
+    {KEY_INPUT_RETURN, InvestAndPlayOn},
+    {KEY_INPUT_SPACE, InvestAndPlayOn},
+    {KEY_INPUT_NUMPADENTER, InvestAndPlayOn},
+};
+
+const ScreenKey* FirstKeyDown(std::span<const ScreenKey> keys) {
+    for (const ScreenKey& key : keys) {
+        if (CheckHitKey(key.code) == 1) return &key;
+    }
+    return nullptr;
+}
+
+// Waits for a new key, then polls until one of `keys` is down and does it.
+KeyOutcome RunKeys(std::span<const ScreenKey> keys) {
+    WaitKey();
+    for (;;) {
+        if (const ScreenKey* key = FirstKeyDown(keys)) return key->act();
+        Sleep(1);
+        if (ProcessMessage() == -1) return {true, MachineEnd::WindowGone};
+    }
+}
+
+MachineEnd PauseMenu() {
     for (;;) {
         DrawStatusScreen();
         Heading(200, "一時停止中");
         DrawString(150, 220, "Sキーでこの機種の設定ごとの確率を表示", White(), 0);
         DrawString(150, 240, "QキーでクイックモードONOFF", White(), 0);
         ScreenFlip();
-        WaitForNewKey();
-
-        for (;;) {
-            if (CheckHitKey(KEY_INPUT_S) == 1) {
-                ShowOddsTable();
-                ScreenFlip();
-                WaitKey();
-                WaitTimer(200);
-                break;
-            }
-            if (CheckHitKey(KEY_INPUT_Q) == 1) {
-                hall.quickMode = hall.quickMode == 1 ? 0 : 1;
-                DrawStatusScreen();
-                Heading(100, hall.quickMode == 1 ? "クイックモードONに変更" : "クイックモードOFFに変更");
-                ScreenFlip();
-                WaitKey();
-                WaitTimer(200);
-                break;
-            }
-            if (CheckHitKey(KEY_INPUT_R) == 1) {
-                Reveal("今の台を捨てます");
-                return ChangeMachine();
-            }
-            if (CheckHitKey(KEY_INPUT_ESCAPE) == 1) {
-                Reveal("終了します");
-                SettleMachine();
-                return true;
-            }
-            if (CheckHitKey(KEY_INPUT_SPACE) == 1) {
-                WaitTimer(200);
-                return false;
-            }
-            Sleep(1);
-            if (ProcessMessage() == -1) return true;
-        }
+        const KeyOutcome outcome = RunKeys(pauseKeys);
+        if (outcome.done) return outcome.end;
     }
 }
 
-// True when the play loop is to return.
-bool InvestmentPrompt() {
+MachineEnd InvestmentPrompt() {
     DrawStatusScreen();
     DrawString(200, 220, "追加投資しますか？", White(), 0);
     DrawString(180, 260, "ENTERかSPACEで追加投資", White(), 0);
     DrawString(180, 280, "Rキーで捨て、ESCキーで終了", White(), 0);
     ScreenFlip();
-    WaitForNewKey();
-
-    for (;;) {
-        char keys[256] = {};
-        GetHitKeyStateAll(keys);
-        if (keys[KEY_INPUT_ESCAPE] == 1) {
-            Reveal("終了します");
-            SettleMachine();
-            return true;
-        }
-        if (keys[KEY_INPUT_R] == 1) {
-            Reveal("今の台を捨てます");
-            return ChangeMachine();
-        }
-        if (keys[KEY_INPUT_RETURN] == 1 || keys[KEY_INPUT_SPACE] == 1 || keys[KEY_INPUT_NUMPADENTER] == 1) {
-            Invest();
-            WaitTimer(200);
-            return false;
-        }
-        Sleep(1);
-        if (ProcessMessage() == -1) return true;
-    }
+    return RunKeys(promptKeys).end;
 }
 
 bool NoFundsForAFreshMachine() { return hall.session.gamesPlayed == 0 && hall.wallet.funds < 1; }
 
+// [SECTION] the frame: its steps in order
+
+MachineEnd ShowTheMachine() {
+    Sleep(1);
+    if (ProcessMessage() == -1) return MachineEnd::WindowGone;
+    DrawStatusScreen();
+    ScreenFlip();
+    return KeepPlaying;
+}
+
+MachineEnd CheckTheHistory() {
+    return hall.session.historyCount > HistorySize - 1 ? EndWithFullHistory() : KeepPlaying;
+}
+
+// Tested only after the status screen, so the last game's screen has been shown.
+MachineEnd CheckTheClosing() { return hall.session.gamesPlayed >= LastGame ? CloseTheHall() : KeepPlaying; }
+
+MachineEnd KeyAbandon() { return CheckHitKey(KEY_INPUT_R) == 1 ? Abandon() : KeepPlaying; }
+MachineEnd KeyQuit() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 ? Quit() : KeepPlaying; }
+MachineEnd KeyPause() { return CheckHitKey(KEY_INPUT_SPACE) == 1 ? PauseMenu() : KeepPlaying; }
+
+// Game over when nothing is left to bet or put in; otherwise another 1000 yen
+// when fewer than 3 coins remain, asked for unless in quick mode.
+MachineEnd CheckTheFunds() {
+    if (NoFundsForAFreshMachine()) return EndTheWallet();
+    if (hall.session.coins >= 3) return KeepPlaying;
+    // No thousand left to put in: the coins in hand are not settled.
+    if (hall.wallet.funds - hall.session.investment < 1) return EndTheWallet();
+    if (hall.quickMode == 1) {
+        Invest();
+        return KeepPlaying;
+    }
+    return InvestmentPrompt();
+}
+
+// A new machine after a change in the middle of a frame is checked again here.
+MachineEnd CheckTheNewMachine() { return NoFundsForAFreshMachine() ? EndTheWallet() : KeepPlaying; }
+
+MachineEnd PlayTheGame() {
+    PlayOneGame();
+    return KeepPlaying;
+}
+
+constexpr MachineEnd (*frameSteps[])() = {
+    ShowTheMachine, CheckTheHistory, CheckTheClosing,    KeyAbandon, KeyQuit,
+    KeyPause,       CheckTheFunds,   CheckTheNewMachine, PlayTheGame,
+};
+constexpr int FrameStepCount = sizeof frameSteps / sizeof frameSteps[0];
+
 }  // namespace
 
-// [SECTION] the frame
-
-// After a change of machine the frame goes on with the next step, so the new
-// machine's first game can be played before its first status screen.
-void PlayLoop() {
-    MachineSession& m = hall.session;
-    for (;;) {
-        Sleep(1);
-        if (ProcessMessage() == -1) return;
-
-        DrawStatusScreen();
-        ScreenFlip();
-
-        if (m.historyCount > HistorySize - 1) {
-            Headline("不具合(記録数が200越え)");
-            if (ChangeMachine()) return;
-        }
-        // Tested only here, so the last game's status screen has been shown.
-        if (m.gamesPlayed >= LastGame) {
-            Headline("本日は閉店");
-            Reveal("お疲れ様でした");
-            if (ChangeMachine()) return;
-        }
-        if (CheckHitKey(KEY_INPUT_R) == 1) {
-            Reveal("今の台を捨てます");
-            if (ChangeMachine()) return;
-        }
-        if (CheckHitKey(KEY_INPUT_ESCAPE) == 1) {
-            Reveal("終了します");
-            SettleMachine();
-            return;
-        }
-        if (CheckHitKey(KEY_INPUT_SPACE) == 1 && PauseMenu()) return;
-
-        if (NoFundsForAFreshMachine()) {
-            GameOver();
-            return;
-        }
-        if (m.coins < 3) {
-            // No thousand left to put in: the coins in hand are not settled.
-            if (hall.wallet.funds - m.investment < 1) {
-                GameOver();
-                return;
-            }
-            if (hall.quickMode == 1) {
-                Invest();
-            } else if (InvestmentPrompt()) {
-                return;
-            }
-        }
-        if (NoFundsForAFreshMachine()) {
-            GameOver();
-            return;
-        }
-
-        PlayOneGame();
+PlayResult PlayLoop(int firstStep) {
+    int step = firstStep >= 0 && firstStep < FrameStepCount ? firstStep : 0;
+    for (;; step = (step + 1) % FrameStepCount) {
+        const MachineEnd end = frameSteps[step]();
+        if (end != KeepPlaying) return {end, (step + 1) % FrameStepCount};
     }
 }

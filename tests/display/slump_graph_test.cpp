@@ -1,4 +1,4 @@
-// The slump graph's sampling, scale and geometry, and the history column.
+// The slump graph's scale and geometry, and the history column.
 #include <cstring>
 
 #include "display_fixture.h"
@@ -23,7 +23,7 @@ void ExpectLine(const DrawOp& op, Line line, unsigned color) {
 unsigned Green() { return GetColor(0, 200, 0); }
 unsigned Red() { return GetColor(255, 0, 0); }
 
-TEST_F(DisplayTest, BeforeFiftyGamesOnlyTheSampleIsTaken) {
+TEST_F(DisplayTest, BeforeFiftyGamesNothingIsDrawn) {
     for (int games : {0, 1, 49}) {
         SCOPED_TRACE(games);
         hall.session.slumpSamples[0] = 7;
@@ -31,27 +31,12 @@ TEST_F(DisplayTest, BeforeFiftyGamesOnlyTheSampleIsTaken) {
         hall.session.difference = -12;
         DrawSlumpGraph();
         EXPECT_TRUE(headless::PendingOps().empty());
-        EXPECT_EQ(hall.session.slumpSamples[0], games == 0 ? -12 : 7);
-        ScreenFlip();
-    }
-}
-
-TEST_F(DisplayTest, SamplesAreTakenAtEveryMultipleOfFiftyOnly) {
-    const struct {
-        int games, index, stored;
-    } cases[] = {{50, 1, 30}, {75, 1, 99}, {100, 2, 30}, {8000, 160, 30}, {7999, 159, 99}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.games);
-        hall.session.slumpSamples[c.index] = 99;
-        hall.session.gamesPlayed = c.games;
-        hall.session.difference = 30;
-        DrawSlumpGraph();
-        EXPECT_EQ(hall.session.slumpSamples[c.index], c.stored);
         ScreenFlip();
     }
 }
 
 TEST_F(DisplayTest, FiftyGamesDrawOneSegmentTheLastStretchAndThenZeroLineLabelsFrame) {
+    hall.session.slumpSamples[1] = 30;
     hall.session.gamesPlayed = 50;
     hall.session.difference = 30;
     DrawSlumpGraph();
@@ -96,6 +81,7 @@ TEST_F(DisplayTest, SeventyFiveGamesRunTheLastStretchToTheCurrentDifference) {
 
 TEST_F(DisplayTest, AllEightThousandGamesEndAtTheRightSideAndTheStretchPastIt) {
     for (int k = 0; k < SlumpSampleCount; ++k) hall.session.slumpSamples[k] = -k;
+    hall.session.slumpSamples[160] = 80;
     hall.session.gamesPlayed = 8000;
     hall.session.difference = 80;
     DrawSlumpGraph();
@@ -110,9 +96,9 @@ TEST_F(DisplayTest, AllEightThousandGamesEndAtTheRightSideAndTheStretchPastIt) {
     ExpectLine(lines[322], {150, 252, 470, 252}, Red());
 }
 
-// The play loop closes the hall at 8000 games; a larger count must neither
-// store past the last sample nor draw segments beyond it.
-TEST_F(DisplayTest, GamesPastTheClosingStoreNothingAndKeepTheLastSample) {
+// The play loop closes the hall at 8000 games; a larger count must not draw
+// segments beyond the last sample.
+TEST_F(DisplayTest, GamesPastTheClosingDrawNothingPastTheLastSample) {
     hall.session.slumpSamples[SlumpSampleCount - 1] = 40;
     hall.session.gamesPlayed = 8050;
     hall.session.difference = 80;

@@ -324,9 +324,8 @@ TEST_F(DisplayTest, ElementsComeInTheirOrderWithTheLampOverAll) {
     EXPECT_EQ(static_cast<int>(ops.size()) - 1, history + 1);
 }
 
-// The screens read the hall state; the sample of this multiple of 50 games
-// is their only write.
-TEST_F(DisplayTest, ScreensWriteNothingButTheSlumpSample) {
+// The screens only read the hall state.
+TEST_F(DisplayTest, ScreensWriteNothing) {
     InstallFreshMachine();
     hall.settingDisplay = 1;
     hall.session.gamesPlayed = 150;
@@ -343,9 +342,7 @@ TEST_F(DisplayTest, ScreensWriteNothingButTheSlumpSample) {
     };
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.name);
-        hall.session.slumpSamples[3] = 0;
-        HallState expected = hall;
-        expected.session.slumpSamples[3] = -75;
+        const HallState expected = hall;
         screen.draw();
         EXPECT_EQ(std::memcmp(&hall, &expected, sizeof hall), 0);
         ScreenFlip();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data_folder.h"
+#include "core/outcomes.h"
 #include "files/files.h"
 
 namespace {
@@ -54,16 +55,22 @@ const char* const blockNameHex[8] = {
     "838a8376838c8343",                // リプレイ
     "8a7083608346925093c6",            // 角チェ単独
 };
-const int blockDefaults[8][6] = {
-    {196, 186, 176, 171, 165, 163},
-    {196, 168, 160, 132, 124, 98},
-    {56, 54, 52, 49, 47, 45},
-    {76, 68, 64, 60, 56, 54},
-    {20, 20, 20, 20, 20, 20},
-    {10743, 10570, 10570, 10402, 10402, 10240},
-    {8977, 8977, 8977, 8977, 8977, 8977},
-    {1840, 1840, 1840, 1780, 1720, 1720},
-};
+// The default weights of the block at `block` of the file, setting 6 first.
+std::vector<int> BlockDefaults(int block) {
+    for (const OutcomeRow& row : outcomeTable) {
+        if (row.fileBlock == block) return {row.defaultWeights + 0, row.defaultWeights + 6};
+    }
+    return {};
+}
+
+std::vector<int> DefaultsInFileOrder() {
+    std::vector<int> weights;
+    for (int block = 0; block < 8; ++block) {
+        std::vector<int> d = BlockDefaults(block);
+        weights.insert(weights.end(), d.rbegin(), d.rend());
+    }
+    return weights;
+}
 
 // The 48 weights of hall.table in file order: block by block, setting 6 first.
 std::vector<int> WeightsInFileOrder() {
@@ -84,7 +91,7 @@ std::string DefaultTableBytes() {
             bytes += Hex("90dd92e8") + std::to_string(setting) + Hex("82cc") + Hex(blockNameHex[block]) +
                      Hex("8a6d97a6");
             if (setting == 6) bytes += "/65536";
-            bytes += "\r\n" + std::to_string(blockDefaults[block][6 - setting]) + "\r\n";
+            bytes += "\r\n" + std::to_string(BlockDefaults(block)[setting - 1]) + "\r\n";
         }
     }
     bytes += Hex("83898393837682cc588dc09557") + "\r\n270\r\n";  // ランプのX座標
@@ -142,12 +149,10 @@ TEST_F(HallFilesTest, MachineTypeTwoCreatesOnlyItsOwnFilesWithTheDefaults) {
     EXPECT_EQ(ReadBytes("data/settei_dai2.txt"), DefaultTableBytes());
     EXPECT_EQ(ReadBytes("data/settei2.txt"), DefaultOddsBytes());
 
-    std::vector<int> expected;
-    for (const auto& block : blockDefaults) expected.insert(expected.end(), block, block + 6);
-    EXPECT_EQ(WeightsInFileOrder(), expected);
+    EXPECT_EQ(WeightsInFileOrder(), DefaultsInFileOrder());
     EXPECT_EQ(hall.table.lampX, 270);
     EXPECT_EQ(hall.table.lampY, 360);
-    EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 5), (std::vector<int>{3, 7, 14, 20, 26}));
+    EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 6), (std::vector<int>{0, 26, 20, 14, 7, 3}));
 }
 
 TEST_F(HallFilesTest, EachMachineTypeReadsItsOwnFiles) {
@@ -161,7 +166,7 @@ TEST_F(HallFilesTest, EachMachineTypeReadsItsOwnFiles) {
         EXPECT_FALSE(ReadMachineTable());
         EXPECT_FALSE(ReadSettingOdds(odds));
         EXPECT_EQ(hall.table.singleBig[5], type * 10 + 1);
-        EXPECT_EQ(odds.weight[0], type * 10 + 2);
+        EXPECT_EQ(odds.weight[5], type * 10 + 2);  // setting 6 comes first in the file
     }
 }
 
@@ -174,8 +179,7 @@ TEST_F(HallFilesTest, TableCutShortKeepsThePreviousMachinesValues) {
     hall.session.machineType = Couple;
     EXPECT_FALSE(ReadMachineTable());
 
-    std::vector<int> expected;
-    for (const auto& block : blockDefaults) expected.insert(expected.end(), block, block + 6);
+    std::vector<int> expected = DefaultsInFileOrder();
     for (int v = 0; v < 7; ++v) expected[v] = v + 1;
     EXPECT_EQ(WeightsInFileOrder(), expected);
     EXPECT_EQ(hall.table.singleBig[5], 1);  // setting 6 comes first in the file
@@ -187,12 +191,12 @@ TEST_F(HallFilesTest, SettingOddsStartFromZeroAtEveryRead) {
     struct Case {
         const char* name;
         std::string bytes;
-        int expected[5];
+        int expected[6];  // by setting index
     };
     const Case cases[] = {
-        {"empty file", "", {0, 0, 0, 0, 0}},
-        {"two values", "L\n40\nL\n60\n", {40, 60, 0, 0, 0}},
-        {"lines after the closing label are ignored", "L\n1\nL\n2\nL\n3\nL\n4\nL\n5\nL 100\n9\n", {1, 2, 3, 4, 5}},
+        {"empty file", "", {0, 0, 0, 0, 0, 0}},
+        {"two values", "L\n40\nL\n60\n", {0, 0, 0, 0, 60, 40}},
+        {"lines after the closing label are ignored", "L\n1\nL\n2\nL\n3\nL\n4\nL\n5\nL 100\n9\n", {0, 5, 4, 3, 2, 1}},
     };
     hall.session.machineType = Classic;
     for (const Case& c : cases) {
@@ -201,7 +205,7 @@ TEST_F(HallFilesTest, SettingOddsStartFromZeroAtEveryRead) {
         SettingOdds odds;
         for (int& weight : odds.weight) weight = 9;
         EXPECT_FALSE(ReadSettingOdds(odds));
-        EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 5), std::vector<int>(c.expected, c.expected + 5));
+        EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 6), std::vector<int>(c.expected, c.expected + 6));
     }
 }
 

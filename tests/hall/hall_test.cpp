@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../support/hall_fixture.h"
-#include "core/hall.h"
+#include "hall/hall.h"
 
 namespace {
 

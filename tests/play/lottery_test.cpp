@@ -2,6 +2,7 @@
 // pays and counts, the history records and the records of the wallet.
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "play_fixture.h"
 
@@ -267,6 +268,42 @@ TEST_F(LotteryTest, FrequenciesAndMeanPayoutMatchTheTable) {
         EXPECT_NEAR(static_cast<double>(t.paid) / n, mean, bound) << "setting index " << s;
         EXPECT_NEAR(mean, s == 0 ? 2.878 : 3.333, 0.001);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The slump sample of a multiple of 50 games is the net coins after its game;
+// other counts and counts past the closing store nothing.
+TEST_F(LotteryTest, SamplesAreTakenAtEveryMultipleOfFiftyOnly) {
+    const struct {
+        int games, index, stored;
+    } cases[] = {{0, 0, 30}, {50, 1, 30}, {75, 1, 99}, {100, 2, 30}, {8000, 160, 30}, {7999, 159, 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.games);
+        hall.session.slumpSamples[c.index] = 99;
+        hall.session.gamesPlayed = c.games;
+        hall.session.difference = 30;
+        TakeSlumpSample();
+        EXPECT_EQ(hall.session.slumpSamples[c.index], c.stored);
+    }
+    const HallState before = hall;
+    hall.session.gamesPlayed = 8050;
+    TakeSlumpSample();
+    EXPECT_EQ(std::memcmp(hall.session.slumpSamples, before.session.slumpSamples, sizeof before.session.slumpSamples),
+              0);
+}
+
+TEST_F(LotteryTest, TheFiftiethGameStoresItsNetCoinsAfterThePayout) {
+    hall.session.gamesPlayed = 49;
+    hall.session.difference = 10;
+    headless::QueueRand({RandFor(Grape)});
+    PlayOneGame();
+    EXPECT_EQ(hall.session.slumpSamples[1], 14);
+    headless::QueueRand({RandFor(Miss)});
+    PlayOneGame();
+    EXPECT_EQ(hall.session.slumpSamples[1], 14);
 }
 
 }  // namespace

@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "../support/hall_fixture.h"
+#include "core/outcomes.h"
 #include "play/play.h"
-
-// The default odds of every machine type, setting 1 first.
-struct DefaultOdds {
-    int singleBig[6] = {163, 165, 171, 176, 186, 196};
-    int singleReg[6] = {98, 124, 132, 160, 168, 196};
-    int cherryBig[6] = {45, 47, 49, 52, 54, 56};
-    int cherryReg[6] = {54, 56, 60, 64, 68, 76};
-    int middleCherryBig[6] = {20, 20, 20, 20, 20, 20};
-    int grape[6] = {10240, 10402, 10402, 10570, 10570, 10743};
-    int cornerCherry[6] = {1720, 1720, 1780, 1840, 1840, 1840};
-    int replay[6] = {8977, 8977, 8977, 8977, 8977, 8977};
-};
 
 // Weights of the eight winning outcomes at setting index s, in lottery order.
 inline std::vector<int> LotteryWeights(int s) {
-    const DefaultOdds d;
-    return {d.singleBig[s], d.singleReg[s], d.cherryBig[s], d.cherryReg[s],
-            d.middleCherryBig[s], d.grape[s], d.cornerCherry[s], d.replay[s]};
+    std::vector<int> weights;
+    for (const OutcomeRow& row : outcomeTable) weights.push_back(row.defaultWeights[s]);
+    return weights;
 }
 
 // Running sums of the weights at setting index s, in lottery order.
@@ -47,20 +36,7 @@ struct PlayTest : HallFixture {
     // A machine as the entrance leaves it: default odds and wallet, the
     // first thousand yen lent, one day counted.
     void Install(int type, int setting = 0) {
-        const DefaultOdds d;
-        MachineTable& t = hall.table;
-        for (int s = 0; s < 6; ++s) {
-            t.singleBig[s] = d.singleBig[s];
-            t.singleReg[s] = d.singleReg[s];
-            t.cherryBig[s] = d.cherryBig[s];
-            t.cherryReg[s] = d.cherryReg[s];
-            t.middleCherryBig[s] = d.middleCherryBig[s];
-            t.grape[s] = d.grape[s];
-            t.cornerCherry[s] = d.cornerCherry[s];
-            t.replay[s] = d.replay[s];
-        }
-        t.lampX = 270;
-        t.lampY = 360;
+        hall.table = DefaultMachineTable();
         hall.wallet = Wallet{30, 0, 47, 60, 1, 0, 30, 0, 0};
         hall.session = MachineSession{};
         hall.session.machineType = type;

@@ -2,6 +2,7 @@
 // pause menu, the investment prompt, the ends of a machine and the changes
 // to the next one. Each case is read back as the story of its frames.
 #include "files/files.h"
+#include "hall/hall.h"
 #include "play_fixture.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(LoopTest, KeysAtEachOfTheirPlaces) {
         if (c.place != InFrame) headless::QueueTap(c.keys);
         Queue(c.after);
 
-        PlayLoop();
+        PlayMachines();
 
         EXPECT_EQ(Stories(), c.story);
         EXPECT_EQ(headless::QueuedTapsLeft(), 0);
@@ -111,7 +112,7 @@ TEST_F(LoopTest, PauseMenuShowsTheOddsAndSwitchesQuickMode) {
     HoldAtStart({KEY_INPUT_SPACE});
     Queue({{KEY_INPUT_S}, {KEY_INPUT_SPACE}, {KEY_INPUT_Q}, {KEY_INPUT_SPACE}, {KEY_INPUT_SPACE},
            {KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}});
-    PlayLoop();
+    PlayMachines();
     EXPECT_EQ(Stories(), (FrameStories{"status", Paused, "odds table", Paused, "クイックモードONに変更", Paused, "status",
                                  "game over", "game over setting"}));
     EXPECT_EQ(hall.quickMode, 1);
@@ -132,7 +133,7 @@ TEST_F(LoopTest, QuickModeGoesBackOffFromThePauseMenu) {
     hall.session.coins = 3;
     HoldAtStart({KEY_INPUT_SPACE});
     Queue({{KEY_INPUT_Q}, {KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}});
-    PlayLoop();
+    PlayMachines();
     EXPECT_EQ(Stories(), (FrameStories{"status", Paused, "クイックモードOFFに変更", Paused, "status", "game over",
                                  "game over setting"}));
     EXPECT_EQ(hall.quickMode, 0);
@@ -147,7 +148,7 @@ TEST_F(LoopTest, KeysThatDoNotActLeaveTheScreenUpUntilTheWindowGoes) {
         if (place == InPauseMenu) HoldAtStart({KEY_INPUT_SPACE});
         headless::QueueTap(KEY_INPUT_K);
         headless::CloseWindowAt(3000);
-        PlayLoop();
+        PlayMachines();
         EXPECT_EQ(Stories(), (FrameStories{"status", place == AtPrompt ? "prompt" : Paused}));
         EXPECT_EQ(hall.session.gamesPlayed, 0);
         EXPECT_EQ(hall.session.investment, 1);
@@ -163,7 +164,7 @@ TEST_F(LoopTest, QuickModeInvestsWithoutAScreenAndPlaysTheSameFrame) {
     hall.session.coins = 0;
     headless::QueueTap(KEY_INPUT_SPACE);
     headless::QueueTap(KEY_INPUT_SPACE);
-    PlayLoop();
+    PlayMachines();
 
     FrameStories expected(30, "status");
     expected.push_back("game over");
@@ -202,7 +203,7 @@ TEST_F(LoopTest, NoFundsEndInGameOverWithoutSettlement) {
         hall.session.coins = c.coins;
         hall.session.setting = 2;
         Queue({{KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}});
-        PlayLoop();
+        PlayMachines();
         EXPECT_EQ(Stories(), (FrameStories{"status", "game over", "game over setting"}));
         EXPECT_EQ(headless::QueuedTapsLeft(), 0);
         EXPECT_EQ(TextAt(headless::Frames().at(2), 200, 230), "設定は3でした");
@@ -225,7 +226,7 @@ TEST_F(LoopTest, ANewMachineWithoutFundsEndsBeforeItsFirstGame) {
     hall.session.coins = -120;
     Queue({{KEY_INPUT_R}, {KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}, {KEY_INPUT_1}, {KEY_INPUT_SPACE},
            {KEY_INPUT_SPACE}});
-    PlayLoop();
+    PlayMachines();
     EXPECT_EQ(Stories(), (FrameStories{"status", "prompt", Abandon, "settle", "entrance", "game over",
                                  "game over setting"}));
     EXPECT_EQ(TextAt(headless::Frames().at(3), 100, 200), "資金計 2千円→-1千円 (▼3千円)");
@@ -240,7 +241,7 @@ TEST_F(LoopTest, The8000thGameIsPlayedAndShownBeforeTheHallCloses) {
     hall.session.gamesPlayed = 7999;
     hall.session.gamesSinceBonus = 7999;
     Queue({{KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}, {KEY_INPUT_ESCAPE}});
-    PlayLoop();
+    PlayMachines();
     EXPECT_EQ(Stories(), (FrameStories{"status", "status", "本日は閉店", "お疲れ様でした", "settle", "entrance"}));
     const std::vector<headless::Frame>& frames = headless::Frames();
     EXPECT_EQ(TextAt(frames.at(0), 190, 50), " 7999");
@@ -254,7 +255,7 @@ TEST_F(LoopTest, The8000thGameIsPlayedAndShownBeforeTheHallCloses) {
 TEST_F(LoopTest, AFullHistoryEndsTheMachineWithoutReveal) {
     hall.session.historyCount = HistorySize;
     Queue({{KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}, {KEY_INPUT_ESCAPE}});
-    PlayLoop();
+    PlayMachines();
     EXPECT_EQ(Stories(), (FrameStories{"status", HistoryError, "settle", "entrance"}));
     EXPECT_EQ(TextAt(headless::Frames().at(1), 275, 180), HistoryError);
 }
@@ -268,7 +269,7 @@ TEST_F(LoopTest, AnInvestmentAndABonusWithOneEntryLeftKeepTheInvestment) {
     m.gamesSinceBonus = 12;
     m.coins = 0;
     Queue({{KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}, {KEY_INPUT_ESCAPE}});
-    PlayLoop();
+    PlayMachines();
     EXPECT_EQ(Stories(), (FrameStories{"status", "status", HistoryError, "settle", "entrance"}));
     EXPECT_EQ(m.historyCount, HistorySize);
     EXPECT_EQ(m.history[HistorySize - 1].kind, 3);
@@ -283,7 +284,7 @@ TEST_F(LoopTest, TheNewMachinePlaysItsFirstGameInTheFrameOfTheChange) {
     HoldAtStart({KEY_INPUT_R});
     Queue({{KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}, {KEY_INPUT_Q}, {KEY_INPUT_1}});
     headless::CloseWindowAt(4000);
-    PlayLoop();
+    PlayMachines();
     const FrameStories stories = Stories();
     ASSERT_GE(stories.size(), 7u);
     EXPECT_EQ(FrameStories(stories.begin(), stories.begin() + 6),
@@ -302,7 +303,7 @@ TEST_F(LoopTest, AWindowClosedAtTheEntranceEndsTheLoopThere) {
     hall.session.coins = 0;
     Queue({{KEY_INPUT_SPACE}, {KEY_INPUT_SPACE}});
     headless::CloseWindowAt(2000);
-    PlayLoop();
+    PlayMachines();
     EXPECT_EQ(Stories(), (FrameStories{"status", HistoryError, "settle", "entrance"}));
     const MachineSession& m = hall.session;
     EXPECT_EQ(m.historyCount, HistorySize);

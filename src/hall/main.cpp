@@ -1,3 +1,3 @@
-#include "core/hall.h"
+#include "hall/hall.h"
 
 int main() { return WinMain() == 0 ? 0 : 1; }

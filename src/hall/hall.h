@@ -5,5 +5,9 @@
 // down. 0 after a normal run, -1 when the kit cannot start.
 int WinMain();
 
-// The entrance, then the play loop unless the player chose to leave.
+// The entrance, then the machines.
 void RunHall();
+
+// The installed machine and every one after it, each followed by the
+// entrance, until the player leaves the hall or the window is gone.
+void PlayMachines();
