@@ -8,8 +8,10 @@
 // their defaults when missing), the lamps from data/nasi*.png there; run it
 // from a scratch folder holding a copy of the lamp images to leave the
 // project's data/ untouched.
+#include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/hall_state.h"
 #include "display/display.h"
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
     const std::string out = argv[1];
     headless::Reset();
     headless::SeedRand(20240611);
+    // Many thousands of games pass many virtual minutes.
+    headless::SetTimeLimit(INT_MAX);
     if (DxLib_Init() == -1) return 1;
     SetDrawScreen(DX_SCREEN_BACK);
     bool ok = true;
@@ -102,6 +106,34 @@ int main(int argc, char** argv) {
     ok = Save(out, "status_closing.png") && ok;
     ShowRevealPanel("お疲れ様でした");
     ok = Save(out, "reveal_closing.png") && ok;
+
+    // A week of machines in the balance book: abandoned after a few thousand
+    // games each, the funds going up and down.
+    std::vector<BookRow> book;
+    int funds = 30;
+    for (int i = 0; i < 40; ++i) {
+        ok = Install(Center + i % 4, GetRand(5)) && ok;
+        hall.wallet.funds = funds;
+        PlayGames(500 + GetRand(4000));
+        const MachineSession& m = hall.session;
+        BookRow row;
+        row.machineType = m.machineType;
+        row.setting = m.setting + 1;
+        row.games = m.gamesPlayed;
+        row.big = m.bigCount;
+        row.reg = m.regCount;
+        row.moneyIn = m.investment;
+        row.coinsAtEnd = m.coins;
+        row.moneyOut = m.coins / hall.wallet.exchangeRate;
+        row.lendRate = hall.wallet.lendRate;
+        funds += row.moneyOut - row.moneyIn;
+        row.fundsAfter = funds;
+        book.push_back(row);
+    }
+    ShowBalanceScreen(book, true);
+    ok = Save(out, "balance.png") && ok;
+    ShowBalanceScreen({}, false);
+    ok = Save(out, "balance_empty.png") && ok;
 
     DxLib_End();
     return ok ? 0 : 1;

@@ -70,6 +70,7 @@ struct MachineSession {
     int maxCoinsInHand = 0;
     int maxDifference = 0;
     int minDifference = 0;
+    int exchanged = 0;  // thousands of yen the settlement gave for the coins
     int slumpSamples[SlumpSampleCount] = {};
     HistoryEntry history[HistorySize] = {};
     int historyCount = 0;

@@ -2,6 +2,10 @@
 // operation draws into the back buffer from the hall state and never flips.
 #pragma once
 
+#include <span>
+
+#include "core/book.h"
+
 // The whole status screen.
 void DrawStatusScreen();
 // The nine odds lines of setting index s, 20 pixels apart.
@@ -15,3 +19,9 @@ void DrawHistoryColumn();
 void ShowRevealPanel(const char* headline);
 // The status screen with the odds of all six settings over its lower part.
 void ShowOddsTable();
+
+// The balance screen over the rows of the book: totals for all machines, per
+// type and per setting, and the funds after each of the last machines; a
+// notice when there is no book yet.
+constexpr int BalanceGraphMachines = 200;
+void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound);

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/hall_state.h"
+#include "display/display.h"
 #include "files/files.h"
 #include "kit/kit.h"
 
@@ -44,6 +46,7 @@ constexpr EntranceRow Rows[] = {
      &HallState::settingDisplay},
     {150, 180, RowKind::Mode, "クイックモードOFFです(Qキーで切替)", "クイックモードONです(Qキーで切替)",
      &HallState::quickMode},
+    {150, 260, RowKind::Fixed, "Bキーで収支表"},
 };
 
 struct RateEntry {
@@ -56,7 +59,7 @@ constexpr int RateMin = 3;
 constexpr RateEntry LendRateEntry = {"千円でのメダルの貸出枚数を入力してください", 1000, &Wallet::lendRate};
 constexpr RateEntry ExchangeRateEntry = {"千円に交換できるメダルの枚数を入力してください", 3000, &Wallet::exchangeRate};
 
-enum class KeyAction { Toggle, Rate, Leave, Install };
+enum class KeyAction { Toggle, Rate, Leave, Install, Balance };
 
 struct EntranceKey {
     int code;
@@ -78,6 +81,7 @@ constexpr EntranceKey Keys[] = {
     {KEY_INPUT_NUMPAD2, KEY_INPUT_2, KeyAction::Install, nullptr, nullptr, Ladies},
     {KEY_INPUT_NUMPAD3, KEY_INPUT_3, KeyAction::Install, nullptr, nullptr, Couple},
     {KEY_INPUT_NUMPAD4, KEY_INPUT_4, KeyAction::Install, nullptr, nullptr, Classic},
+    {KEY_INPUT_B, 0, KeyAction::Balance},
 };
 
 unsigned White() { return GetColor(255, 255, 255); }
@@ -103,6 +107,7 @@ void ClearMachineFigures() {
     s.maxCoinsInHand = 0;
     s.maxDifference = 0;
     s.minDifference = 0;
+    s.exchanged = 0;
 }
 
 void DrawEntranceScreen() {
@@ -151,6 +156,15 @@ bool EnterRate(const RateEntry& entry) {
     return WriteWallet();
 }
 
+// The balance screen until a key is pressed.
+void ShowBalance() {
+    bool found = false;
+    const std::vector<BookRow> rows = ReadBook(DataPath("book.csv"), found);
+    ShowBalanceScreen(rows, found);
+    ScreenFlip();
+    WaitKey();
+}
+
 // [SECTION] the installation
 
 // Index 0..5 of the setting, drawn against the running sums of the odds in
@@ -192,6 +206,9 @@ void RunEntrance() {
         case KeyAction::Leave:
             hall.quitRequested = 1;
             return;
+        case KeyAction::Balance:
+            ShowBalance();
+            break;
         case KeyAction::Install:
             hall.session.machineType = key->machineType;
             InstallMachine();

@@ -5,6 +5,10 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/book.h"
 
 // The percentages from which an installation draws the setting, by setting
 // index like every table in memory. The file holds those of settings 6 down
@@ -39,3 +43,15 @@ bool WriteWallet();
 // The machine table and setting odds files of `hall.session.machineType`.
 bool ReadMachineTable();
 bool ReadSettingOdds(SettingOdds& odds);
+
+// The balance book "book.csv" in the data folder. A row is appended as one
+// whole line and synced; false (with one line on stderr) when it could not
+// be written, which never stops the game.
+bool AppendBookRow(const BookRow& row);
+// Every row of the book at `path`; a line cut short or not a row is skipped
+// with a note on stderr. `found` is false when there is no book to read.
+std::vector<BookRow> ReadBook(const std::string& path, bool& found);
+// One row as its CSV line (with its line end), and a CSV line split into
+// fields (false when a quote is left open).
+std::string BookLine(const BookRow& row);
+bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields);

@@ -29,6 +29,7 @@ constexpr int KEY_INPUT_R = 19;
 constexpr int KEY_INPUT_RETURN = 28;
 constexpr int KEY_INPUT_S = 31;
 constexpr int KEY_INPUT_K = 37;
+constexpr int KEY_INPUT_B = 48;
 constexpr int KEY_INPUT_M = 50;
 constexpr int KEY_INPUT_SPACE = 57;
 constexpr int KEY_INPUT_CAPSLOCK = 58;
@@ -103,6 +104,12 @@ int CheckHitKey(int code);
 int GetHitKeyStateAll(char keyState[256]);
 int CheckHitKeyAll(int checkType = DX_CHECKINPUT_ALL);
 int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag);
+
+// [SECTION] the date
+struct DATEDATA {
+    int Year, Mon, Day, Hour, Min, Sec;  // local time; Mon 1..12
+};
+int GetDateTime(DATEDATA* date);
 
 // [SECTION] random numbers
 int GetRand(int max);  // uniform over 0..max inclusive

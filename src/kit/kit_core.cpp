@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "kit/kit.h"
 #include "kit/kit_state.h"
@@ -115,6 +116,16 @@ int WaitKey() {
         if (key != 0) return key;
         kit::PlatformSleep(1);
     }
+}
+
+// [SECTION] the date
+
+int GetDateTime(DATEDATA* date) {
+    const time_t now = time(nullptr);
+    tm local{};
+    if (localtime_r(&now, &local) == nullptr) return -1;
+    *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    return 0;
 }
 
 // [SECTION] random numbers

@@ -6,7 +6,7 @@
 
 void SettleMachine() {
     Wallet& w = hall.wallet;
-    const MachineSession& m = hall.session;
+    MachineSession& m = hall.session;
     const unsigned white = GetColor(255, 255, 255);
     const int oldFunds = w.funds;
 
@@ -15,6 +15,7 @@ void SettleMachine() {
     // An edited wallet can hold a rate of 0 or less: then nothing is exchanged.
     const int cash = w.exchangeRate > 0 ? m.coins / w.exchangeRate : 0;
     DrawFormatString(200, 80, white, "%d枚→%d千円", m.coins, cash);
+    m.exchanged = cash;
     w.funds = w.funds + cash - m.investment;
     if (w.funds > w.bestFunds) w.bestFunds = w.funds;
     if (w.days > w.bestDays) w.bestDays = w.days;

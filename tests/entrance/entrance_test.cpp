@@ -87,6 +87,7 @@ TEST_F(EntranceTest, FreshWalletScreenShowsEveryRowInPlaceAndOrder) {
         {150, 440, "Mキーで交換枚数変更"},
         {150, 140, SettingOff},
         {150, 180, QuickOff},
+        {150, 260, "Bキーで収支表"},
     };
     std::vector<const headless::DrawOp*> texts;
     for (const headless::DrawOp& op : frames[0].ops) {
@@ -511,6 +512,42 @@ TEST_F(EntranceTest, InstallationLoadsTheTypesLampsAndTheSound) {
     EXPECT_EQ(DeleteGraph(lampOff, 0), -1);
     EXPECT_NE(hall.lampOnImage, lampOn);
     EXPECT_EQ(DeleteGraph(hall.lampOnImage, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// [SECTION] the balance screen
+
+// B shows the book's balance screen; any key comes back to the entrance as
+// it was, with nothing saved.
+TEST_F(EntranceTest, BShowsTheBalanceScreenAndAnyKeyReturns) {
+    for (bool withBook : {false, true}) {
+        SCOPED_TRACE(withBook);
+        Restart();
+        std::filesystem::remove("data/book.csv");
+        if (withBook) {
+            WriteBytes("data/book.csv",
+                       "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,"
+                       "funds_after,lend_rate,exchange_rate,end,quick_mode,setting_display\n"
+                       "2026-12-16T03:20:00,1,1,Center,2,900,3,1,150,2,300,6,34,47,60,abandon,0,0\n");
+        }
+        headless::QueueTap(KEY_INPUT_B);
+        headless::QueueTap(KEY_INPUT_SPACE);
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        RunEntrance();
+
+        const std::vector<headless::Frame>& frames = headless::Frames();
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_NE(headless::FindText(frames[0], "Bキーで収支表"), nullptr);
+        EXPECT_EQ(headless::FindText(frames[1], "収支表はまだありません") == nullptr, withBook);
+        EXPECT_EQ(headless::FindText(frames[1], "収支表  全1台  (投資と回収は千円単位)") != nullptr, withBook);
+        EXPECT_EQ(headless::Texts(frames[2]), headless::Texts(frames[0]));
+        EXPECT_EQ(hall.quitRequested, 1);
+        EXPECT_EQ(hall.session.machineType, 0);
+        EXPECT_EQ(std::filesystem::exists("data/book.csv"), withBook);
+    }
 }
 
 }  // namespace

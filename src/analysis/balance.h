@@ -1,0 +1,35 @@
+// Sums of the balance book: for all machines, per machine type and per
+// setting. Pure computations over the rows; no kit, no hall state.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/book.h"
+
+struct BalanceTotals {
+    int64_t machines = 0;
+    int64_t games = 0;
+    int64_t big = 0;
+    int64_t reg = 0;
+    int64_t moneyIn = 0;   // thousands of yen
+    int64_t moneyOut = 0;  // thousands of yen
+    int64_t coinsIn = 0;   // bets: 3 a game
+    int64_t coinsOut = 0;  // payouts: bets plus the net coins of each machine
+};
+
+struct BalanceSummary {
+    BalanceTotals all;
+    BalanceTotals byType[4];     // machine types 1..4
+    BalanceTotals bySetting[6];  // settings 1..6
+};
+
+BalanceTotals SumRows(std::span<const BookRow> rows);
+BalanceSummary SummarizeBook(std::span<const BookRow> rows);
+
+// The result in yen: money returned less money put in.
+int64_t ResultYen(const BalanceTotals& totals);
+// Games per bonus (0 when there was none).
+int64_t GamesPer(int64_t games, int64_t count);
+// Coins paid out per coin bet, in hundredths of a percent (0 without games).
+int64_t PayoutBasisPoints(const BalanceTotals& totals);

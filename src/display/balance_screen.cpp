@@ -1,0 +1,153 @@
+// The balance screen: what the book says of every machine played, summed for
+// all of them, per machine type and per setting, and the funds after each
+// machine as a graph in the look of the slump graph.
+//
+// [SECTION] the table of totals
+// [SECTION] the funds graph
+// [SECTION] ShowBalanceScreen
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "analysis/balance.h"
+#include "core/hall_state.h"
+#include "display/display.h"
+#include "kit/kit.h"
+
+namespace {
+
+unsigned White() { return GetColor(255, 255, 255); }
+
+// [SECTION] the table of totals
+
+struct Column {
+    int x;
+    const char* heading;
+};
+
+constexpr Column columns[] = {
+    {10, "区分"}, {90, "台数"}, {140, "ゲーム数"}, {220, "BIG"}, {290, "REG"},
+    {360, "投資"}, {410, "回収"}, {460, "収支(円)"}, {570, "機械割"},
+};
+
+constexpr const char* typeLabels[] = {"中央", "女性", "幸せ", "古典"};
+constexpr int TableTop = 40;
+constexpr int RowHeight = 18;
+
+// Thousands separated by commas, with the sign in front.
+std::string Grouped(int64_t value) {
+    const bool negative = value < 0;
+    std::string digits = std::to_string(negative ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+    return (negative ? "-" : value > 0 ? "+" : "") + digits;
+}
+
+std::string Rate(int64_t games, int64_t count) {
+    return count < 1 ? "1/0" : "1/" + std::to_string(GamesPer(games, count));
+}
+
+void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
+    const int64_t basisPoints = PayoutBasisPoints(t);
+    char payout[32];
+    std::snprintf(payout, sizeof payout, "%" PRId64 ".%02" PRId64 "%%", basisPoints / 100, basisPoints % 100);
+    const std::string cells[] = {label,
+                                 std::to_string(t.machines),
+                                 std::to_string(t.games),
+                                 Rate(t.games, t.big),
+                                 Rate(t.games, t.reg),
+                                 std::to_string(t.moneyIn),
+                                 std::to_string(t.moneyOut),
+                                 Grouped(ResultYen(t)),
+                                 payout};
+    for (size_t i = 0; i < std::size(columns); ++i) DrawString(columns[i].x, y, cells[i].c_str(), White(), 0);
+}
+
+void DrawTotalsTable(const BalanceSummary& summary) {
+    int y = TableTop;
+    for (const Column& column : columns) DrawString(column.x, y, column.heading, White(), 0);
+    y += RowHeight + 4;
+    PutTotalsRow(y, "全体", summary.all);
+    for (int type = 0; type < 4; ++type) PutTotalsRow(y += RowHeight, typeLabels[type], summary.byType[type]);
+    for (int setting = 0; setting < 6; ++setting) {
+        const std::string label = "設定" + std::to_string(setting + 1);
+        PutTotalsRow(y += RowHeight, label.c_str(), summary.bySetting[setting]);
+    }
+}
+
+// [SECTION] the funds graph
+
+constexpr int PlotLeft = 120;
+constexpr int PlotTop = 290;
+constexpr int PlotHeight = 150;
+constexpr int PlotWidth = 2 * BalanceGraphMachines;
+constexpr int ScaleStep = 50;  // thousands of yen
+
+struct Scale {
+    int64_t top = ScaleStep;
+    int64_t bottom = 0;
+    int64_t perPixel = 1;
+};
+
+int64_t RoundUp(int64_t value) { return value > 0 ? (value + ScaleStep - 1) / ScaleStep * ScaleStep : value / ScaleStep * ScaleStep; }
+int64_t RoundDown(int64_t value) { return value < 0 ? (value - ScaleStep + 1) / ScaleStep * ScaleStep : value / ScaleStep * ScaleStep; }
+
+// The zero line is always on the graph.
+Scale ScaleOf(std::span<const BookRow> rows) {
+    int64_t high = ScaleStep, low = 0;
+    for (const BookRow& row : rows) {
+        high = std::max<int64_t>(high, row.fundsAfter);
+        low = std::min<int64_t>(low, row.fundsAfter);
+    }
+    Scale scale;
+    scale.top = RoundUp(high);
+    scale.bottom = RoundDown(low);
+    scale.perPixel = (scale.top - scale.bottom) / PlotHeight + 1;
+    return scale;
+}
+
+int Y(const Scale& scale, int64_t funds) { return PlotTop + static_cast<int>((scale.top - funds) / scale.perPixel); }
+
+void DrawFundsGraph(std::span<const BookRow> rows) {
+    const size_t shown = std::min<size_t>(rows.size(), BalanceGraphMachines);
+    rows = rows.last(shown);
+    const Scale scale = ScaleOf(rows);
+    const unsigned white = White();
+    DrawFormatString(PlotLeft, PlotTop - 26, white, "台ごとの資金の推移(千円、最近%d台)", static_cast<int>(shown));
+    const unsigned green = GetColor(0, 200, 0);
+    // Each step twice, one pixel apart, for a curve two pixels wide; a
+    // single machine is a short level stroke.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int x = PlotLeft + 2 * static_cast<int>(i);
+        const int y0 = Y(scale, i == 0 ? rows[0].fundsAfter : rows[i - 1].fundsAfter);
+        const int y1 = Y(scale, rows[i].fundsAfter);
+        DrawLine(x, y0, x + 2, y1, green);
+        DrawLine(x + 1, y0, x + 3, y1, green);
+    }
+    // Zero line, labels and frame lie over the curve.
+    const int yZero = Y(scale, 0);
+    DrawLine(PlotLeft, yZero, PlotLeft + PlotWidth, yZero, GetColor(255, 0, 0));
+    DrawFormatStringToHandle(PlotLeft - 44, PlotTop - 6, white, hall.smallFont, "%6" PRId64, scale.top);
+    DrawFormatStringToHandle(PlotLeft - 44, PlotTop + PlotHeight - 6, white, hall.smallFont, "%6" PRId64,
+                             scale.bottom);
+    DrawBox(PlotLeft - 1, PlotTop - 1, PlotLeft + PlotWidth + 1, PlotTop + PlotHeight + 1, white, 0);
+}
+
+}  // namespace
+
+// [SECTION] ShowBalanceScreen
+
+void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound) {
+    ClearDrawScreen();
+    const unsigned white = White();
+    if (!bookFound || rows.empty()) {
+        DrawStringToHandle(140, 180, "収支表はまだありません", white, hall.bigFont, 0);
+        DrawString(150, 260, "台を打ち終えるたびに一行ずつ記録されます", white, 0);
+        DrawString(150, 460, "何かキーを押すと戻ります", white, 0);
+        return;
+    }
+    DrawFormatString(10, 10, white, "収支表  全%d台  (投資と回収は千円単位)", static_cast<int>(rows.size()));
+    DrawTotalsTable(SummarizeBook(rows));
+    DrawFundsGraph(rows);
+    DrawString(150, 460, "何かキーを押すと戻ります", white, 0);
+}

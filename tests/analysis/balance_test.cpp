@@ -1,0 +1,63 @@
+// The sums of the balance book against a small book worked out by hand.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis/balance.h"
+
+namespace {
+
+BookRow Row(int type, int setting, int games, int big, int reg, int moneyIn, int coinsAtEnd, int moneyOut) {
+    BookRow row;
+    row.machineType = type;
+    row.setting = setting;
+    row.games = games;
+    row.big = big;
+    row.reg = reg;
+    row.moneyIn = moneyIn;
+    row.coinsAtEnd = coinsAtEnd;
+    row.moneyOut = moneyOut;
+    row.lendRate = 50;
+    row.exchangeRate = 50;
+    return row;
+}
+
+TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
+    // Net coins: 1000 - 100 = 900; 0 - 150 = -150; 700 - 50 = 650.
+    const std::vector<BookRow> book = {
+        Row(1, 6, 1000, 5, 2, 2, 1000, 20),
+        Row(1, 1, 500, 1, 0, 3, 0, 0),
+        Row(4, 6, 300, 0, 1, 1, 700, 14),
+    };
+    const BalanceSummary s = SummarizeBook(book);
+    EXPECT_EQ(s.all.machines, 3);
+    EXPECT_EQ(s.all.games, 1800);
+    EXPECT_EQ(s.all.big, 6);
+    EXPECT_EQ(s.all.reg, 3);
+    EXPECT_EQ(s.all.moneyIn, 6);
+    EXPECT_EQ(s.all.moneyOut, 34);
+    EXPECT_EQ(ResultYen(s.all), 28000);
+    EXPECT_EQ(s.all.coinsIn, 5400);
+    EXPECT_EQ(s.all.coinsOut, 5400 + 900 - 150 + 650);
+    EXPECT_EQ(PayoutBasisPoints(s.all), 6800 * 10000 / 5400);  // 125.92 %
+    EXPECT_EQ(GamesPer(s.all.games, s.all.big), 300);
+    EXPECT_EQ(GamesPer(s.all.games, 0), 0);
+
+    EXPECT_EQ(s.byType[0].machines, 2);
+    EXPECT_EQ(s.byType[1].machines, 0);
+    EXPECT_EQ(s.byType[3].games, 300);
+    EXPECT_EQ(s.bySetting[5].machines, 2);
+    EXPECT_EQ(s.bySetting[5].moneyOut, 34);
+    EXPECT_EQ(s.bySetting[0].coinsOut, 1500 - 150);
+    EXPECT_EQ(PayoutBasisPoints(s.byType[1]), 0);  // no games, no rate
+}
+
+TEST(BalanceTest, RowsOutsideTheKnownTypesAndSettingsCountOnlyInTheWhole) {
+    const std::vector<BookRow> book = {Row(0, 7, 10, 0, 0, 1, 0, 0), Row(5, 0, 10, 0, 0, 1, 0, 0)};
+    const BalanceSummary s = SummarizeBook(book);
+    EXPECT_EQ(s.all.machines, 2);
+    for (const BalanceTotals& t : s.byType) EXPECT_EQ(t.machines, 0);
+    for (const BalanceTotals& t : s.bySetting) EXPECT_EQ(t.machines, 0);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The balance screen: the notice without a book, the totals rows and the
+// funds graph.
+#include <string>
+#include <vector>
+
+#include "display_fixture.h"
+
+using headless::DrawOp;
+
+namespace {
+
+BookRow Machine(int type, int setting, int games, int moneyIn, int coinsAtEnd, int moneyOut, int fundsAfter) {
+    BookRow row;
+    row.machineType = type;
+    row.setting = setting;
+    row.games = games;
+    row.big = games / 300;
+    row.reg = games / 600;
+    row.moneyIn = moneyIn;
+    row.coinsAtEnd = coinsAtEnd;
+    row.moneyOut = moneyOut;
+    row.fundsAfter = fundsAfter;
+    row.lendRate = 50;
+    row.exchangeRate = 50;
+    return row;
+}
+
+// The texts of the row whose first cell is `label`, left to right.
+std::vector<std::string> RowOf(const std::string& label) {
+    int y = -1;
+    for (const DrawOp& op : headless::PendingOps()) {
+        if (op.kind == DrawOp::Text && op.x == 10 && op.text == label) y = op.y;
+    }
+    std::vector<std::string> cells;
+    for (const DrawOp& op : headless::PendingOps()) {
+        if (op.kind == DrawOp::Text && op.y == y) cells.push_back(op.text);
+    }
+    return cells;
+}
+
+TEST_F(DisplayTest, WithoutABookTheScreenSaysSo) {
+    for (bool found : {false, true}) {
+        SCOPED_TRACE(found);
+        ShowBalanceScreen({}, found);
+        EXPECT_NE(TextAt(140, 180), nullptr);
+        EXPECT_EQ(TextAtOrNone(140, 180), "収支表はまだありません");
+        EXPECT_EQ(TextAtOrNone(150, 460), "何かキーを押すと戻ります");
+        EXPECT_TRUE(OpsOf(headless::PendingOps(), DrawOp::Line).empty());
+        ScreenFlip();
+    }
+}
+
+TEST_F(DisplayTest, TotalsForAllMachinesPerTypeAndPerSetting) {
+    // Net coins: 900 and -150 (the Center machines), 650 (the Classic one).
+    const std::vector<BookRow> book = {
+        Machine(1, 6, 1000, 2, 1000, 20, 48),
+        Machine(1, 1, 500, 3, 0, 0, 45),
+        Machine(4, 6, 300, 1, 700, 14, 58),
+    };
+    ShowBalanceScreen(book, true);
+    EXPECT_EQ(TextAtOrNone(10, 10), "収支表  全3台  (投資と回収は千円単位)");
+    EXPECT_EQ(RowOf("区分"),
+              (std::vector<std::string>{"区分", "台数", "ゲーム数", "BIG", "REG", "投資", "回収", "収支(円)", "機械割"}));
+    EXPECT_EQ(RowOf("全体"),
+              (std::vector<std::string>{"全体", "3", "1800", "1/360", "1/1800", "6", "34", "+28,000", "125.92%"}));
+    EXPECT_EQ(RowOf("中央"), (std::vector<std::string>{"中央", "2", "1500", "1/375", "1/1500", "5", "20", "+15,000",
+                                                      "116.66%"}));
+    EXPECT_EQ(RowOf("女性"), (std::vector<std::string>{"女性", "0", "0", "1/0", "1/0", "0", "0", "0", "0.00%"}));
+    EXPECT_EQ(RowOf("設定1"), (std::vector<std::string>{"設定1", "1", "500", "1/500", "1/0", "3", "0", "-3,000",
+                                                       "90.00%"}));
+    EXPECT_EQ(RowOf("設定6"), (std::vector<std::string>{"設定6", "2", "1300", "1/325", "1/1300", "3", "34",
+                                                       "+31,000", "139.74%"}));
+}
+
+TEST_F(DisplayTest, TheGraphShowsTheLastTwoHundredMachinesWithTheZeroLine) {
+    struct Case {
+        size_t machines;
+        size_t strokes;
+    };
+    for (const Case c : {Case{1, 1}, Case{200, 200}, Case{250, 200}}) {
+        SCOPED_TRACE(c.machines);
+        std::vector<BookRow> book;
+        // Funds fall by one thousand a machine from 120 down below zero.
+        for (size_t i = 0; i < c.machines; ++i) book.push_back(Machine(2, 3, 100, 1, 0, 0, 120 - static_cast<int>(i)));
+        ShowBalanceScreen(book, true);
+        const std::vector<DrawOp> lines = OpsOf(headless::PendingOps(), DrawOp::Line);
+        const unsigned green = GetColor(0, 200, 0), red = GetColor(255, 0, 0);
+        ASSERT_EQ(lines.size(), 2 * c.strokes + 1);
+        EXPECT_EQ(lines.back().color, red);
+        EXPECT_EQ(lines.front().color, green);
+        // The newest machine ends at the right of the graph's drawn part.
+        EXPECT_EQ(lines[2 * c.strokes - 1].x2, 120 + 2 * static_cast<int>(c.strokes) + 1);
+        const std::string caption = "台ごとの資金の推移(千円、最近" + std::to_string(c.strokes) + "台)";
+        EXPECT_EQ(TextAtOrNone(120, 264), caption);
+        ScreenFlip();
+    }
+    // 250 machines: the shown ones run from 70 down to -129; the scale is
+    // 100 to -150 at 2 thousand a pixel, so zero lies at 290 + 100 / 2.
+    const std::vector<DrawOp> lines = OpsOf(headless::Frames().back().ops, DrawOp::Line);
+    EXPECT_EQ(lines.back().y, 340);
+    EXPECT_EQ(lines.front().y, 290 + (100 - 70) / 2);
+}
+
+}  // namespace
