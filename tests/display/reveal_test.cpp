@@ -16,21 +16,9 @@ TEST_F(DisplayTest, RevealPanelShowsTheSettingAndItsOddsWhateverTheSettingDispla
         ShowRevealPanel("今の台を捨てます");
         const std::vector<DrawOp> ops = OpsAfterLamp();
         ASSERT_EQ(ops.size(), 11u);
-        EXPECT_EQ(ops[0].text, "今の台を捨てます");
-        EXPECT_EQ(ops[0].x, 200);
-        EXPECT_EQ(ops[0].y, 180);
-        EXPECT_EQ(ops[0].font, hall.bigFont);
-        EXPECT_EQ(ops[1].text, "設定は4でした");
-        EXPECT_EQ(ops[1].x, 200);
-        EXPECT_EQ(ops[1].y, 230);
-        EXPECT_EQ(ops[1].font, hall.bigFont);
-        for (int i = 0; i < 9; ++i) {
-            const DrawOp& op = ops[i + 2];
-            EXPECT_EQ(op.text, expected[i]);
-            EXPECT_EQ(op.x, 480);
-            EXPECT_EQ(op.y, 240 + 20 * i);
-            EXPECT_EQ(op.font, DX_DEFAULT_FONT_HANDLE);
-        }
+        ExpectText(ops[0], 200, 180, "今の台を捨てます", hall.bigFont);
+        ExpectText(ops[1], 200, 230, "設定は4でした", hall.bigFont);
+        for (int i = 0; i < 9; ++i) ExpectText(ops[i + 2], 480, 240 + 20 * i, expected[i], DX_DEFAULT_FONT_HANDLE);
         for (const DrawOp& op : ops) EXPECT_EQ(op.color, White());
         ScreenFlip();
     }

@@ -52,11 +52,7 @@ TEST_F(DisplayTest, FreshMachineDrawsEveryRowInOrderAndTheLampLast) {
     for (size_t i = 0; i < std::size(rows); ++i) {
         const DrawOp& op = ops[i + 1];
         SCOPED_TRACE(rows[i].text);
-        EXPECT_EQ(op.kind, DrawOp::Text);
-        EXPECT_EQ(op.text, rows[i].text);
-        EXPECT_EQ(op.x, rows[i].x);
-        EXPECT_EQ(op.y, rows[i].y);
-        EXPECT_EQ(op.font, rows[i].big ? hall.bigFont : DX_DEFAULT_FONT_HANDLE);
+        ExpectText(op, rows[i].x, rows[i].y, rows[i].text, rows[i].big ? hall.bigFont : DX_DEFAULT_FONT_HANDLE);
         EXPECT_EQ(op.color, White());
     }
     EXPECT_EQ(ops.back().kind, DrawOp::Graph);
@@ -127,10 +123,7 @@ TEST_F(DisplayTest, CountersAndMoneyRows) {
         {375, 2, true, "  7"},
     };
     for (const ExpectedText& row : rows) {
-        const DrawOp* op = TextAt(row.x, row.y);
-        ASSERT_NE(op, nullptr) << row.text;
-        EXPECT_EQ(op->text, row.text);
-        EXPECT_EQ(op->font, row.big ? hall.bigFont : DX_DEFAULT_FONT_HANDLE);
+        ExpectText(TextAt(row.x, row.y), row.x, row.y, row.text, row.big ? hall.bigFont : DX_DEFAULT_FONT_HANDLE);
     }
 }
 
@@ -207,11 +200,7 @@ TEST_F(DisplayTest, OddsLinesOfTheDefaultTables) {
             const std::vector<DrawOp>& ops = headless::PendingOps();
             ASSERT_EQ(ops.size(), 9u);
             for (int i = 0; i < 9; ++i) {
-                EXPECT_EQ(ops[i].kind, DrawOp::Text);
-                EXPECT_EQ(ops[i].text, c.lines[i]);
-                EXPECT_EQ(ops[i].x, 33);
-                EXPECT_EQ(ops[i].y, 44 + 20 * i);
-                EXPECT_EQ(ops[i].font, font);
+                ExpectText(ops[i], 33, 44 + 20 * i, c.lines[i], font);
                 EXPECT_EQ(ops[i].color, White());
             }
             ScreenFlip();

@@ -96,12 +96,8 @@ TEST_F(EntranceTest, FreshWalletScreenShowsEveryRowInPlaceAndOrder) {
     ASSERT_EQ(frames[0].ops.front().kind, headless::DrawOp::Clear);
     ASSERT_EQ(texts.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].text);
-        EXPECT_EQ(texts[i]->text, expected[i].text);
-        EXPECT_EQ(texts[i]->x, expected[i].x);
-        EXPECT_EQ(texts[i]->y, expected[i].y);
+        ExpectText(texts[i], expected[i].x, expected[i].y, expected[i].text, DX_DEFAULT_FONT_HANDLE);
         EXPECT_EQ(texts[i]->color, GetColor(255, 255, 255));
-        EXPECT_EQ(texts[i]->font, DX_DEFAULT_FONT_HANDLE);
     }
     EXPECT_EQ(hall.quitRequested, 1);
     EXPECT_TRUE(std::filesystem::exists("data/money.txt"));  // made by the read, not by ESC

@@ -121,22 +121,12 @@ TEST_F(NoticeTest, BannersAnnounceOneCoinMoreThanThePayout) {
         ASSERT_EQ(headless::Frames().size(), 2u);
         const headless::Frame& banner = headless::Frames()[1];
         const headless::DrawOp* label = headless::FindText(banner, c.label);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->x, 70);
-        EXPECT_EQ(label->y, 180);
-        EXPECT_EQ(label->color, GetColor(0, 200, 0));
-        EXPECT_EQ(label->font, DX_DEFAULT_FONT_HANDLE);
+        ExpectText(label, 70, 180, c.label, DX_DEFAULT_FONT_HANDLE);
+        if (label) EXPECT_EQ(label->color, GetColor(0, 200, 0));
         const headless::DrawOp* title = headless::FindText(banner, c.title);
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->x, 120);
-        EXPECT_EQ(title->y, 180);
-        EXPECT_EQ(title->font, hall.bigFont);
-        EXPECT_EQ(title->color, GetColor(255, 255, 255));
-        const headless::DrawOp* coins = headless::FindText(banner, c.coins);
-        ASSERT_NE(coins, nullptr);
-        EXPECT_EQ(coins->x, 240);
-        EXPECT_EQ(coins->y, 220);
-        EXPECT_EQ(coins->font, hall.bigFont);
+        ExpectText(title, 120, 180, c.title, hall.bigFont);
+        if (title) EXPECT_EQ(title->color, GetColor(255, 255, 255));
+        ExpectText(headless::FindText(banner, c.coins), 240, 220, c.coins, hall.bigFont);
     }
 }
 

@@ -86,11 +86,7 @@ TEST_F(PlayTest, ASettlementThatLeavesNothingEndsInGameOver) {
     EXPECT_EQ(TextAt(frames[1], 200, 100), "資金が底を尽きました");
     EXPECT_EQ(TextAt(frames[1], 200, 200), "1回目のゲームオーバー");
     EXPECT_EQ(TextAt(frames[2], 200, 100), "終了します");
-    const headless::DrawOp* setting = headless::FindText(frames[2], "設定は5でした");
-    ASSERT_NE(setting, nullptr);
-    EXPECT_EQ(setting->x, 200);
-    EXPECT_EQ(setting->y, 230);
-    EXPECT_EQ(setting->font, hall.bigFont);
+    ExpectText(headless::FindText(frames[2], "設定は5でした"), 200, 230, "設定は5でした", hall.bigFont);
     // The reduced reveal stands alone: no status screen behind it.
     EXPECT_EQ(headless::Texts(frames[2]).size(), 2u);
 

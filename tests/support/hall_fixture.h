@@ -29,6 +29,19 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A text op drawn at (x, y) with `text` in `font`.
+inline void ExpectText(const headless::DrawOp* op, int x, int y, const std::string& text, int font) {
+    ASSERT_NE(op, nullptr) << text;
+    EXPECT_EQ(op->kind, headless::DrawOp::Text) << text;
+    EXPECT_EQ(op->text, text);
+    EXPECT_EQ(op->x, x) << text;
+    EXPECT_EQ(op->y, y) << text;
+    EXPECT_EQ(op->font, font) << text;
+}
+inline void ExpectText(const headless::DrawOp& op, int x, int y, const std::string& text, int font) {
+    ExpectText(&op, x, y, text, font);
+}
+
 // A fresh folder under /tmp to work in; Leave goes back and removes it.
 struct TempFolder {
     void Enter() {
