@@ -122,10 +122,14 @@ TEST_F(NoticeTest, BannersAnnounceOneCoinMoreThanThePayout) {
         const headless::Frame& banner = headless::Frames()[1];
         const headless::DrawOp* label = headless::FindText(banner, c.label);
         ExpectText(label, 70, 180, c.label, DX_DEFAULT_FONT_HANDLE);
-        if (label) EXPECT_EQ(label->color, GetColor(0, 200, 0));
+        if (label) {
+            EXPECT_EQ(label->color, GetColor(0, 200, 0));
+        }
         const headless::DrawOp* title = headless::FindText(banner, c.title);
         ExpectText(title, 120, 180, c.title, hall.bigFont);
-        if (title) EXPECT_EQ(title->color, GetColor(255, 255, 255));
+        if (title) {
+            EXPECT_EQ(title->color, GetColor(255, 255, 255));
+        }
         ExpectText(headless::FindText(banner, c.coins), 240, 220, c.coins, hall.bigFont);
     }
 }
