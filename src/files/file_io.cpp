@@ -120,10 +120,9 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void RemoveStaleTemporaries(const char* path) {
-    std::string target;
-    if (!LinkTarget(path, target)) return;
-    const std::filesystem::path file = target;
+namespace {
+
+void RemoveTemporariesOf(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     const std::string base = file.filename().string();
     std::error_code failed;
@@ -133,6 +132,15 @@ void RemoveStaleTemporaries(const char* path) {
         struct stat info;
         if (lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(entry.path().c_str());
     }
+}
+
+}  // namespace
+
+// Beside the path itself, too: it may have become a link since the crash.
+void RemoveStaleTemporaries(const char* path) {
+    RemoveTemporariesOf(path);
+    std::string target;
+    if (LinkTarget(path, target) && target != path) RemoveTemporariesOf(target);
 }
 
 // [SECTION] ReplaceFile
