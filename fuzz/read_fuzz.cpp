@@ -9,8 +9,10 @@
 
 #include "files/file_io.h"
 
-// The reader polls the message pump; here there is no window to close.
+// The reader polls the message pump by the kit's clock; here there is no
+// window to close and no time passes.
 int ProcessMessage() { return 0; }
+int GetNowCount() { return 0; }
 
 namespace {
 
@@ -25,7 +27,7 @@ void ReadAll(const uint8_t* data, size_t size, int (&values)[TargetCount]) {
     FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : oneByte), size ? size : 1, "rb");
     if (file == nullptr) abort();
     if (size == 0) getc(file);
-    if (ReadValuesFrom(file, targets)) abort();  // the stand-in pump never closes
+    if (ReadValuesFrom(file, targets).windowClosed) abort();  // the stand-in pump never closes
     fclose(file);
 }
 

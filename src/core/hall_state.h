@@ -76,10 +76,27 @@ struct MachineSession {
     int historyCount = 0;
 };
 
+// How the data files have fared in this run, for the entrance to tell the
+// player. Set by the files' readers and the wallet's writer; cleared only at
+// program start.
+struct FileStatus {
+    bool temporariesSwept = false;    // a crashed run's temporary files are gone
+    bool walletUnreadable = false;    // the wallet is there but unreadable: left alone for the run
+    bool walletSaveFailed = false;    // memory is ahead of the file until a save succeeds
+    int walletValuesMissing = 0;      // values the last read of the wallet lacked
+    bool walletBackupDue = false;     // keep the lacking file as a .bak before saving over it
+    bool walletBackupMade = false;    // only once a run
+    bool tableRead = false;           // a machine table is in memory: missing values keep its values
+    int machineType = 0;              // whose files the last installation read
+    bool machineFileUnreadable = false;
+    int machineValuesMissing = 0;     // values its two files lacked
+};
+
 struct HallState {
     Wallet wallet;
     MachineTable table;
     MachineSession session;
+    FileStatus files;
 
     // Modes of this run, never saved; quitRequested is never cleared.
     int quickMode = 0;

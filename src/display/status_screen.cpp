@@ -11,6 +11,7 @@
 
 #include "core/hall_state.h"
 #include "core/outcomes.h"
+#include "core/saturate.h"
 #include "display/display.h"
 #include "kit/kit.h"
 
@@ -71,11 +72,12 @@ constexpr ScreenRow screenRows[] = {
     {190, 50, false, "%5d", nullptr, [](int v[3]) { return Put(v, hall.session.gamesPlayed); }},
     {320, 50, false, "1/%d", "1/0", [](int v[3]) { return Rate(hall.session.bigCount, v); }},
     {400, 50, false, "1/%d", "1/0", [](int v[3]) { return Rate(hall.session.regCount, v); }},
-    {500, 50, false, "1/%d", "1/0", [](int v[3]) { return Rate(hall.session.bigCount + hall.session.regCount, v); }},
+    {500, 50, false, "1/%d", "1/0",
+     [](int v[3]) { return Rate(SaturatingAdd(hall.session.bigCount, hall.session.regCount), v); }},
     {150, 160, false, "ぶどう 1/%d.%d%d", "ぶどう 1/0",
      [](int v[3]) {
          if (hall.session.grapeCount < 1) return false;
-         TwoDecimals(hall.session.gamesPlayed * 100 / hall.session.grapeCount, v);
+         TwoDecimals(ClampToInt(int64_t{hall.session.gamesPlayed} * 100 / hall.session.grapeCount), v);
          return true;
      }},
     {150, 140, false, "単独REG 1/%d", "単独REG 1/0", [](int v[3]) { return Rate(hall.session.singleRegCount, v); }},
@@ -91,7 +93,8 @@ constexpr ScreenRow screenRows[] = {
      }},
     // Funds are charged only at settlement, so the money put into this
     // machine comes off here.
-    {480, 80, false, "現資金%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.funds - hall.session.investment); }},
+    {480, 80, false, "現資金%d", nullptr,
+     [](int v[3]) { return Put(v, SaturatingSub(hall.wallet.funds, hall.session.investment)); }},
     {480, 100, false, "%d日目", nullptr, [](int v[3]) { return Put(v, hall.wallet.days); }},
     {480, 120, false, "GAMEOVER回数%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.gameOverCount); }},
     {480, 140, false, "過去最高日数%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestDays); }},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/hall_state.h"
+#include "core/saturate.h"
 #include "display/display.h"
 #include "files/files.h"
 #include "kit/kit.h"
@@ -84,6 +85,27 @@ constexpr EntranceKey Keys[] = {
     {KEY_INPUT_B, 0, KeyAction::Balance},
 };
 
+// Lines about the data files, in the free rows under the modes: the first
+// two that apply, most pressing first.
+constexpr int NoticeX = 150;
+constexpr int NoticeRows[] = {220, 240};
+
+enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
+                        MachineValuesMissing };
+
+struct FileNotice {
+    NoticeKind kind;
+    const char* text;  // a format where the line counts something
+};
+
+constexpr FileNotice Notices[] = {
+    {NoticeKind::WalletUnreadable, "資金ファイルを読めません：初期値で遊び、保存しません"},
+    {NoticeKind::WalletNotSaved, "資金ファイルを保存できません：次の保存でやり直します"},
+    {NoticeKind::WalletValuesMissing, "資金ファイルに無い値%d個を初期値で補いました"},
+    {NoticeKind::MachineFileUnreadable, "機種%dのファイルを読めず初期値で遊びました"},
+    {NoticeKind::MachineValuesMissing, "機種%dのファイルに無い値が%d個ありました"},
+};
+
 unsigned White() { return GetColor(255, 255, 255); }
 
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
@@ -110,6 +132,42 @@ void ClearMachineFigures() {
     s.exchanged = 0;
 }
 
+bool Applies(NoticeKind kind) {
+    const FileStatus& f = hall.files;
+    switch (kind) {
+    case NoticeKind::WalletUnreadable: return f.walletUnreadable;
+    case NoticeKind::WalletNotSaved: return f.walletSaveFailed;
+    case NoticeKind::WalletValuesMissing: return f.walletValuesMissing > 0;
+    case NoticeKind::MachineFileUnreadable: return f.machineFileUnreadable;
+    case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
+    }
+    return false;
+}
+
+void DrawFileNotices() {
+    const FileStatus& f = hall.files;
+    int row = 0;
+    for (const FileNotice& notice : Notices) {
+        if (row == sizeof NoticeRows / sizeof NoticeRows[0]) return;
+        if (!Applies(notice.kind)) continue;
+        const int y = NoticeRows[row++];
+        switch (notice.kind) {
+        case NoticeKind::WalletValuesMissing:
+            DrawFormatString(NoticeX, y, White(), notice.text, f.walletValuesMissing);
+            break;
+        case NoticeKind::MachineFileUnreadable:
+            DrawFormatString(NoticeX, y, White(), notice.text, f.machineType);
+            break;
+        case NoticeKind::MachineValuesMissing:
+            DrawFormatString(NoticeX, y, White(), notice.text, f.machineType, f.machineValuesMissing);
+            break;
+        default:
+            DrawString(NoticeX, y, notice.text, White(), 0);
+            break;
+        }
+    }
+}
+
 void DrawEntranceScreen() {
     ClearDrawScreen();
     const unsigned white = White();
@@ -131,6 +189,7 @@ void DrawEntranceScreen() {
             break;
         }
     }
+    DrawFileNotices();
     ScreenFlip();
 }
 
@@ -225,7 +284,7 @@ void InstallMachine() {
     if (ReadSettingOdds(odds)) return;
     hall.session.setting = DrawSetting(odds);
     hall.session.coins = hall.wallet.lendRate;
-    hall.wallet.days += 1;
+    hall.wallet.days = SaturatingAdd(hall.wallet.days, 1);
     hall.session.historyCount = 0;
     for (HistoryEntry& entry : hall.session.history) entry = HistoryEntry{};
 

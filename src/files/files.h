@@ -23,24 +23,39 @@ void SetDataFolder(std::string folder);
 // The path of `name` inside the data folder.
 std::string DataPath(const char* name);
 
-// Reads the file at `path` (creating it from `defaultLines`, UTF-8 without
-// line ends, when it is missing); value n goes to *targets[n]. True when the
-// window was closed during the work: the caller then returns at once.
-bool ReadLabelledValues(const char* path, std::span<const char* const> defaultLines, std::span<int* const> targets);
+// How a read or a write of a data file went.
+struct FileOutcome {
+    bool windowClosed = false;  // the caller returns at once
+    bool unreadable = false;    // read: there, but unreadable; the targets took the defaults
+    bool notSaved = false;      // write, or a missing file's making: the disk holds no new file
+    int error = 0;              // errno of either
+    int missing = 0;            // read: targets that no whole value line with a digit reached
+};
+
+// Reads the file at `path`, value n into *targets[n]. A missing file is made
+// from `defaultLines` (UTF-8 without line ends) and read back; when it
+// cannot be made, or the file cannot be read, the targets take the values of
+// those lines instead. A target whose value the file lacks keeps its value:
+// a value line without a digit, or at or after a line cut at 300 bytes,
+// counts as lacking.
+FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
+                               std::span<int* const> targets);
 
 struct LabelledValue {
     const char* label;  // UTF-8
     int value;
 };
 // Replaces the file with one label line and one value line per pair.
-// True when the window was closed.
-bool WriteLabelledValues(const char* path, std::span<const LabelledValue> values);
+FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values);
 
-// The wallet file "data/money.txt".
+// The wallet file "data/money.txt". Each reports a closed window. A wallet
+// that cannot be read is left alone for the whole run; after a failed save
+// the values in memory stand until a save succeeds (hall.files).
 bool ReadWallet();
 bool WriteWallet();
 
 // The machine table and setting odds files of `hall.session.machineType`.
+// Each reports a closed window.
 bool ReadMachineTable();
 bool ReadSettingOdds(SettingOdds& odds);
 

@@ -6,15 +6,19 @@
 // [SECTION] machine table: eight blocks of six weights, setting 6 first
 // [SECTION] setting odds: settings 6 down to 2, the rest goes to setting 1
 // [SECTION] shared
+// [SECTION] telling the player
 // [SECTION] the files' readers and writer
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/hall_state.h"
 #include "core/outcomes.h"
+#include "files/file_io.h"
 #include "files/files.h"
 
 namespace {
@@ -40,6 +44,13 @@ constexpr WalletLine walletLines[] = {
 };
 constexpr int WalletSize = sizeof walletLines / sizeof walletLines[0];
 constexpr const char* WalletName = "money.txt";
+constexpr const char* WalletBackupName = "money.txt.bak";
+
+Wallet DefaultWallet() {
+    Wallet wallet;
+    for (const WalletLine& line : walletLines) wallet.*line.field = line.defaultValue;
+    return wallet;
+}
 
 // [SECTION] machine table: eight blocks of six weights, setting 6 first
 
@@ -66,13 +77,77 @@ void AddPair(std::vector<std::string>& lines, std::string label, int value) {
     lines.push_back(std::to_string(value));
 }
 
-bool Read(const char* path, const std::vector<std::string>& defaultLines, std::span<int* const> targets) {
+FileOutcome Read(const std::string& path, const std::vector<std::string>& defaultLines,
+                 std::span<int* const> targets) {
     std::vector<const char*> lines;
     for (const std::string& line : defaultLines) lines.push_back(line.c_str());
-    return ReadLabelledValues(path, lines, targets);
+    return ReadLabelledValues(path.c_str(), lines, targets);
 }
 
 bool KnownMachineType() { return hall.session.machineType >= Center && hall.session.machineType <= Classic; }
+
+std::string MachineFile(const char* prefix) {
+    return DataPath((prefix + std::to_string(hall.session.machineType) + ".txt").c_str());
+}
+
+// Every file name of the hall, for the sweep of a crashed run's temporaries.
+std::vector<std::string> AllDataFiles() {
+    std::vector<std::string> paths = {DataPath(WalletName), DataPath(WalletBackupName)};
+    for (int type = Center; type <= Classic; ++type) {
+        paths.push_back(DataPath(("settei_dai" + std::to_string(type) + ".txt").c_str()));
+        paths.push_back(DataPath(("settei" + std::to_string(type) + ".txt").c_str()));
+    }
+    return paths;
+}
+
+// [SECTION] telling the player
+
+// One line on stderr for each thing that went wrong with a file; the
+// entrance shows the same in Japanese (hall.files).
+void Tell(const std::string& path, const char* what, int error, const char* consequence) {
+    if (error != 0) {
+        std::fprintf(stderr, "zelvane: %s %s (%s): %s\n", path.c_str(), what, std::strerror(error), consequence);
+    } else {
+        std::fprintf(stderr, "zelvane: %s %s: %s\n", path.c_str(), what, consequence);
+    }
+}
+
+void TellMissing(const std::string& path, int missing, int total, const char* consequence) {
+    const std::string what = "lacks " + std::to_string(missing) + " of " + std::to_string(total) + " values";
+    Tell(path, what.c_str(), 0, consequence);
+}
+
+// Reports a machine file's read on stderr and for the next entrance.
+void TellMachineFile(const std::string& path, const FileOutcome& outcome, int total, const char* lacking) {
+    FileStatus& status = hall.files;
+    if (outcome.unreadable || outcome.notSaved) {
+        status.machineFileUnreadable = true;
+        Tell(path, outcome.unreadable ? "cannot be read" : "is missing and cannot be made", outcome.error,
+             "this machine plays with its default values");
+    } else if (outcome.missing > 0) {
+        status.machineValuesMissing += outcome.missing;
+        TellMissing(path, outcome.missing, total, lacking);
+    }
+}
+
+// Keeps the wallet as it stands on disk in the .bak file; true when it is
+// kept or there is nothing to keep.
+bool KeepWalletBackup(const std::string& path) {
+    FILE* file = fileSteps.openToRead(path.c_str());
+    if (file == nullptr) return errno == ENOENT;
+    std::string bytes;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        errno = error;
+        return false;
+    }
+    return ReplaceFile(DataPath(WalletBackupName).c_str(), bytes);
+}
 
 }  // namespace
 
@@ -87,25 +162,81 @@ void SetDataFolder(std::string folder) { dataFolder = std::move(folder); }
 std::string DataPath(const char* name) { return dataFolder + "/" + name; }
 
 bool ReadWallet() {
+    FileStatus& status = hall.files;
+    if (!status.temporariesSwept) {
+        for (const std::string& path : AllDataFiles()) RemoveStaleTemporaries(path.c_str());
+        status.temporariesSwept = true;
+    }
+    // The values in memory stand while the file cannot be read at all or is
+    // behind them after a failed save.
+    if (status.walletUnreadable || status.walletSaveFailed) return fileSteps.pump() == -1;
+
+    Wallet read = DefaultWallet();  // what the file lacks takes its default
     std::vector<std::string> lines;
     int* targets[WalletSize];
     for (int i = 0; i < WalletSize; ++i) {
         AddPair(lines, walletLines[i].label, walletLines[i].defaultValue);
-        targets[i] = &(hall.wallet.*walletLines[i].field);
+        targets[i] = &(read.*walletLines[i].field);
     }
-    return Read(DataPath(WalletName).c_str(), lines, targets);
+    const std::string path = DataPath(WalletName);
+    const FileOutcome outcome = Read(path, lines, targets);
+    if (outcome.windowClosed) return true;
+    hall.wallet = read;
+    status.walletValuesMissing = outcome.missing;
+    if (outcome.unreadable) {
+        status.walletUnreadable = true;
+        Tell(path, "cannot be read", outcome.error,
+             "playing with the default values; nothing is saved over it in this run");
+    } else if (outcome.notSaved) {
+        status.walletSaveFailed = true;
+        Tell(path, "is missing and cannot be made", outcome.error,
+             "playing with the default values; every save tries again");
+    } else if (outcome.missing > 0) {
+        const std::string consequence = "they take their defaults; the file is kept as " +
+                                        DataPath(WalletBackupName) + " before it is first saved over";
+        TellMissing(path, outcome.missing, WalletSize, consequence.c_str());
+        if (!status.walletBackupMade) status.walletBackupDue = true;
+    }
+    return false;
 }
 
 bool WriteWallet() {
+    FileStatus& status = hall.files;
+    // Saves go nowhere rather than over a file that may still hold the
+    // player's values.
+    if (status.walletUnreadable) return fileSteps.pump() == -1;
+    const std::string path = DataPath(WalletName);
+    if (status.walletBackupDue) {
+        if (!KeepWalletBackup(path)) {
+            status.walletSaveFailed = true;
+            Tell(DataPath(WalletBackupName), "cannot be made", errno,
+                 "the wallet is not saved over; the next save tries again");
+            return fileSteps.pump() == -1;
+        }
+        status.walletBackupDue = false;
+        status.walletBackupMade = true;
+    }
     LabelledValue values[WalletSize];
     for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, hall.wallet.*walletLines[i].field};
-    return WriteLabelledValues(DataPath(WalletName).c_str(), values);
+    const FileOutcome outcome = WriteLabelledValues(path.c_str(), values);
+    status.walletSaveFailed = outcome.notSaved;
+    if (outcome.notSaved) {
+        Tell(path, "cannot be saved", outcome.error, "the values stay in memory; the next save tries again");
+    }
+    return outcome.windowClosed;
 }
 
 bool ReadMachineTable() {
     // A type outside 1..4 has no files; the table keeps what it holds.
     if (!KnownMachineType()) return false;
-    MachineTable& table = hall.table;
+    FileStatus& status = hall.files;
+    status.machineType = hall.session.machineType;
+    status.machineFileUnreadable = false;
+    status.machineValuesMissing = 0;
+
+    // A value the file lacks keeps the previous machine's, or the default
+    // while no machine has been read yet.
+    MachineTable read = status.tableRead ? hall.table : DefaultMachineTable();
     std::vector<std::string> lines;
     std::vector<int*> targets;
     for (const OutcomeRow* row : RowsInFileOrder()) {
@@ -113,16 +244,22 @@ bool ReadMachineTable() {
             std::string label = "設定" + std::to_string(setting) + "の" + row->fileName + "確率";
             if (setting == 6) label += "/65536";
             AddPair(lines, std::move(label), row->defaultWeights[setting - 1]);
-            targets.push_back(&(table.*row->weights)[setting - 1]);
+            targets.push_back(&(read.*row->weights)[setting - 1]);
         }
     }
     AddPair(lines, "ランプのX座標", DefaultLampX);
-    targets.push_back(&table.lampX);
+    targets.push_back(&read.lampX);
     AddPair(lines, "ランプのY座標", DefaultLampY);
-    targets.push_back(&table.lampY);
+    targets.push_back(&read.lampY);
 
-    const std::string path = DataPath(("settei_dai" + std::to_string(hall.session.machineType) + ".txt").c_str());
-    return Read(path.c_str(), lines, targets);
+    const std::string path = MachineFile("settei_dai");
+    const FileOutcome outcome = Read(path, lines, targets);
+    if (outcome.windowClosed) return true;
+    TellMachineFile(path, outcome, static_cast<int>(targets.size()),
+                    status.tableRead ? "they keep the previous machine's values" : "they take their defaults");
+    hall.table = read;
+    status.tableRead = true;
+    return false;
 }
 
 bool ReadSettingOdds(SettingOdds& odds) {
@@ -137,6 +274,9 @@ bool ReadSettingOdds(SettingOdds& odds) {
     }
     lines.push_back(OddsClosingLine);
 
-    const std::string path = DataPath(("settei" + std::to_string(hall.session.machineType) + ".txt").c_str());
-    return Read(path.c_str(), lines, targets);
+    const std::string path = MachineFile("settei");
+    const FileOutcome outcome = Read(path, lines, targets);
+    if (outcome.windowClosed) return true;
+    TellMachineFile(path, outcome, 5, "they count as 0");
+    return false;
 }

@@ -9,14 +9,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/file_io.h"
 #include "files/files.h"
-#include "kit/kit.h"
 
 namespace {
 
 constexpr int LineLimit = 300;  // bytes of one line; a CR does not count
+constexpr int PollInterval = 16;  // ms between two polls of the pump: a frame
+constexpr int ClockEvery = 64;    // lines between two looks at the clock
 constexpr int64_t MagnitudeLimit = int64_t{INT_MAX} + 1;
 
 // Appends the UTF-8 `text` as Shift-JIS. A character without a Shift-JIS
@@ -62,17 +64,29 @@ int ValueOf(const LineValue& line) {
 
 }  // namespace
 
-bool ReadValuesFrom(FILE* file, std::span<int* const> targets) {
+ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets) {
+    ValuesRead result;
+    std::vector<int> values(targets.size());
+    std::vector<bool> found(targets.size());
     // 0xFF ends the file as if it ended there, and so does the old
     // end-of-file mark 0x1A of text files.
     uint64_t lineNumber = 0;
     bool fileEnded = false;
+    // Once a line has been cut, every later line stands off its place: no
+    // value after it is taken for what its line number says.
+    bool shifted = false;
+    int lastPoll = fileSteps.now() - PollInterval;
     while (!fileEnded) {
         LineValue line;
         int previous = 0;
         int count = 0;
+        bool cut = false;
         while (true) {
-            int byte = getc(file);
+            int byte = getc_unlocked(file);
+            if (byte == EOF && ferror(file)) {
+                result.error = errno != 0 ? errno : EIO;
+                return result;
+            }
             if (byte == EOF || byte == 0xFF || byte == 0x1A) {
                 fileEnded = true;
                 break;
@@ -85,36 +99,106 @@ bool ReadValuesFrom(FILE* file, std::span<int* const> targets) {
                 line.magnitude = std::min(line.magnitude * 10 + (byte - '0'), MagnitudeLimit);
             }
             previous = byte;
-            if (++count == LineLimit) break;
+            if (++count == LineLimit) {
+                cut = true;
+                break;
+            }
         }
-        if (lineNumber % 2 == 1 && lineNumber / 2 < targets.size()) *targets[lineNumber / 2] = ValueOf(line);
+        if (lineNumber % 2 == 1 && lineNumber / 2 < targets.size() && !shifted && !cut && line.anyDigit) {
+            values[lineNumber / 2] = ValueOf(line);
+            found[lineNumber / 2] = true;
+        }
+        shifted = shifted || cut;
+        // The clock is asked only now and then: a file of millions of short
+        // lines costs next to nothing more, and a closed window is still seen
+        // within a frame.
+        if (lineNumber % ClockEvery == 0) {
+            const int now = fileSteps.now();
+            if (now - lastPoll >= PollInterval) {
+                lastPoll = now;
+                if (fileSteps.pump() == -1) {
+                    result.windowClosed = true;
+                    return result;
+                }
+            }
+        }
         ++lineNumber;
-        if (ProcessMessage() == -1) return true;
     }
-    return false;
+    for (size_t n = 0; n < targets.size(); ++n) {
+        if (found[n]) {
+            *targets[n] = values[n];
+        } else {
+            ++result.missing;
+        }
+    }
+    return result;
 }
 
-bool ReadLabelledValues(const char* path, std::span<const char* const> defaultLines, std::span<int* const> targets) {
-    FILE* file = fopen(path, "rb");
+namespace {
+
+std::string DefaultBytes(std::span<const char* const> defaultLines) {
+    std::string bytes;
+    for (const char* line : defaultLines) {
+        AppendShiftJis(bytes, line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// The targets as a missing file's default contents would set them.
+bool ReadDefaults(const std::string& bytes, std::span<int* const> targets) {
+    if (bytes.empty()) return false;
+    FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (file == nullptr) return false;
+    const ValuesRead read = ReadValuesFrom(file, targets);
+    fclose(file);
+    return read.windowClosed;
+}
+
+}  // namespace
+
+FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
+                               std::span<int* const> targets) {
+    FileOutcome outcome;
+    const std::string defaults = DefaultBytes(defaultLines);
+    FILE* file = fileSteps.openToRead(path);
     // Only a file that is not there is made anew: one that exists but cannot
     // be opened may still hold the player's values.
-    if (file == nullptr && errno == ENOENT) {
-        std::string bytes;
-        for (const char* line : defaultLines) {
-            AppendShiftJis(bytes, line);
-            bytes += "\r\n";
+    if (file == nullptr && (errno == ENOENT || errno == ENOTDIR)) {
+        if (!ReplaceFile(path, defaults)) {
+            outcome.notSaved = true;
+            outcome.error = errno;
         }
-        ReplaceFile(path, bytes);
-        if (ProcessMessage() == -1) return true;
-        file = fopen(path, "rb");
+        if (fileSteps.pump() == -1) {
+            outcome.windowClosed = true;
+            return outcome;
+        }
+        if (outcome.notSaved) {
+            outcome.windowClosed = ReadDefaults(defaults, targets);
+            return outcome;
+        }
+        file = fileSteps.openToRead(path);
     }
-    if (file == nullptr) return false;
-    bool closed = ReadValuesFrom(file, targets);
+    if (file == nullptr) {
+        outcome.unreadable = true;
+        outcome.error = errno;
+        outcome.windowClosed = ReadDefaults(defaults, targets);
+        return outcome;
+    }
+    const ValuesRead read = ReadValuesFrom(file, targets);
     fclose(file);
-    return closed;
+    outcome.windowClosed = read.windowClosed;
+    outcome.missing = read.missing;
+    if (read.error != 0) {
+        outcome.unreadable = true;
+        outcome.error = read.error;
+        outcome.missing = 0;
+        if (!outcome.windowClosed) outcome.windowClosed = ReadDefaults(defaults, targets);
+    }
+    return outcome;
 }
 
-bool WriteLabelledValues(const char* path, std::span<const LabelledValue> values) {
+FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values) {
     std::string bytes;
     for (const LabelledValue& pair : values) {
         AppendShiftJis(bytes, pair.label);
@@ -124,6 +208,11 @@ bool WriteLabelledValues(const char* path, std::span<const LabelledValue> values
     }
     // A file that cannot be written leaves the old one; the values in memory
     // go on as they are.
-    ReplaceFile(path, bytes);
-    return ProcessMessage() == -1;
+    FileOutcome outcome;
+    if (!ReplaceFile(path, bytes)) {
+        outcome.notSaved = true;
+        outcome.error = errno;
+    }
+    outcome.windowClosed = fileSteps.pump() == -1;
+    return outcome;
 }

@@ -74,6 +74,7 @@ int ProcessMessage();  // 0, or -1 for good once the window is gone
 void Sleep(int ms);
 int WaitTimer(int ms);  // waits the full time, pumping messages
 int WaitKey();          // all inputs released, then one pressed
+int GetNowCount();      // milliseconds on the kit's clock
 
 // [SECTION] drawing into the back buffer
 int ClearDrawScreen();

@@ -95,6 +95,8 @@ int ProcessMessage() {
 
 void Sleep(int ms) { kit::PlatformSleep(ms); }
 
+int GetNowCount() { return kit::PlatformNow(); }
+
 int WaitTimer(int ms) {
     int start = kit::PlatformNow();
     while (kit::PlatformNow() - start < ms) {

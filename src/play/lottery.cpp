@@ -1,6 +1,7 @@
 // The game lottery: one random number decides a whole game.
 #include "core/hall_state.h"
 #include "core/outcomes.h"
+#include "core/saturate.h"
 #include "kit/kit.h"
 #include "play/play.h"
 #include "play/play_local.h"
@@ -39,8 +40,10 @@ void PlayOneGame() {
 
     m.gamesPlayed += 1;
     m.gamesSinceBonus += 1;
-    m.coins -= 3;
-    m.difference -= 3;
+    // Coins start from the wallet's lend rate, which an edited file can put at
+    // either limit.
+    m.coins = SaturatingSub(m.coins, 3);
+    m.difference = SaturatingSub(m.difference, 3);
     // The notice screens of this game show its sample as it stands after the bet.
     TakeSlumpSample();
 
@@ -60,8 +63,8 @@ void PlayOneGame() {
             m.gamesSinceBonus = 0;
         }
         const int payout = Payout(outcome);
-        m.difference += payout;
-        m.coins += payout;
+        m.difference = SaturatingAdd(m.difference, payout);
+        m.coins = SaturatingAdd(m.coins, payout);
         TakeSlumpSample();
     }
 

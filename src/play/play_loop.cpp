@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/hall_state.h"
+#include "core/saturate.h"
 #include "display/display.h"
 #include "kit/kit.h"
 #include "play/play.h"
@@ -72,8 +73,8 @@ MachineEnd EndTheWallet() {
 
 void Invest() {
     MachineSession& m = hall.session;
-    m.investment += 1;
-    m.coins += hall.wallet.lendRate;
+    m.investment = SaturatingAdd(m.investment, 1);
+    m.coins = SaturatingAdd(m.coins, hall.wallet.lendRate);
     AppendHistory(3);
 }
 
@@ -209,7 +210,7 @@ MachineEnd CheckTheFunds() {
     if (NoFundsForAFreshMachine()) return EndTheWallet();
     if (hall.session.coins >= 3) return KeepPlaying;
     // No thousand left to put in: the coins in hand are not settled.
-    if (hall.wallet.funds - hall.session.investment < 1) return EndTheWallet();
+    if (SaturatingSub(hall.wallet.funds, hall.session.investment) < 1) return EndTheWallet();
     if (hall.quickMode == 1) {
         Invest();
         return KeepPlaying;

@@ -1,5 +1,6 @@
 // The ends of a machine: settlement of the coins in hand, and game over.
 #include "core/hall_state.h"
+#include "core/saturate.h"
 #include "files/files.h"
 #include "kit/kit.h"
 #include "play/play.h"
@@ -16,14 +17,16 @@ void SettleMachine() {
     const int cash = w.exchangeRate > 0 ? m.coins / w.exchangeRate : 0;
     DrawFormatString(200, 80, white, "%d枚→%d千円", m.coins, cash);
     m.exchanged = cash;
-    w.funds = w.funds + cash - m.investment;
+    w.funds = ClampToInt(int64_t{w.funds} + cash - m.investment);
     if (w.funds > w.bestFunds) w.bestFunds = w.funds;
     if (w.days > w.bestDays) w.bestDays = w.days;
 
     if (w.funds < oldFunds) {
-        DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (▼%d千円)", oldFunds, w.funds, oldFunds - w.funds);
+        DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (▼%d千円)", oldFunds, w.funds,
+                         SaturatingSub(oldFunds, w.funds));
     } else if (w.funds > oldFunds) {
-        DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (＋%d千円)", oldFunds, w.funds, w.funds - oldFunds);
+        DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (＋%d千円)", oldFunds, w.funds,
+                         SaturatingSub(w.funds, oldFunds));
     } else {
         DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (変わらず)", oldFunds, w.funds);
     }
@@ -42,7 +45,7 @@ void GameOver() {
     Wallet& w = hall.wallet;
     const unsigned white = GetColor(255, 255, 255);
 
-    w.gameOverCount += 1;
+    w.gameOverCount = SaturatingAdd(w.gameOverCount, 1);
     ClearDrawScreen();
     DrawString(200, 100, "資金が底を尽きました", white, 0);
     DrawFormatString(200, 200, white, "%d回目のゲームオーバー", w.gameOverCount);

@@ -4,7 +4,10 @@
 // [SECTION] the screen
 // [SECTION] waits and keys
 // [SECTION] rate entries
+// [SECTION] the wallet file going wrong
 // [SECTION] installation
+#include <errno.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "../support/hall_fixture.h"
 #include "entrance/entrance.h"
+#include "files/file_io.h"
 #include "files/files.h"
 
 namespace {
@@ -333,6 +337,189 @@ TEST_F(EntranceTest, WindowClosedWhileWaitingReturnsWithNothingInstalled) {
     EXPECT_EQ(hall.session.machineType, 0);
     EXPECT_EQ(hall.wallet.days, 0);
     EXPECT_LT(headless::Now(), 10000);
+}
+
+// [SECTION] the wallet file going wrong
+
+const std::string Unreadable = "資金ファイルを読めません：初期値で遊び、保存しません";
+const std::string NotSaved = "資金ファイルを保存できません：次の保存でやり直します";
+
+// The texts of a frame in the free rows under the modes.
+std::vector<std::string> Notices(const headless::Frame& frame) {
+    std::vector<std::string> notices;
+    for (const headless::DrawOp& op : frame.ops) {
+        // The rows between the modes and the balance book's line.
+        if (op.kind != headless::DrawOp::Text || op.y <= 180 || op.y >= 260) continue;
+        EXPECT_EQ(op.x, 150);
+        notices.push_back(std::to_string(op.y) + " " + op.text);
+    }
+    return notices;
+}
+
+std::string WhatIsAt(const char* path) {
+    std::error_code failed;
+    if (std::filesystem::is_directory(path, failed)) return "folder";
+    return ReadBytes(path);
+}
+
+// Whatever is wrong with the wallet, the entrance says so, the game goes on
+// with the defaults for what could not be read, and the player's file is
+// either left alone or kept as money.txt.bak before a save goes over it.
+TEST_F(EntranceTest, BadWalletsAreToldKeptAndNeverLost) {
+    std::string longFirstLine(1 << 20, 'x');
+    longFirstLine += "\r\n" + LabelledValues({12, 1, 50, 55, 3, 4, 40, 5, 6}).substr(7);
+    struct Case {
+        const char* name;
+        std::string bytes;  // the wallet's bytes, or "folder"
+        bool refuseOpen;    // the disk refuses to open it (what permissions do for a user)
+        std::string notice;
+        std::vector<int> memory;  // the wallet in memory after a lend rate of 50 was entered
+        bool backup;              // the old file kept beside it
+    };
+    const std::vector<int> defaultsWith50 = {30, 0, 50, 60, 0, 0, 30, 0, 0};
+    const Case cases[] = {
+        {"empty", "", false, "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
+        {"cut short", LabelledValues({12, 1, 70}) + "label\r\n", false, "資金ファイルに無い値6個を初期値で補いました",
+         {12, 1, 50, 60, 0, 0, 30, 0, 0}, true},
+        {"garbage", "\x82\xa0\r\nabc\r\n\r\n\xEF\xBC\x91\r\n", false,
+         "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
+        {"long first line", longFirstLine, false, "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
+        {"folder", "folder", false, Unreadable, defaultsWith50, false},
+        {"refused", LabelledValues({12, 1, 50, 55, 3, 4, 40, 5, 6}), true, Unreadable, defaultsWith50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        if (c.bytes == "folder") {
+            std::filesystem::create_directory("data/money.txt");
+        } else {
+            WriteBytes("data/money.txt", c.bytes);
+        }
+        const FileSteps realSteps = fileSteps;
+        if (c.refuseOpen) {
+            fileSteps.openToRead = [](const char*) -> FILE* {
+                errno = EACCES;
+                return nullptr;
+            };
+        }
+        headless::QueueTap(KEY_INPUT_K);
+        for (int key : {KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_RETURN}) headless::QueueTap(key);
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        testing::internal::CaptureStderr();
+        RunEntrance();
+        const std::string told = testing::internal::GetCapturedStderr();
+        fileSteps = realSteps;
+
+        const std::vector<headless::Frame> frames = EntranceFrames();
+        ASSERT_EQ(frames.size(), 2u);
+        for (const headless::Frame& frame : frames) EXPECT_EQ(Notices(frame), std::vector<std::string>{"220 " + c.notice});
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        const Wallet& w = hall.wallet;
+        EXPECT_EQ((std::vector<int>{w.funds, w.gameOverCount, w.lendRate, w.exchangeRate, w.days, w.bestDays,
+                                    w.bestFunds, w.bestCoinsInHand, w.bestDifference}),
+                  c.memory);
+        if (c.backup) {
+            EXPECT_EQ(ReadBytes("data/money.txt.bak"), c.bytes);
+            ResetHallState();
+            ASSERT_FALSE(ReadWallet());  // the saved file is whole and holds the memory's values
+            EXPECT_EQ(hall.files.walletValuesMissing, 0);
+            EXPECT_EQ(hall.wallet.lendRate, 50);
+            EXPECT_EQ(hall.wallet.funds, c.memory[0]);
+        } else {
+            EXPECT_EQ(WhatIsAt("data/money.txt"), c.bytes);
+            EXPECT_FALSE(std::filesystem::exists("data/money.txt.bak"));
+        }
+    }
+}
+
+// A save that fails leaves the entered rate in memory: the next entrance
+// shows it instead of the file's old one, says the save failed, and the next
+// save tries again.
+TEST_F(EntranceTest, FailedSaveIsToldAndTheNextEntranceKeepsTheValuesInMemory) {
+    WriteWalletFile(12, 47, 60, 3);
+    const std::string stored = ReadBytes("data/money.txt");
+    const FileSteps realSteps = fileSteps;
+    fileSteps.write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    headless::QueueTap(KEY_INPUT_K);
+    for (int key : {KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_RETURN}) headless::QueueTap(key);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    testing::internal::CaptureStderr();
+    RunEntrance();
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("data/money.txt cannot be saved (No space left on device)"), std::string::npos) << told;
+    EXPECT_EQ(ReadBytes("data/money.txt"), stored);
+    std::vector<headless::Frame> frames = EntranceFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(Notices(frames[0]).empty());
+    EXPECT_EQ(Notices(frames[1]), std::vector<std::string>{"220 " + NotSaved});
+
+    // The next entrance: not read again, so the rate entered stands.
+    headless::Reset();
+    ASSERT_EQ(DxLib_Init(), 0);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    frames = EntranceFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NE(headless::FindText(frames[0], "現在の手持ち資金 12千円"), nullptr);
+    EXPECT_NE(headless::FindText(frames[0], "千円＝50枚 千円単位6.0枚交換(60枚で千円)"), nullptr);
+    EXPECT_EQ(Notices(frames[0]), std::vector<std::string>{"220 " + NotSaved});
+
+    // The disk mended: the next save goes through and the line goes.
+    fileSteps = realSteps;
+    headless::Reset();
+    ASSERT_EQ(DxLib_Init(), 0);
+    headless::QueueTap(KEY_INPUT_M);
+    for (int key : {KEY_INPUT_5, KEY_INPUT_5, KEY_INPUT_RETURN}) headless::QueueTap(key);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    frames = EntranceFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(Notices(frames[1]).empty());
+    ResetHallState();
+    ASSERT_FALSE(ReadWallet());
+    EXPECT_EQ(hall.wallet.lendRate, 50);
+    EXPECT_EQ(hall.wallet.exchangeRate, 55);
+    EXPECT_EQ(hall.wallet.days, 3);
+}
+
+// Two free rows: the most pressing lines first, the machine files' last.
+TEST_F(EntranceTest, FileNoticesTakeTheTwoFreeRowsMostPressingFirst) {
+    struct Case {
+        const char* name;
+        FileStatus status;
+        std::vector<std::string> notices;
+    };
+    FileStatus unreadableAndMachine;
+    unreadableAndMachine.walletUnreadable = true;
+    unreadableAndMachine.machineType = 3;
+    unreadableAndMachine.machineFileUnreadable = true;
+    FileStatus allAtOnce = unreadableAndMachine;
+    allAtOnce.walletSaveFailed = true;
+    FileStatus machineValues;
+    machineValues.walletSaveFailed = true;
+    machineValues.machineType = 2;
+    machineValues.machineValuesMissing = 12;
+    const Case cases[] = {
+        {"unreadable wallet and machine file", unreadableAndMachine,
+         {"220 " + Unreadable, "240 機種3のファイルを読めず初期値で遊びました"}},
+        {"three at once", allAtOnce, {"220 " + Unreadable, "240 " + NotSaved}},
+        {"machine values missing", machineValues, {"220 " + NotSaved, "240 機種2のファイルに無い値が12個ありました"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        hall.files = c.status;
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        RunEntrance();
+        const std::vector<headless::Frame> frames = EntranceFrames();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(Notices(frames[0]), c.notices);
+    }
 }
 
 // [SECTION] installation

@@ -132,11 +132,47 @@ TEST_F(HallFilesTest, WalletComesBackAsWrittenNegativeValuesIncluded) {
     EXPECT_EQ(WalletValues(), written);
 }
 
-TEST_F(HallFilesTest, WalletLineMissingFromTheFileKeepsItsField) {
-    WriteBytes("data/money.txt", "L\r\n12\r\nL\r\n3\r\n");
+// The lines written to stderr while `work` runs.
+template <typename Work>
+std::vector<std::string> StderrLines(Work work) {
+    testing::internal::CaptureStderr();
+    work();
+    const std::string text = testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+bool Mentions(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+// What the wallet lacks takes its default; the first save over the file keeps
+// it as it was in money.txt.bak, and no later save of the run touches that.
+TEST_F(HallFilesTest, WalletValuesMissingTakeTheirDefaultsAndTheFileIsKeptOnceBeforeItIsSavedOver) {
+    const std::string cut = "L\r\n12\r\nL\r\n3\r\n";
+    WriteBytes("data/money.txt", cut);
     hall.wallet.lendRate = 99;
+    std::vector<std::string> told = StderrLines([] { EXPECT_FALSE(ReadWallet()); });
+    EXPECT_EQ(WalletValues(), (std::vector<int>{12, 3, 47, 60, 0, 0, 30, 0, 0}));
+    EXPECT_EQ(hall.files.walletValuesMissing, 7);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(Mentions(told[0], "data/money.txt lacks 7 of 9 values")) << told[0];
+    EXPECT_FALSE(std::filesystem::exists("data/money.txt.bak"));  // not before a save
+
+    hall.wallet.funds = 40;
+    EXPECT_FALSE(WriteWallet());
+    EXPECT_EQ(ReadBytes("data/money.txt.bak"), cut);
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletBytes({40, 3, 47, 60, 0, 0, 30, 0, 0}));
+
+    // Cut short again by hand: read and mended again, but the backup of the
+    // run stays the first one.
+    WriteBytes("data/money.txt", "L\r\n7\r\n");
     EXPECT_FALSE(ReadWallet());
-    EXPECT_EQ(WalletValues(), (std::vector<int>{12, 3, 99, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(hall.wallet.funds, 7);
+    EXPECT_FALSE(WriteWallet());
+    EXPECT_EQ(ReadBytes("data/money.txt.bak"), cut);
+    EXPECT_EQ(DataFolder(), (std::vector<std::string>{"money.txt", "money.txt.bak"}));
 }
 
 TEST_F(HallFilesTest, MachineTypeTwoCreatesOnlyItsOwnFilesWithTheDefaults) {
@@ -171,20 +207,24 @@ TEST_F(HallFilesTest, EachMachineTypeReadsItsOwnFiles) {
 }
 
 TEST_F(HallFilesTest, TableCutShortKeepsThePreviousMachinesValues) {
+    std::string whole;
+    for (int v = 0; v < 50; ++v) whole += "L\r\n" + std::to_string(500 + v) + "\r\n";
+    WriteBytes("data/settei_dai1.txt", whole);
     hall.session.machineType = Center;
-    ASSERT_FALSE(ReadMachineTable());  // the defaults, as a machine installed before
+    ASSERT_FALSE(ReadMachineTable());  // a machine installed before
     std::string cut;
     for (int v = 1; v <= 7; ++v) cut += "L\r\n" + std::to_string(v) + "\r\n";
     WriteBytes("data/settei_dai3.txt", cut);
     hall.session.machineType = Couple;
     EXPECT_FALSE(ReadMachineTable());
 
-    std::vector<int> expected = DefaultsInFileOrder();
-    for (int v = 0; v < 7; ++v) expected[v] = v + 1;
+    std::vector<int> expected;
+    for (int v = 0; v < 48; ++v) expected.push_back(v < 7 ? v + 1 : 500 + v);
     EXPECT_EQ(WeightsInFileOrder(), expected);
     EXPECT_EQ(hall.table.singleBig[5], 1);  // setting 6 comes first in the file
     EXPECT_EQ(hall.table.singleBig[0], 6);
-    EXPECT_EQ(hall.table.lampX, 270);
+    EXPECT_EQ(hall.table.lampX, 548);
+    EXPECT_EQ(hall.table.lampY, 549);
 }
 
 TEST_F(HallFilesTest, SettingOddsStartFromZeroAtEveryRead) {
@@ -268,31 +308,123 @@ TEST_F(HallFilesTest, ShortAndInterruptedWritesStillGiveTheWholeFile) {
     EXPECT_EQ(ReadBytes("data/money.txt"), DefaultWalletBytes());
 }
 
-TEST_F(HallFilesTest, FileThatCannotBeMadeLeavesTheValuesInMemory) {
+// No folder can be made: the game plays with the defaults, and every save
+// tries again.
+TEST_F(HallFilesTest, FilesThatCannotBeMadeGiveTheDefaults) {
     WriteBytes("data", "not a folder");
-    hall.wallet.funds = 12;
     hall.session.machineType = Center;
-    hall.table.grape[0] = 77;
     SettingOdds odds;
 
-    EXPECT_FALSE(ReadWallet());
-    EXPECT_FALSE(WriteWallet());
-    EXPECT_FALSE(ReadMachineTable());
-    EXPECT_FALSE(ReadSettingOdds(odds));
-    EXPECT_EQ(WalletValues(), (std::vector<int>{12, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(hall.table.grape[0], 77);
-    EXPECT_EQ(odds.weight[0], 0);
+    std::vector<std::string> told = StderrLines([&] {
+        EXPECT_FALSE(ReadWallet());
+        EXPECT_FALSE(WriteWallet());
+        EXPECT_FALSE(ReadMachineTable());
+        EXPECT_FALSE(ReadSettingOdds(odds));
+    });
+    EXPECT_EQ(WalletValues(), (std::vector<int>{30, 0, 47, 60, 0, 0, 30, 0, 0}));
+    EXPECT_TRUE(hall.files.walletSaveFailed);
+    EXPECT_EQ(WeightsInFileOrder(), DefaultsInFileOrder());
+    EXPECT_EQ(hall.table.lampX, 270);
+    EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 6), (std::vector<int>{0, 26, 20, 14, 7, 3}));
+    EXPECT_TRUE(hall.files.machineFileUnreadable);
+    ASSERT_EQ(told.size(), 4u);  // one line for each
+    EXPECT_TRUE(Mentions(told[0], "data/money.txt is missing and cannot be made (Not a directory)")) << told[0];
+    EXPECT_TRUE(Mentions(told[1], "data/money.txt cannot be saved")) << told[1];
+    EXPECT_TRUE(Mentions(told[2], "data/settei_dai1.txt")) << told[2];
+    EXPECT_TRUE(Mentions(told[3], "data/settei1.txt")) << told[3];
     EXPECT_EQ(ReadBytes("data"), "not a folder");
 }
 
-TEST_F(HallFilesTest, WalletThatExistsButCannotBeOpenedIsNotReplacedByDefaults) {
+// A wallet that is there but cannot be read is never written over in the
+// run: the game plays with the defaults, and saves go nowhere.
+TEST_F(HallFilesTest, WalletThatCannotBeReadIsLeftAloneForTheWholeRun) {
     std::filesystem::create_directory("data");
     ASSERT_EQ(symlink("money.txt", "data/money.txt"), 0);  // a link to itself: never opens
     hall.wallet.funds = 12;
-    EXPECT_FALSE(ReadWallet());
-    EXPECT_EQ(hall.wallet.funds, 12);
-    EXPECT_TRUE(std::filesystem::is_symlink("data/money.txt"));
+    std::vector<std::string> told = StderrLines([] { EXPECT_FALSE(ReadWallet()); });
+    EXPECT_EQ(WalletValues(), (std::vector<int>{30, 0, 47, 60, 0, 0, 30, 0, 0}));
+    EXPECT_TRUE(hall.files.walletUnreadable);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(Mentions(told[0], "data/money.txt cannot be read (Too many levels of symbolic links)")) << told[0];
+
+    // Mended by hand in the middle of the run: still neither read nor written.
+    std::filesystem::remove("data/money.txt");
+    WriteBytes("data/money.txt", DefaultWalletBytes());
+    hall.wallet.funds = 55;
+    told = StderrLines([] {
+        EXPECT_FALSE(WriteWallet());
+        EXPECT_FALSE(ReadWallet());
+    });
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(hall.wallet.funds, 55);
+    EXPECT_EQ(ReadBytes("data/money.txt"), DefaultWalletBytes());
     EXPECT_EQ(DataFolder(), std::vector<std::string>{"money.txt"});
+}
+
+// A failed save leaves the values in memory in charge: the next read does not
+// bring back the old file, and the next save tries again.
+TEST_F(HallFilesTest, FailedSaveKeepsTheValuesInMemoryUntilASaveSucceeds) {
+    const std::vector<int> old = {5, 1, 47, 60, 3, 9, 80, 500, 400};
+    SetWallet(old);
+    ASSERT_FALSE(WriteWallet());
+    const std::vector<int> newer = {8, 1, 47, 60, 4, 9, 80, 500, 400};
+    SetWallet(newer);
+    fileSteps.rename = [](const char*, const char*) {
+        errno = EROFS;
+        return -1;
+    };
+    std::vector<std::string> told = StderrLines([] {
+        EXPECT_FALSE(WriteWallet());
+        EXPECT_FALSE(ReadWallet());
+        EXPECT_FALSE(WriteWallet());  // tried again, failed again
+    });
+    EXPECT_TRUE(hall.files.walletSaveFailed);
+    EXPECT_EQ(WalletValues(), newer);
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletBytes(old));
+    ASSERT_EQ(told.size(), 2u);  // one line per failure
+    EXPECT_TRUE(Mentions(told[0], "data/money.txt cannot be saved (Read-only file system)")) << told[0];
+
+    fileSteps = realSteps;
+    EXPECT_FALSE(WriteWallet());
+    EXPECT_FALSE(hall.files.walletSaveFailed);
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletBytes(newer));
+    WriteBytes("data/money.txt", WalletBytes(old));  // read again from now on
+    EXPECT_FALSE(ReadWallet());
+    EXPECT_EQ(WalletValues(), old);
+}
+
+// The machine table's missing values keep the previous machine's, or take
+// the defaults while no machine has been read; an unreadable file gives the
+// defaults whole.
+TEST_F(HallFilesTest, MachineTableThatLacksValuesOrCannotBeRead) {
+    std::string cut;
+    for (int v = 1; v <= 7; ++v) cut += "L\r\n" + std::to_string(v) + "\r\n";
+    WriteBytes("data/settei_dai3.txt", cut);
+    hall.session.machineType = Couple;
+    std::vector<std::string> told = StderrLines([] { EXPECT_FALSE(ReadMachineTable()); });
+    std::vector<int> expected = DefaultsInFileOrder();
+    for (int v = 0; v < 7; ++v) expected[v] = v + 1;
+    EXPECT_EQ(WeightsInFileOrder(), expected);
+    EXPECT_EQ(hall.table.lampY, 360);
+    EXPECT_EQ(hall.files.machineValuesMissing, 43);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(Mentions(told[0], "data/settei_dai3.txt lacks 43 of 50 values")) << told[0];
+
+    std::filesystem::create_directory("data/settei_dai4.txt");
+    hall.session.machineType = Classic;
+    told = StderrLines([] { EXPECT_FALSE(ReadMachineTable()); });
+    EXPECT_EQ(WeightsInFileOrder(), DefaultsInFileOrder());
+    EXPECT_TRUE(hall.files.machineFileUnreadable);
+    EXPECT_EQ(hall.files.machineType, Classic);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(Mentions(told[0], "data/settei_dai4.txt cannot be read (Is a directory)")) << told[0];
+    EXPECT_TRUE(std::filesystem::is_directory("data/settei_dai4.txt"));
+
+    // Odds that cannot be read are the defaults too; lacking ones count as 0.
+    std::filesystem::create_directory("data/settei4.txt");
+    SettingOdds odds;
+    StderrLines([&] { EXPECT_FALSE(ReadSettingOdds(odds)); });
+    EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 6), (std::vector<int>{0, 26, 20, 14, 7, 3}));
 }
 
 TEST_F(HallFilesTest, ClosedWindowIsReportedByEveryFile) {

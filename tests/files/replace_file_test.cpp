@@ -1,0 +1,147 @@
+// Replacing a file on disk: the temporary file beside it, links, permission
+// bits, and what a crashed run leaves behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data_folder.h"
+#include "files/files.h"
+
+namespace {
+
+using ReplaceFileTest = DataFolderTest;
+
+namespace fs = std::filesystem;
+
+// The name the first temporary file of this process gets beside `path`.
+std::string FirstTemporary(const std::string& path) { return path + ".tmp-" + std::to_string(getpid()) + "-0"; }
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every rename of the last save, from and to.
+std::vector<std::pair<std::string, std::string>> renames;
+
+TEST_F(ReplaceFileTest, LinkPlantedAtTheTemporaryNameIsNeitherFollowedNorRemoved) {
+    WriteBytes("victim.txt", "keep me");
+    fs::create_directory("data");
+    ASSERT_EQ(symlink("../victim.txt", FirstTemporary("data/money.txt").c_str()), 0);
+    // A dangling one too: following it would make a file where it points.
+    ASSERT_EQ(symlink("../made.txt", (FirstTemporary("data/money.txt") + "x").c_str()), 0);
+    ASSERT_TRUE(ReplaceFile("data/money.txt", "new"));
+
+    EXPECT_EQ(ReadBytes("victim.txt"), "keep me");
+    EXPECT_FALSE(fs::exists("made.txt"));
+    EXPECT_EQ(ReadBytes("data/money.txt"), "new");
+    EXPECT_TRUE(fs::is_symlink(FirstTemporary("data/money.txt")));
+    EXPECT_EQ(Names("data").size(), 3u);  // the file and the two links, nothing more
+}
+
+TEST_F(ReplaceFileTest, LinkedFileStaysALinkAndItsTargetIsReplacedInItsOwnFolder) {
+    WriteBytes("elsewhere/deeper/wallet.txt", "old");
+    fs::create_directory("data");
+    fs::create_directory("elsewhere/links");
+    // A chain: data/money.txt -> elsewhere/links/hop -> elsewhere/deeper/wallet.txt
+    ASSERT_EQ(symlink("../elsewhere/links/hop", "data/money.txt"), 0);
+    ASSERT_EQ(symlink("../deeper/wallet.txt", "elsewhere/links/hop"), 0);
+    renames.clear();
+    fileSteps.rename = [](const char* from, const char* to) {
+        renames.emplace_back(from, to);
+        return ::rename(from, to);
+    };
+
+    ASSERT_TRUE(ReplaceFile("data/money.txt", "new"));
+    EXPECT_TRUE(fs::is_symlink("data/money.txt"));
+    EXPECT_TRUE(fs::is_symlink("elsewhere/links/hop"));
+    EXPECT_EQ(ReadBytes("elsewhere/deeper/wallet.txt"), "new");
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_TRUE(fs::equivalent(fs::path(renames[0].first).parent_path(), "elsewhere/deeper"));
+    EXPECT_TRUE(fs::equivalent(renames[0].second, "elsewhere/deeper/wallet.txt"));
+    EXPECT_EQ(Names("data"), std::vector<std::string>{"money.txt"});
+    EXPECT_EQ(Names("elsewhere/deeper"), std::vector<std::string>{"wallet.txt"});
+
+    // A link whose file is missing makes the file where the link points.
+    ASSERT_EQ(symlink("../fresh.txt", "data/settei1.txt"), 0);
+    ASSERT_TRUE(ReplaceFile("data/settei1.txt", "made"));
+    EXPECT_TRUE(fs::is_symlink("data/settei1.txt"));
+    EXPECT_EQ(ReadBytes("fresh.txt"), "made");
+}
+
+TEST_F(ReplaceFileTest, ReplacedFileKeepsItsPermissionBits) {
+    for (const fs::perms perms : {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+        SCOPED_TRACE(static_cast<int>(perms));
+        WriteBytes("data/money.txt", "old");
+        fs::permissions("data/money.txt", perms);
+        ASSERT_TRUE(ReplaceFile("data/money.txt", "new"));
+        EXPECT_EQ(ReadBytes("data/money.txt"), "new");
+        EXPECT_EQ(fs::status("data/money.txt").permissions(), perms);
+        fs::permissions("data/money.txt", fs::perms::owner_all);
+        fs::remove("data/money.txt");
+    }
+}
+
+// The wallet through the whole game: read, saved, read again, all through
+// the link and with its read-only bits.
+TEST_F(ReplaceFileTest, LinkedReadOnlyWalletIsReadAndSavedThroughTheLink) {
+    WriteBytes("home/wallet.txt", "L\r\n12\r\nL\r\n0\r\nL\r\n50\r\nL\r\n55\r\nL\r\n2\r\nL\r\n3\r\nL\r\n40\r\nL\r\n0\r\nL\r\n0\r\n");
+    fs::permissions("home/wallet.txt", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directory("data");
+    ASSERT_EQ(symlink("../home/wallet.txt", "data/money.txt"), 0);
+
+    ASSERT_FALSE(ReadWallet());
+    EXPECT_EQ(hall.wallet.funds, 12);
+    EXPECT_EQ(hall.wallet.exchangeRate, 55);
+    hall.wallet.funds = 13;
+    ASSERT_FALSE(WriteWallet());
+    EXPECT_FALSE(hall.files.walletSaveFailed);
+    EXPECT_TRUE(fs::is_symlink("data/money.txt"));
+    EXPECT_EQ(fs::status("home/wallet.txt").permissions(), fs::perms::owner_read | fs::perms::group_read);
+    hall.wallet = Wallet{};
+    ASSERT_FALSE(ReadWallet());
+    EXPECT_EQ(hall.wallet.funds, 13);
+    EXPECT_EQ(hall.wallet.exchangeRate, 55);
+    EXPECT_EQ(Names("home"), std::vector<std::string>{"wallet.txt"});
+}
+
+// The first read of a run clears what a crash in the middle of a save left:
+// plain files of our temporary name beside the hall's files, nothing else.
+TEST_F(ReplaceFileTest, StaleTemporaryFilesOfOursAreRemovedAtTheFirstRead) {
+    const std::vector<std::string> ours = {"money.txt.tmp-123-0", "settei_dai2.txt.tmp-9-14",
+                                           "money.txt.bak.tmp-1-1"};
+    const std::vector<std::string> kept = {"money.txt.tmp-abc",   "money.txt.tmp-12-",  "notes.txt.tmp-1-0",
+                                           "money.txt.tmp-1-0-1", "xmoney.txt.tmp-1-0", "money.txt.tmp-77-7"};
+    for (const std::string& name : ours) WriteBytes("data/" + name, "half");
+    for (const std::string& name : kept) WriteBytes("data/" + name, "somebody's");
+    fs::remove("data/money.txt.tmp-77-7");
+    ASSERT_EQ(symlink("../somewhere", "data/money.txt.tmp-77-7"), 0);  // a link of our name is not ours
+    fs::create_directory("data/money.txt.tmp-5-5");                    // nor a folder
+    // Beside the file a linked wallet leads to, too.
+    std::string wallet;
+    for (int i = 0; i < 9; ++i) wallet += "L\r\n1\r\n";
+    WriteBytes("home/wallet.txt", wallet);
+    WriteBytes("home/wallet.txt.tmp-4-0", "half");
+    ASSERT_EQ(symlink("../home/wallet.txt", "data/money.txt"), 0);
+
+    ASSERT_FALSE(ReadWallet());
+    std::vector<std::string> expected = kept;
+    expected.push_back("money.txt");
+    expected.push_back("money.txt.tmp-5-5");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(DataFolder(), expected);
+    EXPECT_EQ(Names("home"), std::vector<std::string>{"wallet.txt"});
+
+    // Only at the first read: a later one leaves a new file of that name.
+    WriteBytes("data/money.txt.tmp-123-0", "half");
+    ASSERT_FALSE(ReadWallet());
+    EXPECT_TRUE(fs::exists("data/money.txt.tmp-123-0"));
+}
+
+}  // namespace
