@@ -24,8 +24,9 @@ start_game
 tap Escape
 expect_exit 0
 [ -z "$(ls -A "$WORK")" ] || fail "the working folder is not empty: $(ls -A "$WORK")"
-[ "$(ls "$DATA_DIR" | tr '\n' ' ')" = "lamp1.png lamp2.png lamp3.png lamp4.png money.txt nasi1.png nasi2.png nasi3.png nasi4.png oto.wav " ] ||
-  fail "the data folder holds: $(ls "$DATA_DIR" | tr '\n' ' ')"
+held=$(ls "$DATA_DIR" | tr '\n' ' ')
+[ "$held" = "lamp1.png lamp2.png lamp3.png lamp4.png money.txt nasi1.png nasi2.png nasi3.png nasi4.png oto.wav " ] ||
+  fail "the data folder holds: $held"
 for name in "${MEDIA[@]}"; do
   cmp -s "$SOURCE_DIR/data/$name" "$DATA_DIR/$name" || fail "$name differs from the default"
 done
@@ -57,11 +58,15 @@ err=$(cd "$WORK" && XDG_RUNTIME_DIR="$RUN_DIR/runtime" "$PROGRAM" --data-dir "$R
   status=$?
 [ "$status" -ne 0 ] || fail "an impossible data folder ended with status 0"
 [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && [ -n "$err" ] || fail "not one line: $err"
-find "$RUN_DIR" | sort | cmp -s - "$RUN_DIR/before.txt" || fail "something was written: $(find "$RUN_DIR" | sort | diff "$RUN_DIR/before.txt" -)"
+find "$RUN_DIR" | sort | cmp -s - "$RUN_DIR/before.txt" ||
+  fail "something was written: $(find "$RUN_DIR" | sort | diff "$RUN_DIR/before.txt" -)"
 
 # -- the command line's exit statuses
 out=$("$PROGRAM" --help) || fail "--help ended with status $?"
-case "$out" in *"--data-dir DIR"*'$XDG_DATA_HOME/zelvane/data'*) ;; *) fail "--help does not give the rule: $out" ;; esac
+case "$out" in
+  *"--data-dir DIR"*'$XDG_DATA_HOME/zelvane/data'*) ;;
+  *) fail "--help does not give the rule: $out" ;;
+esac
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 [ "$("$PROGRAM" --version)" = "zelvane $version" ] || fail "--version: $("$PROGRAM" --version)"
 for wrong in --no-such-option "--scale 0" "--seed many" stray; do
