@@ -27,10 +27,11 @@ constexpr const char* DataFolderRule =
     "  2. for an installed copy, $XDG_DATA_HOME/zelvane/data\n"
     "     (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
     "  3. for a build run where it was built (as ./run.sh does), data/ in the\n"
-    "     working folder.\n"
-    "A missing folder is created. An installed copy puts a copy of its default\n"
-    "images and sound there whenever one is missing; a missing data file is\n"
-    "created with its defaults. Edit or replace any of them between runs.";
+    "     working folder, made when its first file is written.\n"
+    "The folder of 1. or 2. is made at start when it is missing; if it cannot be,\n"
+    "the program says so and ends. An installed copy puts a copy of each of its\n"
+    "default images and sounds that the folder lacks into it. A missing data file\n"
+    "is created with its defaults. Edit or replace any of them between runs.";
 
 // Where the user's files go when nobody says: the login's home folder.
 const char* HomeFolder() {
@@ -82,7 +83,10 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
         std::fprintf(stderr, "zelvane: no home folder for the player's files: set HOME or use --data-dir\n");
         return false;
     }
-    const std::string problem = PrepareDataFolder(folder, media);
+    // A build run in place leaves data/ to be made by its first file, as
+    // always: a second copy, which the kit stops, then touches nothing.
+    const bool inPlace = !options.dataDirGiven && media.empty();
+    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, media);
     if (!problem.empty()) {
         std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
         return false;

@@ -19,7 +19,8 @@ struct StartOptions {
 int ReadCommandLine(int argc, const char* const* argv, StartOptions& options);
 
 // Before the kit starts: chooses the data folder (the rule is in --help),
-// makes it ready, and tells the kit the seed and the window size. `program`
+// makes it ready unless it is a build's own data/, and tells the kit the
+// seed and the window size. `program`
 // is the path of the running program, which tells an installed copy from a
 // build run in place. False after one line on stderr: the run cannot go on.
 bool ApplyStartOptions(const StartOptions& options, const std::string& program);

@@ -200,6 +200,14 @@ TEST_F(StartTest, AnInstalledCopyKeepsThePlayersFilesInTheXdgFolder) {
     EXPECT_TRUE(fs::is_empty(top / "work")) << "nothing in the working folder";
 }
 
+// A build run in place makes nothing before the kit has started: a second
+// copy, which the kit stops, must leave its folder untouched.
+TEST_F(StartTest, ABuildRunInPlaceLeavesDataToItsFirstFile) {
+    ASSERT_TRUE(ApplyStartOptions(StartOptions{}, (fs::current_path() / "build/zelvane").string()));
+    EXPECT_EQ(DataPath("money.txt"), "data/money.txt");
+    EXPECT_FALSE(fs::exists("data"));
+}
+
 TEST_F(StartTest, DataDirWinsAndAFolderThatCannotBeMadeStopsTheStart) {
     const fs::path top = fs::current_path();
     setenv("XDG_DATA_HOME", (top / "xdg").c_str(), 1);
