@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need;
+# with --run-only, those that building, running and packaging the game need.
 # Quick when everything is there already: only missing packages are fetched.
 set -euo pipefail
 
 packages=(
   g++ make cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  fontconfig libfontconfig-dev fonts-ipafont-gothic
+  fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool xauth imagemagick
+  dpkg-dev desktop-file-utils appstream librsvg2-bin
 )
 if [ "${1:-}" = "--run-only" ]; then
   packages=(g++ make cmake ninja-build pkg-config
             libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-            fontconfig libfontconfig-dev fonts-ipafont-gothic)
+            fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev dpkg-dev)
 fi
 
 missing=()

@@ -23,6 +23,20 @@ void SetDataFolder(std::string folder);
 // The path of `name` inside the data folder.
 std::string DataPath(const char* name);
 
+// The default images and sound of an installed copy, found from the path of
+// the program itself (share/zelvane beside its bin folder, so a staged
+// install finds its own); empty for a build that was not installed.
+std::string InstalledMediaFolder(const std::string& program);
+// The data folder when none is given. An installed copy keeps the player's
+// files in $XDG_DATA_HOME/zelvane/data, or `home`/.local/share/zelvane/data
+// when XDG_DATA_HOME is unset or not absolute (empty when neither is known);
+// a build run in place uses "data" in the working folder.
+std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const char* home);
+// Makes `folder` and its parents, then copies into it each file of
+// `mediaFolder` (none when empty) that it lacks. Empty when the folder is
+// ready, otherwise one line saying what failed.
+std::string PrepareDataFolder(const std::string& folder, const std::string& mediaFolder);
+
 // How a read or a write of a data file went.
 struct FileOutcome {
     bool windowClosed = false;  // the caller returns at once

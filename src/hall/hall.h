@@ -1,6 +1,30 @@
 // Start-up and the top-level flow of the hall.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+// What the command line asks for.
+struct StartOptions {
+    bool dataDirGiven = false;
+    std::string dataDir;
+    bool seedGiven = false;
+    uint32_t seed = 0;
+    int scale = 1;
+};
+
+// Reads the command line into `options`: -1 to go on, otherwise the exit
+// status of a run that ends here (0 after --help or --version; 2 after a
+// mistake, told in one line on stderr).
+int ReadCommandLine(int argc, const char* const* argv, StartOptions& options);
+
+// Before the kit starts: chooses the data folder (the rule is in --help),
+// makes it ready unless it is a build's own data/, and tells the kit the
+// seed and the window size. `program`
+// is the path of the running program, which tells an installed copy from a
+// build run in place. False after one line on stderr: the run cannot go on.
+bool ApplyStartOptions(const StartOptions& options, const std::string& program);
+
 // Prepares the kit, makes the two fonts, runs the hall and shuts the kit
 // down. 0 after a normal run, -1 when the kit cannot start.
 int WinMain();

@@ -10,6 +10,8 @@
 // (zelvane_kit_headless, controlled through kit/headless.h).
 #pragma once
 
+#include <cstdint>
+
 // Key codes: keyboard scan codes as the kit numbers them.
 constexpr int KEY_INPUT_ESCAPE = 1;
 constexpr int KEY_INPUT_1 = 2;
@@ -68,6 +70,11 @@ int DxLib_Init();  // -1 when the kit cannot start or another copy runs
 int DxLib_End();
 int SetDrawScreen(int screen);
 int SetMouseDispFlag(int visible);
+// This kit's own start-up settings, told before DxLib_Init: a fixed seed for
+// GetRand in place of one from the clock (to play a run again), and the
+// window's first size as a whole multiple of 640 x 480.
+int SetRandomSeed(uint32_t seed);
+int SetWindowScale(int scale);
 
 // [SECTION] message pump and waits
 int ProcessMessage();  // 0, or -1 for good once the window is gone

@@ -53,7 +53,7 @@ int DxLib_Init() {
     state.initialised = true;
     state.windowGone = false;
     state.ttfStarted = TTF_Init() == 0;
-    state.rng.seed(kit::PlatformSeed());
+    state.rng.seed(state.seedFixed ? state.fixedSeed : kit::PlatformSeed());
     std::fill(state.backBuffer.begin(), state.backBuffer.end(), 0u);
     kit::OpenDefaultFont();
     return 0;
@@ -69,6 +69,18 @@ int DxLib_End() {
     IMG_Quit();
     kit::PlatformShutdown();
     state.initialised = false;
+    return 0;
+}
+
+int SetRandomSeed(uint32_t seed) {
+    state.seedFixed = true;
+    state.fixedSeed = seed;
+    return 0;
+}
+
+int SetWindowScale(int scale) {
+    if (scale < 1) return -1;
+    state.windowScale = scale;
     return 0;
 }
 

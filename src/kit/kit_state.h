@@ -66,6 +66,9 @@ struct KitState {
     int logEnabled = 1;
     int drawScreen = 0;
     int mouseVisible = 1;
+    bool seedFixed = false;  // SetRandomSeed was told: the clock is not asked
+    uint32_t fixedSeed = 0;
+    int windowScale = 1;
 
     bool initialised = false;
     bool windowGone = false;  // ProcessMessage saw the pump fail: -1 for good

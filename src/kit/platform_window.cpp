@@ -7,7 +7,7 @@
 //   [SECTION] state          the one record of this half
 //   [SECTION] lock, signals
 //   [SECTION] input          press/release tracking with a minimum hold
-//   [SECTION] events         the pump and the inactive-window block
+//   [SECTION] events         the pump, the inactive-window block, the first size
 //   [SECTION] platform.h     start-up, shut-down, clock, present, sound
 #include <SDL.h>
 #include <fcntl.h>
@@ -366,6 +366,16 @@ void HandleEvents(SDL_Event& event) {
     if (win.repaintWanted) Repaint();
 }
 
+// The window's first size: the multiple of 640 x 480 asked for before
+// start-up, or the largest one below it that fits the desktop.
+int FirstWindowScale() {
+    int scale = state.windowScale < 1 ? 1 : state.windowScale;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return scale;
+    while (scale > 1 && (ScreenWidth * scale > usable.w || ScreenHeight * scale > usable.h)) --scale;
+    return scale;
+}
+
 // [SECTION] platform.h
 
 }  // namespace
@@ -397,8 +407,9 @@ bool PlatformInit(const char* title) {
     win.sdlStarted = true;
     win.startTicks = SDL_GetTicks64();
 
-    win.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
-                                  ScreenHeight, SDL_WINDOW_RESIZABLE);
+    const int scale = FirstWindowScale();
+    win.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (win.window) {
         win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, 0);

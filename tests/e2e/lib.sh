@@ -18,6 +18,10 @@ SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-e2e.XXXXXX")
 WORK="$RUN_DIR/work"
 mkdir -p "$WORK"
+# The player's files of the run, where the program keeps them.
+DATA_DIR="$WORK/data"
+# Options given to every start of the program.
+PROGRAM_ARGS=()
 # The single-copy lock lives here, so parallel runs never see each other.
 mkdir -m 700 "$RUN_DIR/runtime"
 # The fixed pause where no screen can be watched.
@@ -65,14 +69,14 @@ start_display() {
 
 # The images and the sound, for runs that install a machine.
 copy_media() {
-  mkdir -p "$WORK/data"
-  cp "$SOURCE_DIR"/data/*.png "$SOURCE_DIR/data/oto.wav" "$WORK/data/"
+  mkdir -p "$DATA_DIR"
+  cp "$SOURCE_DIR"/data/*.png "$SOURCE_DIR/data/oto.wav" "$DATA_DIR/"
 }
 
 # launch FOLDER LOG: starts the program in FOLDER; its PID is in LAUNCHED.
 launch() {
   (cd "$1" && exec env XDG_RUNTIME_DIR="$RUN_DIR/runtime" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$PROGRAM") >"$2" 2>&1 &
+    "$PROGRAM" "${PROGRAM_ARGS[@]}") >"$2" 2>&1 &
   LAUNCHED=$!
   STARTED+=("$LAUNCHED")
 }
@@ -110,8 +114,10 @@ start_game() {
   [ -n "$WINDOW" ] || fail "the window did not open"
   # Key events go to the window under the pointer when nobody manages focus.
   xdotool mousemove --window "$WINDOW" 5 5
-  # The window opens black; the entrance draws over it.
-  settle "$(head -c $((640 * 480 * 3)) /dev/zero | md5sum | cut -c1-32)"
+  # The window opens black, in its first size; the entrance draws over it.
+  local WIDTH HEIGHT X Y SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+  settle "$(head -c $((WIDTH * HEIGHT * 3)) /dev/zero | md5sum | cut -c1-32)"
 }
 
 # key NAME...: one press each, each followed by the next screen at rest.
@@ -177,7 +183,7 @@ wallet_bytes() {
 
 # expect_wallet VALUES...: data/money.txt holds exactly these nine values.
 expect_wallet() {
-  local file="$WORK/data/money.txt"
+  local file="$DATA_DIR/money.txt"
   [ -f "$file" ] || fail "no data/money.txt"
   wallet_bytes "$@" >"$RUN_DIR/expected-money.txt"
   if ! cmp -s "$RUN_DIR/expected-money.txt" "$file"; then
@@ -207,5 +213,5 @@ write_table() {
   local type=$1 weight values=()
   shift
   for weight in "$@"; do values+=("$weight" "$weight" "$weight" "$weight" "$weight" "$weight"); done
-  write_values "$WORK/data/settei_dai$type.txt" "${values[@]}" 270 360
+  write_values "$DATA_DIR/settei_dai$type.txt" "${values[@]}" 270 360
 }

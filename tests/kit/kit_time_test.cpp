@@ -124,3 +124,27 @@ TEST_F(KitTime, TheSameSeedGivesTheSameNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> DrawsAfterStart(uint32_t platformSeed, const uint32_t* fixedSeed) {
+    DxLib_End();
+    headless::Reset();
+    headless::SeedRand(platformSeed);
+    if (fixedSeed) SetRandomSeed(*fixedSeed);
+    EXPECT_EQ(DxLib_Init(), 0);
+    std::vector<int> draws;
+    for (int i = 0; i < 20; ++i) draws.push_back(GetRand(65535));
+    return draws;
+}
+
+// A seed told before start-up replaces the platform's, whatever that is.
+TEST_F(KitTime, ASeedToldBeforeStartUpReplacesThePlatformsSeed) {
+    const uint32_t seed = 20240601, other = 7;
+    const std::vector<int> fixed = DrawsAfterStart(1, &seed);
+    EXPECT_EQ(DrawsAfterStart(2, &seed), fixed);
+    EXPECT_NE(DrawsAfterStart(2, &other), fixed);
+    EXPECT_NE(DrawsAfterStart(1, nullptr), DrawsAfterStart(2, nullptr)) << "without one, the platform's seed counts";
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Where the player's files live: the choice of the data folder, and making it
+// ready at start-up with a copy of an installed copy's images and sound, so
+// the player can edit and replace every file in one place.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "files/file_io.h"
+#include "files/files.h"
+
+#ifndef ZELVANE_MEDIA_FROM_PROGRAM
+#define ZELVANE_MEDIA_FROM_PROGRAM "../share/zelvane"
+#endif
+
+namespace fs = std::filesystem;
+
+std::string InstalledMediaFolder(const std::string& program) {
+    if (program.empty()) return "";
+    const fs::path media = (fs::path(program).parent_path() / ZELVANE_MEDIA_FROM_PROGRAM).lexically_normal();
+    std::error_code ec;
+    return fs::is_directory(media, ec) ? media.string() : "";
+}
+
+std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const char* home) {
+    if (!installed) return "data";
+    // A relative XDG_DATA_HOME is not valid and counts as unset.
+    if (xdgDataHome && xdgDataHome[0] == '/') return (fs::path(xdgDataHome) / "zelvane" / "data").string();
+    if (home && home[0] != '\0') return (fs::path(home) / ".local" / "share" / "zelvane" / "data").string();
+    return "";
+}
+
+std::string PrepareDataFolder(const std::string& folder, const std::string& mediaFolder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        return "cannot create the data folder " + folder + ": " + (ec ? ec.message() : "not a folder");
+    }
+    if (mediaFolder.empty()) return "";
+    fs::directory_iterator media(mediaFolder, ec);
+    if (ec) return "cannot read the default images and sound in " + mediaFolder + ": " + ec.message();
+    // Only what is missing: the player's own images and sound stay, and a
+    // deleted one comes back as the default.
+    for (const fs::directory_entry& entry : media) {
+        std::error_code ignored;
+        if (!entry.is_regular_file(ignored)) continue;
+        const fs::path target = fs::path(folder) / entry.path().filename();
+        if (fs::exists(fs::symlink_status(target, ignored))) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        if (!in) return "cannot read " + entry.path().string();
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!ReplaceFile(target.c_str(), bytes)) return "cannot write " + target.string();
+    }
+    return "";
+}

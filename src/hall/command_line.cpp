@@ -1,0 +1,98 @@
+// The command line, and what it sets up before the kit starts: the folder of
+// the player's files, a fixed seed for the random numbers, the window's size.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "files/files.h"
+#include "hall/hall.h"
+#include "kit/kit.h"
+
+#ifndef ZELVANE_VERSION
+#define ZELVANE_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int MaxScale = 16;
+
+constexpr const char* DataFolderRule =
+    "The player's files (the wallet, the machine tables, the lamp images and the\n"
+    "notice sound) live in one folder, chosen in this order:\n"
+    "  1. DIR, when --data-dir DIR is given;\n"
+    "  2. for an installed copy, $XDG_DATA_HOME/zelvane/data\n"
+    "     (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
+    "  3. for a build run where it was built (as ./run.sh does), data/ in the\n"
+    "     working folder, made when its first file is written.\n"
+    "The folder of 1. or 2. is made at start when it is missing; if it cannot be,\n"
+    "the program says so and ends. An installed copy puts a copy of each of its\n"
+    "default images and sounds that the folder lacks into it. A missing data file\n"
+    "is created with its defaults. Edit or replace any of them between runs.";
+
+// Where the user's files go when nobody says: the login's home folder.
+const char* HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return home;
+    const passwd* user = getpwuid(getuid());
+    return user ? user->pw_dir : nullptr;
+}
+
+}  // namespace
+
+int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
+    CLI::App app{"Zelvane: a complete-notice pachislot machine in a small hall.", "zelvane"};
+    app.set_version_flag("--version", std::string("zelvane ") + ZELVANE_VERSION);
+    CLI::Option* dataDir =
+        app.add_option("--data-dir", options.dataDir, "the folder of the player's files (see below)")
+            ->type_name("DIR");
+    CLI::Option* seed =
+        app.add_option("--seed", options.seed, "a fixed seed for the random numbers, to play a run again")
+            ->type_name("N");
+    app.add_option("--scale", options.scale,
+                   "the window's first size: N times 640 x 480 (1 to " + std::to_string(MaxScale) + ")")
+        ->type_name("N")
+        ->check(CLI::Range(1, MaxScale).description(""));
+    app.footer(DataFolderRule);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help and --version end here with status 0, printed on stdout.
+        if (error.get_exit_code() == 0) return app.exit(error, std::cout, std::cerr);
+        std::string line = error.what();
+        for (char& c : line) {
+            if (c == '\n') c = ' ';
+        }
+        std::fprintf(stderr, "zelvane: %s (see --help)\n", line.c_str());
+        return 2;
+    }
+    options.dataDirGiven = dataDir->count() > 0;
+    options.seedGiven = seed->count() > 0;
+    return -1;
+}
+
+bool ApplyStartOptions(const StartOptions& options, const std::string& program) {
+    const std::string media = InstalledMediaFolder(program);
+    const std::string folder = options.dataDirGiven
+                                   ? options.dataDir
+                                   : DefaultDataFolder(!media.empty(), std::getenv("XDG_DATA_HOME"), HomeFolder());
+    if (folder.empty()) {
+        std::fprintf(stderr, "zelvane: no home folder for the player's files: set HOME or use --data-dir\n");
+        return false;
+    }
+    // A build run in place leaves data/ to be made by its first file, as
+    // always: a second copy, which the kit stops, then touches nothing.
+    const bool inPlace = !options.dataDirGiven && media.empty();
+    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, media);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
+        return false;
+    }
+    SetDataFolder(folder);
+    if (options.seedGiven) SetRandomSeed(options.seed);
+    SetWindowScale(options.scale);
+    return true;
+}
