@@ -7,14 +7,15 @@ packages=(
   g++ make cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fontconfig libfontconfig-dev fonts-ipafont-gothic
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xdotool xauth imagemagick
 )
 if [ "${1:-}" = "--run-only" ]; then
   packages=(g++ make cmake ninja-build pkg-config
             libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-            fontconfig libfontconfig-dev fonts-ipafont-gothic)
+            fontconfig libfontconfig-dev fonts-ipafont-gothic
+            libcli11-dev nlohmann-json3-dev)
 fi
 
 missing=()

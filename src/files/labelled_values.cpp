@@ -94,6 +94,12 @@ bool ReadValuesFrom(FILE* file, std::span<int* const> targets) {
     return false;
 }
 
+namespace {
+void (*missingFileReport)(const char* path) = nullptr;
+}  // namespace
+
+void LeaveMissingFiles(void (*report)(const char* path)) { missingFileReport = report; }
+
 bool ReadLabelledValues(const char* path, std::span<const char* const> defaultLines, std::span<int* const> targets) {
     FILE* file = fopen(path, "rb");
     // Only a file that is not there is made anew: one that exists but cannot
@@ -103,6 +109,15 @@ bool ReadLabelledValues(const char* path, std::span<const char* const> defaultLi
         for (const char* line : defaultLines) {
             AppendShiftJis(bytes, line);
             bytes += "\r\n";
+        }
+        if (missingFileReport != nullptr) {
+            // The defaults are read from memory, by the same rules as a file.
+            missingFileReport(path);
+            FILE* defaults = fmemopen(bytes.data(), bytes.size(), "rb");
+            if (defaults == nullptr) return false;
+            const bool closed = ReadValuesFrom(defaults, targets);
+            fclose(defaults);
+            return closed;
         }
         ReplaceFile(path, bytes);
         if (ProcessMessage() == -1) return true;

@@ -1,0 +1,2 @@
+// placeholder
+int StatsPlaceholder() { return 0; }
