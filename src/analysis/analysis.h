@@ -168,6 +168,15 @@ int SamplesPerDay(int games, int sampleEvery);
 // exchanged as the settlement does.
 DayResult PlayDay(const DayPlan& plan, uint64_t seed, int32_t* samples, int sampleEvery);
 
+// The numbers a day from `seed` is played with: its setting draw (0..99) and
+// the draws (0..65535) of its first `games` games, to check a day against the
+// game's own lottery.
+struct DayDraws {
+    int setting = 0;
+    std::vector<int> games;
+};
+DayDraws DrawsOfDay(uint64_t seed, int games);
+
 // The seed of day `day` of a run seeded with `seed`.
 uint64_t DaySeed(uint64_t seed, int64_t day);
 

@@ -115,6 +115,14 @@ struct Draws {
 
 }  // namespace
 
+DayDraws DrawsOfDay(uint64_t seed, int games) {
+    Draws draws{seed};
+    DayDraws day;
+    day.setting = draws.Below(SettingRange);
+    for (int i = 0; i < games; ++i) day.games.push_back(static_cast<int>(draws.Next16()));
+    return day;
+}
+
 uint64_t DaySeed(uint64_t seed, int64_t day) {
     return Mix(Mix(seed) + Mix(static_cast<uint64_t>(day) ^ 0xD1B54A32D192ED03ULL));
 }
