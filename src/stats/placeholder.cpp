@@ -1,2 +1,0 @@
-// placeholder
-int StatsPlaceholder() { return 0; }
