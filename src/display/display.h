@@ -15,3 +15,9 @@ void DrawHistoryColumn();
 void ShowRevealPanel(const char* headline);
 // The status screen with the odds of all six settings over its lower part.
 void ShowOddsTable();
+
+struct SettingOdds;
+// The status screen with the chance of each setting over its lower part,
+// estimated from the machine's counts with `odds` (the installation's
+// percentages) as the start.
+void ShowSettingEstimate(const SettingOdds& odds);
