@@ -17,14 +17,15 @@ struct EstimateOptions {
 int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     MachineCounts counts = options.counts;
     counts.games = options.games;
-    if (!OpenDataFolder(run.dataFolder)) return BadArguments;
-    const TypeData data = ReadTypeData(options.type);
-    const SettingEstimate estimate = EstimateSetting(data.table, data.odds, counts);
-    if (estimate.result == EstimateResult::BadCounts) {
+    // Counts that no table can give are the arguments' fault, whatever the files hold.
+    if (EstimateSetting(MachineTable{}, SettingOdds{}, counts).result == EstimateResult::BadCounts) {
         std::fprintf(stderr, "zelvane-stats: the counts add up to more than the %lld games played\n",
                      static_cast<long long>(counts.games));
         return BadArguments;
     }
+    if (!OpenDataFolder(run.dataFolder)) return BadArguments;
+    const TypeData data = ReadTypeData(options.type);
+    const SettingEstimate estimate = EstimateSetting(data.table, data.odds, counts);
 
     std::printf("%s (type %d): %lld games", TypeName(options.type), options.type, static_cast<long long>(counts.games));
     for (const OutcomeRow& row : outcomeTable) {
