@@ -137,11 +137,6 @@ struct BlockSum {
     int64_t lowest = INT64_MAX;  // lowest packed running sum, when followed
 };
 
-// Up to `games` games from the buffered draws (no more than the buffer
-// holds). With `watchCoins` the block stops after the game that leaves the
-// packed running sum below `shortLine` (fewer than 3 coins for the next game);
-// with `followLowest` it keeps the lowest running sum, in two halves so that
-// no game waits for the comparison of the game before.
 // Scalar on purpose: a vectorised loop of scattered table reads runs slower.
 #if defined(__GNUC__) && !defined(__clang__)
 #define SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
@@ -149,6 +144,11 @@ struct BlockSum {
 #define SCALAR_LOOP
 #endif
 
+// Up to `games` games from the buffered draws (no more than the buffer
+// holds). With `watchCoins` the block stops after the game that leaves the
+// packed running sum below `shortLine` (fewer than 3 coins for the next game);
+// with `followLowest` it keeps the lowest running sum, in two halves so that
+// no game waits for the comparison of the game before.
 template <bool followLowest, bool watchCoins>
 SCALAR_LOOP BlockSum PlayBlock(const DayEntry* table, Draws& draws, int games, int64_t shortLine) {
     if (draws.next == DrawBuffer) draws.Refill();

@@ -184,22 +184,22 @@ void PrintCsv(const TypeData& data) {
 
 // [SECTION] JSON
 
-nlohmann::json ColumnJson(const TypeData& data, const Column& c) {
-    nlohmann::json column;
-    column["setting"] = c.setting < 0 ? nlohmann::json("mix") : nlohmann::json(c.setting + 1);
+nlohmann::ordered_json ColumnJson(const TypeData& data, const Column& c) {
+    nlohmann::ordered_json column;
+    column["setting"] = c.setting < 0 ? nlohmann::ordered_json("mix") : nlohmann::ordered_json(c.setting + 1);
     column["sharePercent"] = c.share;
     column["draws"] = c.figures.draws;
     auto chance = [&](int64_t draws) {
         const std::optional<double> x = OneIn(c, draws);
-        return nlohmann::json{{"draws", draws}, {"probability", PerGame(c, draws)},
-                              {"oneIn", x ? nlohmann::json(*x) : nlohmann::json(nullptr)}};
+        return nlohmann::ordered_json{{"draws", draws}, {"probability", PerGame(c, draws)},
+                              {"oneIn", x ? nlohmann::ordered_json(*x) : nlohmann::ordered_json(nullptr)}};
     };
-    nlohmann::json outcomes = nlohmann::json::array();
+    nlohmann::ordered_json outcomes = nlohmann::ordered_json::array();
     for (int i = 0; i <= OutcomeCount; ++i) {
-        nlohmann::json outcome = chance(c.figures.counts[i]);
+        nlohmann::ordered_json outcome = chance(c.figures.counts[i]);
         outcome["name"] = OutcomeName(i);
         const std::optional<int64_t> weight = FileWeight(c, i);
-        outcome["weight"] = weight ? nlohmann::json(*weight) : nlohmann::json(nullptr);
+        outcome["weight"] = weight ? nlohmann::ordered_json(*weight) : nlohmann::ordered_json(nullptr);
         outcomes.push_back(outcome);
     }
     column["outcomes"] = outcomes;
@@ -214,13 +214,13 @@ nlohmann::json ColumnJson(const TypeData& data, const Column& c) {
     return column;
 }
 
-nlohmann::json TypeJson(const TypeData& data) {
-    nlohmann::json type{{"type", data.type},
+nlohmann::ordered_json TypeJson(const TypeData& data) {
+    nlohmann::ordered_json type{{"type", data.type},
                         {"name", TypeName(data.type)},
                         {"machineTable", data.tablePath},
                         {"settingOdds", data.oddsPath},
                         {"gamesPerDay", DayGames}};
-    nlohmann::json settings = nlohmann::json::array();
+    nlohmann::ordered_json settings = nlohmann::ordered_json::array();
     for (const Column& c : ColumnsOf(data)) {
         if (c.setting < 0) {
             type["mix"] = ColumnJson(data, c);
@@ -247,7 +247,7 @@ int RunOdds(const StatsRun& run, const OddsOptions& options) {
         if (options.type == 0 || options.type == type) types.push_back(ReadTypeData(type));
     }
     if (options.json) {
-        nlohmann::json all{{"types", nlohmann::json::array()}};
+        nlohmann::ordered_json all{{"types", nlohmann::ordered_json::array()}};
         for (const TypeData& data : types) all["types"].push_back(TypeJson(data));
         std::printf("%s\n", all.dump(2).c_str());
     } else if (options.csv) {
