@@ -119,7 +119,8 @@ DayDraws DrawsOfDay(uint64_t seed, int games) {
     Draws draws{seed};
     DayDraws day;
     day.setting = draws.Below(SettingRange);
-    for (int i = 0; i < games; ++i) day.games.push_back(static_cast<int>(draws.Next16()));
+    day.games.resize(static_cast<size_t>(std::max(0, games)));
+    for (int& r : day.games) r = static_cast<int>(draws.Next16());
     return day;
 }
 

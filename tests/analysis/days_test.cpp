@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "analysis/analysis.h"
 #include "core/hall_state.h"
@@ -173,12 +174,13 @@ TEST(Days, AMixDayPlaysTheGamesOfItsSetting) {
     odds.weight[5] = 20, odds.weight[4] = 20, odds.weight[3] = 20, odds.weight[2] = 20, odds.weight[1] = 10;
     Machine mix(DefaultMachineTable(), Center, 0);
     mix.plan.settingByDraw = SettingByDraw(odds);
+    std::vector<std::unique_ptr<Machine>> fixed;
+    for (int s = 0; s < SettingCount; ++s) fixed.push_back(std::make_unique<Machine>(DefaultMachineTable(), Center, s));
     int seen[SettingCount] = {};
     for (uint64_t seed = 1; seed <= 400; ++seed) {
         const DayResult day = PlayDay(mix.plan, seed, nullptr, 50);
         seen[day.setting] += 1;
-        Machine fixed(DefaultMachineTable(), Center, day.setting);
-        ExpectSameDay(PlayDay(fixed.plan, seed, nullptr, 50), day, "seed " + std::to_string(seed));
+        ExpectSameDay(PlayDay(fixed[day.setting]->plan, seed, nullptr, 50), day, "seed " + std::to_string(seed));
     }
     for (int s = 0; s < SettingCount; ++s) EXPECT_GT(seen[s], 15) << "setting " << s + 1;
 }
@@ -221,12 +223,22 @@ TEST(Days, DrawsGiveEveryOutcomeItsShare) {
     const MachineTable table = DefaultMachineTable();
     auto outcomes = std::make_unique<OutcomeByDraw>();
     FillOutcomeByDraw(table, 2, *outcomes);
-    OutcomeCounts seen{};
-    double draws = 0;
-    for (uint64_t day = 0; day < 12500; ++day) {
-        for (int r : DrawsOfDay(DaySeed(5, day), 8000).games) seen[(*outcomes)[r]] += 1;
-        draws += 8000;
+    constexpr int Days = 12500, Threads = 2;
+    OutcomeCounts seenBy[Threads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int day = t; day < Days; day += Threads) {
+                for (int r : DrawsOfDay(DaySeed(5, day), 8000).games) seenBy[t][(*outcomes)[r]] += 1;
+            }
+        });
     }
+    for (std::thread& thread : threads) thread.join();
+    OutcomeCounts seen{};
+    for (const OutcomeCounts& part : seenBy) {
+        for (int i = 0; i <= OutcomeCount; ++i) seen[i] += part[i];
+    }
+    const double draws = 8000.0 * Days;
     const OutcomeCounts slices = CountOutcomes(table, 2);
     for (int i = 0; i <= OutcomeCount; ++i) {
         const double p = slices[i] / 65536.0;
