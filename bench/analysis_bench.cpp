@@ -1,10 +1,12 @@
 // Whole days of the simulator, on one core and on all of them, beside the
-// game's own PlayOneGame in quick mode; the end of the run prints games per
-// second and the ratio of each simulator run to PlayOneGame.
+// game's own PlayOneGame in quick mode and a bare loop of random number,
+// look-up and sum for scale; the end of the run prints games per second and
+// the ratio of each run to PlayOneGame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -31,29 +33,33 @@ struct Machine {
     }
 };
 
-void Days(benchmark::State& state, int threads) {
-    static Machine machine(0);
+void Days(benchmark::State& state, int threads, int setting = 0) {
+    const auto machine = std::make_unique<Machine>(setting);
     DayRun run;
     run.days = DaysPerRun;
     run.threads = threads;
     int64_t games = 0;
     for (auto _ : state) {
         run.seed += 1;
-        const std::vector<DayResult> days = PlayDays(machine.plan, run);
+        const std::vector<DayResult> days = PlayDays(machine->plan, run);
         for (const DayResult& day : days) games += day.games;
         benchmark::DoNotOptimize(days.data());
     }
     state.SetItemsProcessed(games);
 }
 
+// Setting 1 is the slowest to play: its days stay close to their lowest
+// point and short of coins, where every game is watched.
 void DaysOneCore(benchmark::State& state) { Days(state, 1); }
 void DaysAllCores(benchmark::State& state) { Days(state, static_cast<int>(std::thread::hardware_concurrency())); }
+void DaysOneCoreSetting6(benchmark::State& state) { Days(state, 1, 5); }
 BENCHMARK(DaysOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DaysAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DaysOneCoreSetting6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Days whose every 50th game is kept, as the fan chart asks for.
 void DaysOneCoreSampled(benchmark::State& state) {
-    static Machine machine(0);
+    const auto machine = std::make_unique<Machine>(0);
     DayRun run;
     run.days = DaysPerRun;
     run.sampledDays = DaysPerRun;
@@ -61,13 +67,36 @@ void DaysOneCoreSampled(benchmark::State& state) {
     int64_t games = 0;
     for (auto _ : state) {
         run.seed += 1;
-        const std::vector<DayResult> days = PlayDays(machine.plan, run, &samples);
+        const std::vector<DayResult> days = PlayDays(machine->plan, run, &samples);
         for (const DayResult& day : days) games += day.games;
         benchmark::DoNotOptimize(samples.data());
     }
     state.SetItemsProcessed(games);
 }
 BENCHMARK(DaysOneCoreSampled)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// For scale: a bare loop of random number, table look-up and sum, keeping
+// no figure but the sum.
+void BareLoop(benchmark::State& state) {
+    const auto machine = std::make_unique<Machine>(0);
+    const DayEntry* table = machine->tables[0].entry.data();
+    uint64_t counter = 1;
+    int64_t sum = 0;
+    constexpr int Games = 1 << 20;
+    for (auto _ : state) {
+        for (int i = 0; i < Games; i += 4) {
+            counter += 0x9E3779B97F4A7C15ULL;
+            uint64_t x = counter;
+            x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+            x ^= x >> 31;
+            for (int j = 0; j < 4; ++j) sum += table[(x >> (16 * j)) & 0xFFFF];
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * Games);
+}
+BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);
 
 // The game's own game in quick mode, default odds of setting 1.
 void PlayOneGameQuick(benchmark::State& state) {

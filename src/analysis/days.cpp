@@ -69,32 +69,40 @@ uint64_t Fold(uint64_t counter) {
     return static_cast<uint64_t>(m >> 64) ^ static_cast<uint64_t>(m);
 }
 
-// Draws are made 64 at a time into a buffer that the games read in order.
-constexpr int DrawBuffer = DayBlockLimit;
+// Draws wait in a window that always holds a whole block's draws in one
+// piece: what is left moves to the front before the next ones are made.
+constexpr int DrawWindow = 2 * DayBlockLimit;
 
 struct Draws {
     uint64_t counter;
-    uint16_t r[DrawBuffer] = {};
-    int next = DrawBuffer;  // the next unread draw
+    uint16_t r[DrawWindow + 4] = {};  // room for one output past the window
+    int next = 0;                      // the next unread draw
+    int end = 0;                       // past the last draw made
 
     uint64_t Next64() {
         counter += 0x2D358DCCAA6C78A5ULL;
         return Fold(counter);
     }
+    // At least `n` unread draws from r + next on (n at most DayBlockLimit).
     // Each output gives four draws, lowest 16 bits first.
-    void Refill() {
-        for (int q = 0; q < DrawBuffer / 4; ++q) {
+    void Ensure(int n) {
+        const int left = end - next;
+        if (left >= n) return;
+        std::memmove(r, r + next, static_cast<size_t>(left) * sizeof r[0]);
+        next = 0;
+        end = left;
+        while (end < DrawWindow) {
             const uint64_t x = Next64();
             if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(r + 4 * q, &x, sizeof x);
+                std::memcpy(r + end, &x, sizeof x);
             } else {
-                for (int j = 0; j < 4; ++j) r[4 * q + j] = static_cast<uint16_t>(x >> (16 * j));
+                for (int j = 0; j < 4; ++j) r[end + j] = static_cast<uint16_t>(x >> (16 * j));
             }
+            end += 4;
         }
-        next = 0;
     }
     unsigned Next16() {
-        if (next == DrawBuffer) Refill();
+        Ensure(1);
         return r[next++];
     }
     // Exactly uniform over 0 .. bound-1: multiply, and draw again for the few
@@ -145,15 +153,13 @@ struct BlockSum {
 #define SCALAR_LOOP
 #endif
 
-// Up to `games` games from the buffered draws (no more than the buffer
-// holds). With `watchCoins` the block stops after the game that leaves the
+// Up to `games` games (at most DayBlockLimit). With `watchCoins` the block stops after the game that leaves the
 // packed running sum below `shortLine` (fewer than 3 coins for the next game);
 // with `followLowest` it keeps the lowest running sum, in two halves so that
 // no game waits for the comparison of the game before.
 template <bool followLowest, bool watchCoins>
 SCALAR_LOOP BlockSum PlayBlock(const DayEntry* table, Draws& draws, int games, int64_t shortLine) {
-    if (draws.next == DrawBuffer) draws.Refill();
-    games = std::min(games, DrawBuffer - draws.next);
+    draws.Ensure(games);
     const uint16_t* r = draws.r + draws.next;
     int64_t sum = 0, lowestEven = INT64_MAX, lowestOdd = INT64_MAX;
     // One game; true when the coins ran short.
@@ -197,7 +203,8 @@ DayResult PlayDay(const DayPlan& plan, uint64_t seed, int32_t* samples, int samp
     int64_t coins = lend, net = 0, lowest = 0, investment = 1;
     int games = 0, big = 0, reg = 0, records = 0, sample = 0;
     if (samples != nullptr) samples[sample++] = 0;
-    int nextSample = sampleEvery;
+    // Blocks end at the sample points only where samples are kept.
+    int nextSample = samples != nullptr ? sampleEvery : INT_MAX;
 
     for (;;) {
         // The top of a frame: a full history ends the machine, then the closing.
@@ -206,10 +213,20 @@ DayResult PlayDay(const DayPlan& plan, uint64_t seed, int32_t* samples, int samp
             break;
         }
         if (games >= lastGame) break;
-        const int length = std::min({DayBlockLimit, lastGame - games, nextSample - games});
-        if (coins >= GameBet && records + length <= HistoryLimit) {
-            // No full history can come inside the block (before its last game
-            // at most 199 records), and it stops where the coins run short.
+        // Quick mode puts in another 1000 yen when fewer than 3 coins remain;
+        // the frame's game follows whatever the coins.
+        if (coins < GameBet) {
+            investment += 1;
+            coins += lend;
+            records += 1;
+        }
+        // No full history can come inside a block: before its last game it
+        // holds at most 199 records (each game adds one at most). The frame's
+        // own game comes even when its investment made the 200th.
+        const int length =
+            std::min({DayBlockLimit, lastGame - games, nextSample - games, std::max(1, HistoryLimit - records)});
+        if (coins >= GameBet) {
+            // The block stops where the coins run short.
             const bool canGoLower = net - int64_t{GameBet} * length < lowest;
             // Coins for the whole block need no watching.
             const bool coinsCanRunShort = coins < int64_t{GameBet} * length;
@@ -230,13 +247,7 @@ DayResult PlayDay(const DayPlan& plan, uint64_t seed, int32_t* samples, int samp
             records += bigs + regs;
             games += block.games;
         } else {
-            // One frame as the play loop has it: quick mode puts in another
-            // 1000 yen when fewer than 3 coins remain, then the game.
-            if (coins < GameBet) {
-                investment += 1;
-                coins += lend;
-                records += 1;
-            }
+            // One game with the coins still short (a lend below 3).
             const DayEntry entry = table[draws.Next16()];
             const int gameNet = NetOfEntry(entry);
             net += gameNet;
