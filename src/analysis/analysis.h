@@ -142,7 +142,7 @@ struct DayResult {
     int32_t games = 0;       // games played (fewer when the history filled up)
     int32_t big = 0;
     int32_t reg = 0;
-    int8_t setting = 0;       // setting index of the day's machine
+    int8_t setting = 0;        // setting index of the day's machine
     bool historyFull = false;  // ended early: 200 records
     int64_t Money() const { return cash - investment; }
 };

@@ -7,8 +7,8 @@
 // [SECTION] one day
 // [SECTION] many days on many threads
 #include <algorithm>
-#include <chrono>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -76,8 +76,8 @@ constexpr int DrawWindow = 2 * DayBlockLimit;
 struct Draws {
     uint64_t counter;
     uint16_t r[DrawWindow + 4] = {};  // room for one output past the window
-    int next = 0;                      // the next unread draw
-    int end = 0;                       // past the last draw made
+    int next = 0;                     // the next unread draw
+    int end = 0;                      // past the last draw made
 
     uint64_t Next64() {
         counter += 0x2D358DCCAA6C78A5ULL;

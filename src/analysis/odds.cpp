@@ -117,7 +117,9 @@ double ToDouble(Fraction f) { return static_cast<double>(f.numerator) / static_c
 
 // [SECTION] figures
 
-OddsFigures SettingFigures(const MachineTable& table, int setting) { return {CountOutcomes(table, setting), LotteryRange}; }
+OddsFigures SettingFigures(const MachineTable& table, int setting) {
+    return {CountOutcomes(table, setting), LotteryRange};
+}
 
 OddsFigures MixFigures(const MachineTable& table, const SettingOdds& odds) {
     OddsFigures mix{{}, int64_t{LotteryRange} * SettingRange};

@@ -60,8 +60,8 @@ struct Rgb {
 };
 
 // Settings 1 to 6 from cool to warm; the mix in the slump graph's green.
-constexpr Rgb palette[7] = {{70, 130, 255}, {0, 200, 220}, {150, 220, 60},
-                            {240, 210, 0},  {255, 140, 0}, {255, 70, 170}, {0, 200, 0}};
+constexpr Rgb palette[7] = {{70, 130, 255}, {0, 200, 220},  {150, 220, 60}, {240, 210, 0},
+                            {255, 140, 0},  {255, 70, 170}, {0, 200, 0}};
 
 // A curve's value at a fraction of the day, between its two sample points.
 double ValueAt(const std::vector<int>& curve, double position) {
@@ -133,7 +133,8 @@ void DrawChart(const FanChart& chart, int smallFont) {
         const int y = scale.ToY(static_cast<double>(v));
         DrawLine(PlotLeft - 4, y, PlotLeft, y, white);
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
-        DrawStringToHandle(PlotLeft - 8 - 7 * static_cast<int>(std::string(text).size()), y - 6, text, white, smallFont);
+        DrawStringToHandle(PlotLeft - 8 - 7 * static_cast<int>(std::string(text).size()), y - 6, text, white,
+                           smallFont);
     }
     const int64_t gameStep = NiceStep(chart.games, 8);
     for (int64_t g = 0; g <= chart.games; g += gameStep) {
@@ -154,7 +155,10 @@ void DrawChart(const FanChart& chart, int smallFont) {
         DrawString(PlotLeft + 32, y, fan.label.c_str(), white);
         y += 20;
     }
-    DrawString(PlotLeft, 452, chart.fans.size() == 1 ? "太線:中央値  帯:25〜75%と5〜95%の日" : "太線:中央値  帯:25〜75%の日  細線:5%と95%の日", white);
+    DrawString(PlotLeft, 452,
+               chart.fans.size() == 1 ? "太線:中央値  帯:25〜75%と5〜95%の日"
+                                      : "太線:中央値  帯:25〜75%の日  細線:5%と95%の日",
+               white);
 }
 
 }  // namespace

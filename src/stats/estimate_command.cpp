@@ -49,9 +49,10 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
 
 void AddEstimateCommand(CLI::App& app, StatsRun& run) {
     auto options = std::make_shared<EstimateOptions>();
-    CLI::App* estimate = app.add_subcommand(
-        "estimate", "The chance of each setting from the games played and the machine's counts, with the type's "
-                    "setting odds as the start");
+    CLI::App* estimate =
+        app.add_subcommand("estimate",
+                           "The chance of each setting from the games played and the machine's counts, with the type's "
+                           "setting odds as the start");
     estimate->add_option("--type", options->type, "Machine type 1 to 4 (Center, Ladies, Couple, Classic)")
         ->required()
         ->check(CLI::Range(int{Center}, int{Classic}));
@@ -59,8 +60,9 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
     // One option per outcome the machine counts, named after it.
     for (const OutcomeRow& row : outcomeTable) {
         if (!IsCounted(row)) continue;
-        estimate->add_option("--" + OptionName(row), options->counts.wins[row.outcome],
-                             std::string("How many ") + row.name + " (default 0)")
+        estimate
+            ->add_option("--" + OptionName(row), options->counts.wins[row.outcome],
+                         std::string("How many ") + row.name + " (default 0)")
             ->check(WholeNumber);
     }
     estimate->callback([&run, options] { run.command = [&run, options] { return RunEstimate(run, *options); }; });

@@ -31,7 +31,8 @@ std::vector<Column> ColumnsOf(const TypeData& data) {
     std::vector<Column> columns;
     const SettingCounts shares = CountSettings(data.odds);
     for (int s = 0; s < SettingCount; ++s) {
-        columns.push_back({"setting " + std::to_string(s + 1), shares[s], SettingFigures(data.table, s), &data.table, s});
+        columns.push_back(
+            {"setting " + std::to_string(s + 1), shares[s], SettingFigures(data.table, s), &data.table, s});
     }
     columns.push_back({"mix", SettingRange, MixFigures(data.table, data.odds), &data.table, -1});
     return columns;
@@ -74,9 +75,7 @@ std::string PercentText(Fraction f) {
     return text;
 }
 
-std::string FractionText(Fraction f) {
-    return std::to_string(f.numerator) + "/" + std::to_string(f.denominator);
-}
+std::string FractionText(Fraction f) { return std::to_string(f.numerator) + "/" + std::to_string(f.denominator); }
 
 // [SECTION] terminal
 
@@ -132,7 +131,8 @@ void PrintTerminal(const TypeData& data) {
         }
         PrintRow(label, cells);
     };
-    for (int i = 0; i <= OutcomeCount; ++i) oneInRow(OutcomeName(i), [i](const Column& c) { return c.figures.counts[i]; });
+    for (int i = 0; i <= OutcomeCount; ++i)
+        oneInRow(OutcomeName(i), [i](const Column& c) { return c.figures.counts[i]; });
     for (const Group& g : groups) oneInRow(g.name, [&g](const Column& c) { return BonusDraws(c.figures, g.kind); });
 
     std::printf("\n%-19s%11s%11s%11s%21s%16s\n", "", "share %", "coins/game", "payout %", "payout exactly",
@@ -161,8 +161,8 @@ void PrintCsvHeader() {
 
 void PrintCsv(const TypeData& data) {
     for (const Column& c : ColumnsOf(data)) {
-        std::printf("%d,%s,%s,%d", data.type, TypeName(data.type), c.setting < 0 ? "mix" : std::to_string(c.setting + 1).c_str(),
-                    c.share);
+        std::printf("%d,%s,%s,%d", data.type, TypeName(data.type),
+                    c.setting < 0 ? "mix" : std::to_string(c.setting + 1).c_str(), c.share);
         for (int i = 0; i <= OutcomeCount; ++i) {
             const std::optional<int64_t> weight = FileWeight(c, i);
             const std::optional<double> x = OneIn(c, c.figures.counts[i]);
@@ -191,8 +191,9 @@ nlohmann::ordered_json ColumnJson(const TypeData& data, const Column& c) {
     column["draws"] = c.figures.draws;
     auto chance = [&](int64_t draws) {
         const std::optional<double> x = OneIn(c, draws);
-        return nlohmann::ordered_json{{"draws", draws}, {"probability", PerGame(c, draws)},
-                              {"oneIn", x ? nlohmann::ordered_json(*x) : nlohmann::ordered_json(nullptr)}};
+        return nlohmann::ordered_json{{"draws", draws},
+                                      {"probability", PerGame(c, draws)},
+                                      {"oneIn", x ? nlohmann::ordered_json(*x) : nlohmann::ordered_json(nullptr)}};
     };
     nlohmann::ordered_json outcomes = nlohmann::ordered_json::array();
     for (int i = 0; i <= OutcomeCount; ++i) {
@@ -216,10 +217,10 @@ nlohmann::ordered_json ColumnJson(const TypeData& data, const Column& c) {
 
 nlohmann::ordered_json TypeJson(const TypeData& data) {
     nlohmann::ordered_json type{{"type", data.type},
-                        {"name", TypeName(data.type)},
-                        {"machineTable", data.tablePath},
-                        {"settingOdds", data.oddsPath},
-                        {"gamesPerDay", DayGames}};
+                                {"name", TypeName(data.type)},
+                                {"machineTable", data.tablePath},
+                                {"settingOdds", data.oddsPath},
+                                {"gamesPerDay", DayGames}};
     nlohmann::ordered_json settings = nlohmann::ordered_json::array();
     for (const Column& c : ColumnsOf(data)) {
         if (c.setting < 0) {
@@ -266,9 +267,11 @@ int RunOdds(const StatsRun& run, const OddsOptions& options) {
 
 void AddOddsCommand(CLI::App& app, StatsRun& run) {
     auto options = std::make_shared<OddsOptions>();
-    CLI::App* odds = app.add_subcommand("odds", "Odds, payout rate and expected net coins of each setting and of the "
-                                                "hall's mix, from the machine files of the data folder");
-    odds->add_option("--type", options->type, "Machine type 1 to 4 (Center, Ladies, Couple, Classic); all four when left out")
+    CLI::App* odds = app.add_subcommand("odds",
+                                        "Odds, payout rate and expected net coins of each setting and of the "
+                                        "hall's mix, from the machine files of the data folder");
+    odds->add_option("--type", options->type,
+                     "Machine type 1 to 4 (Center, Ladies, Couple, Classic); all four when left out")
         ->check(CLI::Range(int{Center}, int{Classic}));
     CLI::Option* csv = odds->add_flag("--csv", options->csv, "Comma-separated values, one row per setting and mix");
     odds->add_flag("--json", options->json, "JSON for scripts")->excludes(csv);

@@ -73,9 +73,7 @@ public:
     }
 
 private:
-    double Seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
     int64_t total;
     bool shown;
     bool drawn = false;
@@ -198,8 +196,8 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
     }
     if (!options.chart.empty()) {
         if (!SaveFanChart(chart, options.chart)) return NoAnswer;
-        std::printf("\nfan chart of the first %lld days: %s\n", static_cast<long long>(std::min(options.days, ChartDays)),
-                    options.chart.c_str());
+        std::printf("\nfan chart of the first %lld days: %s\n",
+                    static_cast<long long>(std::min(options.days, ChartDays)), options.chart.c_str());
     }
     return 0;
 }
@@ -218,7 +216,8 @@ void AddSimCommand(CLI::App& app, StatsRun& run) {
             ->check(CLI::Range(1, SettingCount));
     sim->add_flag("--mix", options->mix, "Each day's setting drawn from the type's setting odds, as the hall does")
         ->excludes(setting);
-    sim->add_option("--days", options->days, "Days per setting (default 1000)")->check(CLI::Range(int64_t{1}, MostDays));
+    sim->add_option("--days", options->days, "Days per setting (default 1000)")
+        ->check(CLI::Range(int64_t{1}, MostDays));
     sim->add_option("--games", options->games, "Games per day (default 8000, when the hall closes)")
         ->check(CLI::Range(1, MostGames));
     sim->add_option("--seed", options->seed, "Seed: the same seed gives the same figures (default 1)")

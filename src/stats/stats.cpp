@@ -1,13 +1,14 @@
 // The program's parser: the shared options, the commands, and the exit
 // statuses (2 and one line for arguments it cannot use).
-#include <cstdio>
-
 #include "stats/stats.h"
+
+#include <cstdio>
 
 const CLI::Validator WholeNumber(
     [](std::string& text) {
         // Up to 18 digits: every such number fits the 64 bits it is read into.
-        const bool digits = !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits =
+            !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
         return digits ? std::string() : "Value " + text + " is not a whole number from 0 to 18 digits";
     },
     "0 OR MORE");

@@ -98,10 +98,10 @@ TEST(Estimate, LongDaysWithExtremeCountsStayFinite) {
     const MachineTable table = DefaultMachineTable();
     const SettingOdds odds = Odds(3, 7, 14, 20, 26);
     const MachineCounts cases[] = {
-        Counts(8000, 0, 0, 0, 0, 0, 0),              // nothing at all
-        Counts(8000, 0, 0, 0, 0, 0, 8000),           // grapes only
+        Counts(8000, 0, 0, 0, 0, 0, 0),                    // nothing at all
+        Counts(8000, 0, 0, 0, 0, 0, 8000),                 // grapes only
         Counts(8000, 2000, 1000, 1000, 2000, 1000, 1000),  // bonuses everywhere
-        Counts(8000, 120, 40, 20, 110, 60, 1300),    // a lucky day
+        Counts(8000, 120, 40, 20, 110, 60, 1300),          // a lucky day
         Counts(1000000, 3000, 1000, 300, 2000, 1000, 160000),
     };
     for (const MachineCounts& counts : cases) {

@@ -52,7 +52,8 @@ void ExpectSameAsTheGame(const MachineTable& table, const char* name) {
                 const int kind = game == Miss ? 0 : outcomeTable[game].historyKind;
                 const DayEntry entry = entries->entry[r];
                 const bool same = (*outcomes)[r] == game && NetOfEntry(entry) == Payout(game) - 3 &&
-                                  BigsOfEntry(entry) == (kind == 1 ? 1 : 0) && RegsOfEntry(entry) == (kind == 2 ? 1 : 0);
+                                  BigsOfEntry(entry) == (kind == 1 ? 1 : 0) &&
+                                  RegsOfEntry(entry) == (kind == 2 ? 1 : 0);
                 if (!same && ++mismatches <= 3) {
                     ADD_FAILURE() << name << ", type " << type << ", setting " << s + 1 << ", draw " << r;
                 }

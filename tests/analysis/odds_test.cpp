@@ -29,8 +29,8 @@ TEST(Odds, ExactFractionWorkedOutFromTheWeights) {
     for (int s : {0, 5}) {
         // BIG 311, REG 103, grape 7, corner cherry 2, replay 3 on Center.
         const int64_t paid = int64_t{311} * (t.singleBig[s] + t.cherryBig[s] + t.middleCherryBig[s]) +
-                             int64_t{103} * (t.singleReg[s] + t.cherryReg[s]) + 7 * t.grape[s] +
-                             2 * t.cornerCherry[s] + 3 * t.replay[s];
+                             int64_t{103} * (t.singleReg[s] + t.cherryReg[s]) + 7 * t.grape[s] + 2 * t.cornerCherry[s] +
+                             3 * t.replay[s];
         const OddsFigures figures = SettingFigures(t, s);
         EXPECT_EQ(CoinsPaid(figures, Center), paid);
         const Fraction rate = PayoutRate(figures, Center);
@@ -102,7 +102,8 @@ TEST(Odds, SettingSharesOfOddFiles) {
     };
     for (const Case& c : cases) {
         SettingOdds odds;
-        odds.weight[5] = c.w6, odds.weight[4] = c.w5, odds.weight[3] = c.w4, odds.weight[2] = c.w3, odds.weight[1] = c.w2;
+        odds.weight[5] = c.w6, odds.weight[4] = c.w5, odds.weight[3] = c.w4, odds.weight[2] = c.w3,
+        odds.weight[1] = c.w2;
         EXPECT_EQ(CountSettings(odds), c.shares) << c.name;
     }
 }

@@ -57,7 +57,8 @@ struct EstimateMenuTest : PlayTest {
             EXPECT_EQ(TextAt(frame, 110, y), PercentText(estimate.chance[s]));
             int barWidth = 0;
             for (const headless::DrawOp& op : frame.ops) {
-                if (op.kind == headless::DrawOp::Box && op.fill == 1 && op.y == y + 3 && op.color == GetColor(0, 200, 0)) {
+                if (op.kind == headless::DrawOp::Box && op.fill == 1 && op.y == y + 3 &&
+                    op.color == GetColor(0, 200, 0)) {
                     barWidth = op.x2 - op.x;
                 }
             }

@@ -89,7 +89,8 @@ TEST_F(CommandLineTest, HelpOnEveryCommand) {
 }
 
 TEST_F(CommandLineTest, AMissingDataFolderIsSaidInOneLine) {
-    for (const char* args : {"odds", "odds --data nowhere", "sim --type 2 --data nowhere", "estimate --type 1 --games 5 --data nowhere"}) {
+    for (const char* args :
+         {"odds", "odds --data nowhere", "sim --type 2 --data nowhere", "estimate --type 1 --games 5 --data nowhere"}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args;
         ASSERT_EQ(r.ErrLines().size(), 1u) << args;
@@ -121,7 +122,7 @@ TEST_F(CommandLineTest, TheDataFolderIsNeverWritten) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("lend 50 coins per 1000 yen, exchange 56 coins per 1000 yen"), std::string::npos);
     EXPECT_NE(r.out.find("6: 100.0 %"), std::string::npos) << r.out;  // the odds file: setting 6 always
-    EXPECT_EQ(r.ErrLines().size(), 1u);                                // only the machine table is missing
+    EXPECT_EQ(r.ErrLines().size(), 1u);                               // only the machine table is missing
     r = Run("sim --type 3 --days 20 --lend 10 --exchange 10 --setting 1");
     EXPECT_NE(r.out.find("lend 10 coins per 1000 yen, exchange 10 coins per 1000 yen"), std::string::npos);
     EXPECT_EQ(Snapshot("data"), before);
@@ -216,8 +217,9 @@ TEST_F(CommandLineTest, ChartIsAPng) {
 
 TEST_F(CommandLineTest, EstimateFromCountsTypedIn) {
     std::filesystem::create_directory("data");
-    const Result r = Run("estimate --type 1 --games 3000 --single-big 9 --cherry-big 3 --single-reg 8 --cherry-reg 3 "
-                         "--grape 490");
+    const Result r =
+        Run("estimate --type 1 --games 3000 --single-big 9 --cherry-big 3 --single-reg 8 --cherry-reg 3 "
+            "--grape 490");
     ASSERT_EQ(r.status, 0);
     double total = 0;
     std::istringstream in(r.out);
