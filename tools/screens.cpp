@@ -1,6 +1,7 @@
 // Pictures of the play screens for looking at by eye: sets up a few hall
 // states, plays real games on the headless kit and writes the status
-// screen, the reveal panel and the odds table as PNG files.
+// screen, the reveal panel, the odds table and the setting estimate as PNG
+// files.
 //
 //   tool_screens OUTPUT_FOLDER
 //
@@ -99,6 +100,14 @@ int main(int argc, char** argv) {
 
     ShowOddsTable();
     ok = Save(out, "odds_table.png") && ok;
+
+    // The pause menu's setting estimate, well into a day at setting 6.
+    ok = Install(Center, 5) && ok;
+    PlayGames(7000);
+    SettingOdds odds;
+    ok = !ReadSettingOdds(odds) && ok;
+    ShowSettingEstimate(odds);
+    ok = Save(out, "estimate.png") && ok;
 
     // A whole day: the graph across the full width, the hall about to close.
     ok = Install(Classic, 5) && ok;

@@ -25,3 +25,9 @@ void ShowOddsTable();
 // notice when there is no book yet.
 constexpr int BalanceGraphMachines = 200;
 void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound);
+
+struct SettingOdds;
+// The status screen with the chance of each setting over its lower part,
+// estimated from the machine's counts with `odds` (the installation's
+// percentages) as the start.
+void ShowSettingEstimate(const SettingOdds& odds);

@@ -55,6 +55,14 @@ struct FileOutcome {
 FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
                                std::span<int* const> targets);
 
+// For a program that must leave the data folder as it is: from now on a
+// missing file is not made; its default lines are read as if they had been
+// written, and `report` hears the file's path. nullptr, as at the start, is
+// the game's rule: a missing file is made from its defaults.
+void LeaveMissingFiles(void (*report)(const char* path));
+// True once LeaveMissingFiles was called: nothing in the data folder is touched.
+bool LeavingMissingFiles();
+
 struct LabelledValue {
     const char* label;  // UTF-8
     int value;

@@ -163,7 +163,7 @@ std::string DataPath(const char* name) { return dataFolder + "/" + name; }
 
 bool ReadWallet() {
     FileStatus& status = hall.files;
-    if (!status.temporariesSwept) {
+    if (!status.temporariesSwept && !LeavingMissingFiles()) {
         for (const std::string& path : AllDataFiles()) RemoveStaleTemporaries(path.c_str());
         status.temporariesSwept = true;
     }

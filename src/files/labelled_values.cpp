@@ -136,6 +136,10 @@ ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets) {
 
 namespace {
 
+// Set by a reader that must never write: a missing file is then read from
+// its defaults in memory and reported, never made.
+void (*missingFileReport)(const char* path) = nullptr;
+
 std::string DefaultBytes(std::span<const char* const> defaultLines) {
     std::string bytes;
     for (const char* line : defaultLines) {
@@ -157,6 +161,10 @@ bool ReadDefaults(const std::string& bytes, std::span<int* const> targets) {
 
 }  // namespace
 
+void LeaveMissingFiles(void (*report)(const char* path)) { missingFileReport = report; }
+
+bool LeavingMissingFiles() { return missingFileReport != nullptr; }
+
 FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
                                std::span<int* const> targets) {
     FileOutcome outcome;
@@ -164,6 +172,11 @@ FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> de
     FILE* file = fileSteps.openToRead(path);
     // Only a file that is not there is made anew: one that exists but cannot
     // be opened may still hold the player's values.
+    if (file == nullptr && (errno == ENOENT || errno == ENOTDIR) && missingFileReport != nullptr) {
+        missingFileReport(path);
+        outcome.windowClosed = ReadDefaults(defaults, targets);
+        return outcome;
+    }
     if (file == nullptr && (errno == ENOENT || errno == ENOTDIR)) {
         if (!ReplaceFile(path, defaults)) {
             outcome.notSaved = true;

@@ -10,6 +10,7 @@
 #include "core/hall_state.h"
 #include "core/saturate.h"
 #include "display/display.h"
+#include "files/files.h"
 #include "kit/kit.h"
 #include "play/play.h"
 #include "play/play_local.h"
@@ -105,6 +106,14 @@ KeyOutcome ShowOdds() {
     return BackToMenu();
 }
 
+// The odds file is read again: the installation keeps no odds after its draw.
+KeyOutcome ShowEstimate() {
+    SettingOdds odds;
+    if (ReadSettingOdds(odds)) return {true, MachineEnd::WindowGone};
+    ShowSettingEstimate(odds);
+    return BackToMenu();
+}
+
 KeyOutcome SwitchQuickMode() {
     hall.quickMode = hall.quickMode == 1 ? 0 : 1;
     DrawStatusScreen();
@@ -130,6 +139,7 @@ KeyOutcome QuitFromMenu() { return {true, Quit()}; }
 constexpr ScreenKey pauseKeys[] = {
     {KEY_INPUT_S, ShowOdds},
     {KEY_INPUT_Q, SwitchQuickMode},
+    {KEY_INPUT_E, ShowEstimate},
     {KEY_INPUT_R, AbandonFromMenu},
     {KEY_INPUT_ESCAPE, QuitFromMenu},
     {KEY_INPUT_SPACE, Resume},
@@ -166,6 +176,7 @@ MachineEnd PauseMenu() {
         Heading(200, "一時停止中");
         DrawString(150, 220, "Sキーでこの機種の設定ごとの確率を表示", White(), 0);
         DrawString(150, 240, "QキーでクイックモードONOFF", White(), 0);
+        DrawString(150, 260, "Eキーで設定推測", White(), 0);
         ScreenFlip();
         const KeyOutcome outcome = RunKeys(pauseKeys);
         if (outcome.done) return outcome.end;

@@ -1,0 +1,73 @@
+// The data folder as the game reads it, through the game's own readers, with
+// missing files read from their defaults in memory instead of being made.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "core/outcomes.h"
+#include "stats/stats.h"
+
+namespace {
+
+void ReportMissingFile(const char* path) {
+    std::fprintf(stderr, "zelvane-stats: %s is missing; its defaults are used\n", path);
+}
+
+constexpr const char* typeNames[MachineTypeCount] = {"Center", "Ladies", "Couple", "Classic"};
+
+}  // namespace
+
+bool OpenDataFolder(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "zelvane-stats: no data folder at %s (choose one with --data DIR)\n", folder.c_str());
+        return false;
+    }
+    SetDataFolder(folder);
+    LeaveMissingFiles(ReportMissingFile);
+    return true;
+}
+
+TypeData ReadTypeData(int type) {
+    TypeData data;
+    data.type = type;
+    // As at the first installation of a run: lines a file lacks take their defaults.
+    ResetHallState();
+    hall.session.machineType = type;
+    ReadMachineTable();
+    ReadSettingOdds(data.odds);
+    data.table = hall.table;
+    data.tablePath = DataPath(("settei_dai" + std::to_string(type) + ".txt").c_str());
+    data.oddsPath = DataPath(("settei" + std::to_string(type) + ".txt").c_str());
+    return data;
+}
+
+HallRates ReadHallRates() {
+    ResetHallState();
+    ReadWallet();
+    return {hall.wallet.lendRate, hall.wallet.exchangeRate};
+}
+
+const char* TypeName(int type) { return type >= Center && type <= Classic ? typeNames[type - Center] : "?"; }
+
+std::string OptionName(const OutcomeRow& row) {
+    std::string name;
+    for (const char* c = row.name; *c; ++c) name += *c == ' ' ? '-' : static_cast<char>(std::tolower(*c));
+    return name;
+}
+
+std::string KeyName(const char* name) {
+    std::string key;
+    for (const char* c = name; *c; ++c) key += (*c == ' ' || *c == '-') ? '_' : static_cast<char>(std::tolower(*c));
+    return key;
+}
+
+int64_t QuantileOfSorted(const std::vector<int64_t>& sorted, int percent) {
+    if (sorted.empty()) return 0;
+    const int64_t n = static_cast<int64_t>(sorted.size());
+    int64_t rank = (n * percent + 99) / 100;  // ceil(q x n), at least 1
+    if (rank < 1) rank = 1;
+    if (rank > n) rank = n;
+    return sorted[rank - 1];
+}

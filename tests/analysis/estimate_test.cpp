@@ -1,0 +1,145 @@
+// The setting estimate: a case worked by hand, impossible counts, bad counts,
+// long days with extreme counts, and the counts read from a machine session.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analysis/analysis.h"
+
+namespace {
+
+SettingOdds Odds(int w6, int w5, int w4, int w3, int w2) {
+    SettingOdds odds;
+    odds.weight[5] = w6, odds.weight[4] = w5, odds.weight[3] = w4, odds.weight[2] = w3, odds.weight[1] = w2;
+    return odds;
+}
+
+MachineCounts Counts(int64_t games, int64_t singleBig, int64_t cherryBig, int64_t middleBig, int64_t singleReg,
+                     int64_t cherryReg, int64_t grape) {
+    MachineCounts counts;
+    counts.games = games;
+    counts.wins[SingleBig] = singleBig, counts.wins[CherryBig] = cherryBig, counts.wins[MiddleCherryBig] = middleBig;
+    counts.wins[SingleReg] = singleReg, counts.wins[CherryReg] = cherryReg, counts.wins[Grape] = grape;
+    return counts;
+}
+
+double Sum(const SettingEstimate& e) {
+    double total = 0;
+    for (double c : e.chance) total += c;
+    return total;
+}
+
+// Settings 1 and 2 differ only in single BIG: 1 in 256 against 1 in 128, all
+// other weights 0, half the machines each. After 3 BIGs in 200 games the odds
+// are 2^3 x (127/128 / (255/256))^197 to 1 for setting 2.
+TEST(Estimate, TwoSettingsThatDifferOnlyInBigOdds) {
+    MachineTable table{};
+    table.singleBig[0] = 256;
+    table.singleBig[1] = 512;
+    const SettingOdds odds = Odds(0, 0, 0, 0, 50);
+    const SettingEstimate e = EstimateSetting(table, odds, Counts(200, 3, 0, 0, 0, 0, 0));
+    ASSERT_EQ(e.result, EstimateResult::Done);
+    const double ratio = 8.0 * std::pow((127.0 / 128.0) / (255.0 / 256.0), 197);
+    EXPECT_NEAR(e.chance[1] / e.chance[0], ratio, ratio * 1e-9);
+    EXPECT_NEAR(e.chance[0] + e.chance[1], 1.0, 1e-12);
+    for (int s = 2; s < SettingCount; ++s) EXPECT_EQ(e.chance[s], 0.0);  // no share of the draws
+    // With no games the estimate is the installation's shares.
+    const SettingEstimate none = EstimateSetting(table, odds, Counts(0, 0, 0, 0, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(none.chance[0], 0.5);
+    EXPECT_DOUBLE_EQ(none.chance[1], 0.5);
+}
+
+// A setting whose weight for an observed outcome is 0 cannot be the one.
+TEST(Estimate, ZeroWeightRulesASettingOut) {
+    MachineTable table = DefaultMachineTable();
+    table.cherryReg[5] = 0;
+    const SettingOdds odds = Odds(3, 7, 14, 20, 26);
+    const SettingEstimate seen = EstimateSetting(table, odds, Counts(1000, 3, 1, 0, 3, 1, 160));
+    ASSERT_EQ(seen.result, EstimateResult::Done);
+    EXPECT_EQ(seen.chance[5], 0.0);
+    EXPECT_NEAR(Sum(seen), 1.0, 1e-12);
+    // Not seen, it plays no part against setting 6.
+    const SettingEstimate unseen = EstimateSetting(table, odds, Counts(1000, 3, 1, 0, 3, 0, 160));
+    EXPECT_GT(unseen.chance[5], 0.0);
+    // The other class too: a table whose counted outcomes fill all 65536
+    // draws leaves no room for a game of another kind.
+    MachineTable full{};
+    for (int s = 0; s < SettingCount; ++s) full.grape[s] = 65536;
+    full.grape[0] = 60000;
+    const SettingEstimate other = EstimateSetting(full, odds, Counts(10, 0, 0, 0, 0, 0, 9));
+    ASSERT_EQ(other.result, EstimateResult::Done);
+    EXPECT_DOUBLE_EQ(other.chance[0], 1.0);
+}
+
+TEST(Estimate, NoSettingCanGiveTheCounts) {
+    MachineTable table = DefaultMachineTable();
+    for (int s = 0; s < SettingCount; ++s) table.middleCherryBig[s] = 0;
+    const SettingEstimate e = EstimateSetting(table, Odds(3, 7, 14, 20, 26), Counts(500, 0, 0, 1, 0, 0, 80));
+    EXPECT_EQ(e.result, EstimateResult::NoSettingCan);
+    for (double c : e.chance) EXPECT_EQ(c, 0.0);
+    // Possible only at a setting that the installation never draws.
+    MachineTable one = DefaultMachineTable();
+    for (int s = 0; s < SettingCount; ++s) one.middleCherryBig[s] = s == 5 ? 20 : 0;
+    EXPECT_EQ(EstimateSetting(one, Odds(0, 0, 0, 0, 0), Counts(500, 0, 0, 1, 0, 0, 80)).result,
+              EstimateResult::NoSettingCan);
+}
+
+TEST(Estimate, BadCountsAreSaidSo) {
+    const MachineTable table = DefaultMachineTable();
+    const SettingOdds odds = Odds(3, 7, 14, 20, 26);
+    EXPECT_EQ(EstimateSetting(table, odds, Counts(10, 5, 0, 0, 5, 0, 1)).result, EstimateResult::BadCounts);
+    EXPECT_EQ(EstimateSetting(table, odds, Counts(10, -1, 0, 0, 0, 0, 0)).result, EstimateResult::BadCounts);
+    EXPECT_EQ(EstimateSetting(table, odds, Counts(-1, 0, 0, 0, 0, 0, 0)).result, EstimateResult::BadCounts);
+}
+
+// 8000 games of extreme counts: probabilities far below what a double holds
+// before the logarithms, and still a clean answer.
+TEST(Estimate, LongDaysWithExtremeCountsStayFinite) {
+    const MachineTable table = DefaultMachineTable();
+    const SettingOdds odds = Odds(3, 7, 14, 20, 26);
+    const MachineCounts cases[] = {
+        Counts(8000, 0, 0, 0, 0, 0, 0),                    // nothing at all
+        Counts(8000, 0, 0, 0, 0, 0, 8000),                 // grapes only
+        Counts(8000, 2000, 1000, 1000, 2000, 1000, 1000),  // bonuses everywhere
+        Counts(8000, 120, 40, 20, 110, 60, 1300),          // a lucky day
+        Counts(1000000, 3000, 1000, 300, 2000, 1000, 160000),
+    };
+    for (const MachineCounts& counts : cases) {
+        const SettingEstimate e = EstimateSetting(table, odds, counts);
+        ASSERT_EQ(e.result, EstimateResult::Done);
+        for (double c : e.chance) {
+            EXPECT_TRUE(std::isfinite(c));
+            EXPECT_GE(c, 0.0);
+        }
+        EXPECT_NEAR(Sum(e), 1.0, 1e-12);
+    }
+    // A day of many grapes points to the settings with the most grape.
+    const SettingEstimate grapes = EstimateSetting(table, odds, Counts(8000, 26, 7, 3, 21, 9, 1400));
+    EXPECT_GT(grapes.chance[5] + grapes.chance[4] + grapes.chance[3], 0.5);
+    const SettingEstimate poor = EstimateSetting(table, odds, Counts(8000, 21, 6, 2, 8, 5, 1180));
+    EXPECT_GT(poor.chance[0] + poor.chance[1], 0.5);
+}
+
+TEST(Estimate, CountsOfAMachineSession) {
+    MachineSession session;
+    session.gamesPlayed = 4321;
+    session.bigCount = 17;
+    session.singleBigCount = 9;
+    session.cherryBigCount = 5;
+    session.regCount = 8;
+    session.singleRegCount = 6;
+    session.cherryRegCount = 2;
+    session.grapeCount = 700;
+    const MachineCounts counts = CountsOf(session);
+    EXPECT_EQ(counts.games, 4321);
+    EXPECT_EQ(counts.wins[SingleBig], 9);
+    EXPECT_EQ(counts.wins[CherryBig], 5);
+    EXPECT_EQ(counts.wins[MiddleCherryBig], 3);  // the BIGs without a counter of their own
+    EXPECT_EQ(counts.wins[SingleReg], 6);
+    EXPECT_EQ(counts.wins[CherryReg], 2);
+    EXPECT_EQ(counts.wins[Grape], 700);
+    EXPECT_EQ(counts.wins[CornerCherry], 0);
+    EXPECT_EQ(counts.wins[Replay], 0);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// zelvane-stats run as the player runs it: bad arguments, a missing data
+// folder, a data folder left exactly as it was, JSON and CSV read back, the
+// same figures on any number of threads, the chart and the estimate.
+#include <algorithm>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../support/hall_fixture.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+    std::vector<std::string> ErrLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+struct CommandLineTest : HallFixture {
+    CommandLineTest() { startKit = false; }
+
+    // Runs the program in the test's folder with `args` (a shell word list).
+    static Result Run(const std::string& args) {
+        const std::string command = std::string(ZELVANE_STATS_PROGRAM) + " " + args + " >out.txt 2>err.txt";
+        const int raw = std::system(command.c_str());
+        Result result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = ReadBytes("out.txt");
+        result.err = ReadBytes("err.txt");
+        return result;
+    }
+
+    // Every file of a folder with its bytes.
+    static std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            files[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>";
+        }
+        return files;
+    }
+};
+
+TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndOneLine) {
+    std::filesystem::create_directory("data");
+    const char* cases[] = {
+        "",
+        "odds --type 5",
+        "odds --type x",
+        "odds --csv --json",
+        "sim",
+        "sim --type 1 --setting 7",
+        "sim --type 1 --setting 2 --mix",
+        "sim --type 1 --days 0",
+        "sim --type 1 --games -5",
+        "sim --type 1 --seed -1",
+        "sim --type 1 --threads 0",
+        "sim --type 1 --lend many",
+        "estimate --type 1",
+        "estimate --games 10",
+        "estimate --type 1 --games 10 --grape -1",
+        "estimate --type 1 --games 10 --grape 8 --single-big 3",
+        "estimate --type 1 --games 99999999999999999999",
+        "odds --colour",
+        "tally",
+    };
+    for (const char* args : cases) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        ASSERT_EQ(r.ErrLines().size(), 1u) << args << "\n" << r.err;
+        EXPECT_EQ(r.ErrLines()[0].rfind("zelvane-stats: ", 0), 0u) << args;
+        EXPECT_EQ(r.out, "") << args;
+    }
+}
+
+TEST_F(CommandLineTest, HelpOnEveryCommand) {
+    for (const char* command : {"", "odds", "sim", "estimate"}) {
+        const Result r = Run(std::string(command) + " --help");
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_NE(r.out.find("Usage: zelvane-stats"), std::string::npos) << command;
+    }
+    EXPECT_NE(Run("estimate --help").out.find("--middle-cherry-big"), std::string::npos);
+    EXPECT_NE(Run("sim --help").out.find("--chart"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, AMissingDataFolderIsSaidInOneLine) {
+    for (const char* args :
+         {"odds", "odds --data nowhere", "sim --type 2 --data nowhere", "estimate --type 1 --games 5 --data nowhere"}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        ASSERT_EQ(r.ErrLines().size(), 1u) << args;
+        EXPECT_NE(r.err.find("no data folder"), std::string::npos) << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists("data"));
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+}
+
+// Missing files: one line each, their defaults used, nothing made. Files
+// that are there are read and left as they are.
+TEST_F(CommandLineTest, TheDataFolderIsNeverWritten) {
+    std::filesystem::create_directory("data");
+    Result r = Run("sim --type 3 --days 20 --setting 2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
+                                "zelvane-stats: data/settei_dai3.txt is missing; its defaults are used",
+                                "zelvane-stats: data/settei3.txt is missing; its defaults are used",
+                                "zelvane-stats: data/money.txt is missing; its defaults are used",
+                            }));
+    EXPECT_TRUE(std::filesystem::is_empty("data"));
+    EXPECT_NE(r.out.find("lend 47 coins per 1000 yen, exchange 60 coins per 1000 yen"), std::string::npos);
+
+    // A wallet with other rates, kept byte for byte.
+    WriteBytes("data/money.txt", "a\r\n30\r\nb\r\n0\r\nc\r\n50\r\nd\r\n56\r\n");
+    WriteBytes("data/settei3.txt", "a\r\n100\r\n");
+    const auto before = Snapshot("data");
+    r = Run("sim --type 3 --days 20 --mix");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("lend 50 coins per 1000 yen, exchange 56 coins per 1000 yen"), std::string::npos);
+    EXPECT_NE(r.out.find("6: 100.0 %"), std::string::npos) << r.out;  // the odds file: setting 6 always
+    // Only the machine table is missing; the short files are noted as the game notes them.
+    const std::vector<std::string> notes = r.ErrLines();
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                            [](const std::string& line) { return line.find("is missing") != std::string::npos; }),
+              1);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "zelvane-stats: data/settei_dai3.txt is missing; its defaults are used"),
+              notes.end());
+    r = Run("sim --type 3 --days 20 --lend 10 --exchange 10 --setting 1");
+    EXPECT_NE(r.out.find("lend 10 coins per 1000 yen, exchange 10 coins per 1000 yen"), std::string::npos);
+    EXPECT_EQ(Snapshot("data"), before);
+}
+
+TEST_F(CommandLineTest, JsonReadsBackWithTheExactRates) {
+    std::filesystem::create_directory("data");
+    const Result r = Run("odds --json");
+    ASSERT_EQ(r.status, 0);
+    const nlohmann::json all = nlohmann::json::parse(r.out);
+    ASSERT_EQ(all["types"].size(), 4u);
+    const nlohmann::json& center = all["types"][0];
+    EXPECT_EQ(center["name"], "Center");
+    ASSERT_EQ(center["settings"].size(), 6u);
+    const nlohmann::json& first = center["settings"][0];
+    EXPECT_EQ(first["setting"], 1);
+    EXPECT_EQ(first["sharePercent"], 30);
+    EXPECT_EQ(first["payoutRate"]["numerator"], 188615);
+    EXPECT_EQ(first["payoutRate"]["denominator"], 196608);
+    EXPECT_DOUBLE_EQ(first["payoutRate"]["percent"].get<double>(), 95.93);
+    EXPECT_EQ(first["outcomes"][0]["name"], "single BIG");
+    EXPECT_EQ(first["outcomes"][0]["weight"], 163);
+    EXPECT_NEAR(first["big"]["oneIn"].get<double>(), 65536.0 / 228, 1e-9);
+    EXPECT_EQ(center["settings"][5]["payoutRate"]["percent"], 111.09);
+    EXPECT_EQ(center["mix"]["setting"], "mix");
+    EXPECT_EQ(center["mix"]["draws"], 6553600);
+    // Couple's corner cherry pays 4: its rate is above Center's at every setting.
+    for (int s = 0; s < 6; ++s) {
+        EXPECT_GT(all["types"][2]["settings"][s]["payoutRate"]["value"].get<double>(),
+                  center["settings"][s]["payoutRate"]["value"].get<double>());
+    }
+}
+
+TEST_F(CommandLineTest, CsvHasAHeaderAndARowPerSettingAndMix) {
+    std::filesystem::create_directory("data");
+    const Result r = Run("odds --type 4 --csv");
+    ASSERT_EQ(r.status, 0);
+    std::istringstream in(r.out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0].rfind("type,name,setting,share_percent,single_big_weight,", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("4,Classic,1,30,163,163,", 0), 0u);
+    EXPECT_EQ(lines[7].rfind("4,Classic,mix,100,,", 0), 0u);
+    const auto columns = [](const std::string& line) { return std::count(line.begin(), line.end(), ','); };
+    for (const std::string& line : lines) EXPECT_EQ(columns(line), columns(lines[0]));
+}
+
+// An edited table of zero, negative and huge weights: no crash, and the
+// lottery's slices in place of the weights.
+TEST_F(CommandLineTest, OddTablesAreReadAsTheGameReadsThem) {
+    std::string table;
+    const char* values[] = {"0", "-5000", "2147483647", "99999999999", "70000", "-2147483648"};
+    for (int i = 0; i < 50; ++i) table += "label\r\n" + std::string(values[i % 6]) + "\r\n";
+    WriteBytes("data/settei_dai1.txt", table);
+    for (const char* args : {"odds --type 1", "odds --type 1 --json", "odds --type 1 --csv",
+                             "sim --type 1 --days 30 --chart odd.png", "estimate --type 1 --games 100 --grape 3"}) {
+        const Result r = Run(args);
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << args << "\n" << r.err;
+    }
+    const nlohmann::json odd = nlohmann::json::parse(Run("odds --type 1 --json").out);
+    for (const nlohmann::json& setting : odd["types"][0]["settings"]) {
+        int64_t draws = 0;
+        for (const nlohmann::json& outcome : setting["outcomes"]) draws += outcome["draws"].get<int64_t>();
+        EXPECT_EQ(draws, 65536);
+    }
+    EXPECT_NE(Run("odds --type 1").out.find("*"), std::string::npos);  // marked: not the file's weight
+}
+
+TEST_F(CommandLineTest, SimFiguresDoNotDependOnThreads) {
+    std::filesystem::create_directory("data");
+    auto body = [](const std::string& out) { return out.substr(out.find('\n')); };  // past the header line
+    const Result one = Run("sim --type 2 --days 300 --seed 42 --threads 1");
+    const Result three = Run("sim --type 2 --days 300 --seed 42 --threads 3");
+    ASSERT_EQ(one.status, 0);
+    EXPECT_EQ(body(one.out), body(three.out));
+    EXPECT_NE(body(one.out), body(Run("sim --type 2 --days 300 --seed 43").out));
+    // Six settings, each with its five quantiles of three figures.
+    for (int s = 1; s <= 6; ++s) EXPECT_NE(one.out.find("setting " + std::to_string(s)), std::string::npos);
+    EXPECT_NE(one.out.find("money result (1000 yen)"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ChartIsAPng) {
+    std::filesystem::create_directory("data");
+    const Result r = Run("sim --type 1 --days 50 --games 800 --chart fan.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string png = ReadBytes("fan.png");
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(Run("sim --type 1 --days 5 --chart no/such/folder/fan.png").status, 1);
+}
+
+TEST_F(CommandLineTest, EstimateFromCountsTypedIn) {
+    std::filesystem::create_directory("data");
+    const Result r =
+        Run("estimate --type 1 --games 3000 --single-big 9 --cherry-big 3 --single-reg 8 --cherry-reg 3 "
+            "--grape 490");
+    ASSERT_EQ(r.status, 0);
+    double total = 0;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        int setting = 0;
+        double percent = 0;
+        if (std::sscanf(line.c_str(), "setting %d %lf %%", &setting, &percent) == 2) total += percent;
+    }
+    EXPECT_NEAR(total, 100, 0.05);
+    // A middle-cherry BIG on a table without one: no setting can.
+    std::string table;
+    for (int v = 0; v < 50; ++v) table += "label\r\n" + std::string(v >= 24 && v < 30 ? "0" : "100") + "\r\n";
+    WriteBytes("data/settei_dai1.txt", table);
+    const Result none = Run("estimate --type 1 --games 100 --middle-cherry-big 1");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("no setting"), std::string::npos);
+}
+
+}  // namespace
