@@ -86,7 +86,6 @@ constexpr int ScaleStep = 50;  // thousands of yen
 struct Scale {
     int64_t top = ScaleStep;
     int64_t bottom = 0;
-    int64_t perPixel = 1;
 };
 
 int64_t RoundUp(int64_t value) { return value > 0 ? (value + ScaleStep - 1) / ScaleStep * ScaleStep : value / ScaleStep * ScaleStep; }
@@ -102,11 +101,13 @@ Scale ScaleOf(std::span<const BookRow> rows) {
     Scale scale;
     scale.top = RoundUp(high);
     scale.bottom = RoundDown(low);
-    scale.perPixel = (scale.top - scale.bottom) / PlotHeight + 1;
     return scale;
 }
 
-int Y(const Scale& scale, int64_t funds) { return PlotTop + static_cast<int>((scale.top - funds) / scale.perPixel); }
+// The scale fills the plot's height, so its labels stand at its top and bottom.
+int Y(const Scale& scale, int64_t funds) {
+    return PlotTop + static_cast<int>((scale.top - funds) * PlotHeight / (scale.top - scale.bottom));
+}
 
 void DrawFundsGraph(std::span<const BookRow> rows) {
     const size_t shown = std::min<size_t>(rows.size(), BalanceGraphMachines);

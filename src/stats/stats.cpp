@@ -16,7 +16,7 @@ const CLI::Validator WholeNumber(
 int RunStats(int argc, const char* const* argv) {
     StatsRun run;
     CLI::App app{
-        "zelvane-stats: odds, setting estimates and long runs of days, from the data folder the game plays "
+        "zelvane-stats: odds, setting estimates, long runs of days and the balance book, from the data folder the game plays "
         "(read only, never written)",
         "zelvane-stats"};
     app.require_subcommand(1);
@@ -25,6 +25,7 @@ int RunStats(int argc, const char* const* argv) {
     AddOddsCommand(app, run);
     AddSimCommand(app, run);
     AddEstimateCommand(app, run);
+    AddBookCommand(app, run);
 
     try {
         app.parse(argc, argv);

@@ -25,10 +25,11 @@ struct StatsRun {
 constexpr int BadArguments = 2;
 constexpr int NoAnswer = 1;
 
-// The commands; `book` and later ones go beside them.
+// The commands.
 void AddOddsCommand(CLI::App& app, StatsRun& run);
 void AddSimCommand(CLI::App& app, StatsRun& run);
 void AddEstimateCommand(CLI::App& app, StatsRun& run);
+void AddBookCommand(CLI::App& app, StatsRun& run);
 
 // Builds the whole parser and runs argv through it: the exit status.
 int RunStats(int argc, const char* const* argv);

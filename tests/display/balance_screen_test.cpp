@@ -94,11 +94,11 @@ TEST_F(DisplayTest, TheGraphShowsTheLastTwoHundredMachinesWithTheZeroLine) {
         EXPECT_EQ(TextAtOrNone(120, 264), caption);
         ScreenFlip();
     }
-    // 250 machines: the shown ones run from 70 down to -129; the scale is
-    // 100 to -150 at 2 thousand a pixel, so zero lies at 290 + 100 / 2.
+    // 250 machines: the shown ones run from 70 down to -129; the scale runs
+    // from 100 at the top (y 290) to -150 at the bottom (y 440).
     const std::vector<DrawOp> lines = OpsOf(headless::Frames().back().ops, DrawOp::Line);
-    EXPECT_EQ(lines.back().y, 340);
-    EXPECT_EQ(lines.front().y, 290 + (100 - 70) / 2);
+    EXPECT_EQ(lines.back().y, 290 + 100 * 150 / 250);
+    EXPECT_EQ(lines.front().y, 290 + 30 * 150 / 250);
 }
 
 }  // namespace

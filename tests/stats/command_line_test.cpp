@@ -68,6 +68,9 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndOneLine) {
         "estimate --type 1 --games 10 --grape 8 --single-big 3",
         "estimate --type 1 --games 99999999999999999999",
         "odds --colour",
+        "book --csv --json",
+        "book --since yesterday",
+        "book --since 2026-13-01",
         "tally",
     };
     for (const char* args : cases) {
@@ -80,7 +83,7 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndOneLine) {
 }
 
 TEST_F(CommandLineTest, HelpOnEveryCommand) {
-    for (const char* command : {"", "odds", "sim", "estimate"}) {
+    for (const char* command : {"", "odds", "sim", "estimate", "book"}) {
         const Result r = Run(std::string(command) + " --help");
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.out.find("Usage: zelvane-stats"), std::string::npos) << command;
@@ -91,7 +94,8 @@ TEST_F(CommandLineTest, HelpOnEveryCommand) {
 
 TEST_F(CommandLineTest, AMissingDataFolderIsSaidInOneLine) {
     for (const char* args :
-         {"odds", "odds --data nowhere", "sim --type 2 --data nowhere", "estimate --type 1 --games 5 --data nowhere"}) {
+         {"odds", "odds --data nowhere", "sim --type 2 --data nowhere", "estimate --type 1 --games 5 --data nowhere",
+          "book --data nowhere"}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args;
         ASSERT_EQ(r.ErrLines().size(), 1u) << args;
@@ -243,6 +247,66 @@ TEST_F(CommandLineTest, EstimateFromCountsTypedIn) {
     const Result none = Run("estimate --type 1 --games 100 --middle-cherry-big 1");
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.out.find("no setting"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A small book worked out by hand: two Center machines and a Classic one,
+// on three days; one row of another program's making that is not a row.
+constexpr const char* HandMadeBook =
+    "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,lend_rate,"
+    "exchange_rate,end,quick_mode,setting_display\n"
+    "2026-12-14T20:00:00,1,1,Center,6,1000,5,2,160,2,1000,20,48,50,50,abandon,0,0\n"
+    "2026-12-15T21:00:00,2,1,Center,1,500,1,0,80,3,0,0,45,50,50,quit,0,0\n"
+    "not,a,row\n"
+    "2026-12-16T22:00:00,3,4,Classic,6,300,0,1,50,1,700,14,58,50,50,abandon,1,0\n";
+
+TEST_F(CommandLineTest, BookTotalsAgainstAHandMadeBook) {
+    WriteBytes("data/book.csv", HandMadeBook);
+    const auto before = Snapshot("data");
+
+    Result r = Run("book --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json all = nlohmann::json::parse(r.out);
+    // Net coins 900, -150 and 650 on 5400 coins bet.
+    EXPECT_EQ(all["all"]["machines"], 3);
+    EXPECT_EQ(all["all"]["games"], 1800);
+    EXPECT_EQ(all["all"]["moneyIn"], 6);
+    EXPECT_EQ(all["all"]["moneyOut"], 34);
+    EXPECT_EQ(all["all"]["resultYen"], 28000);
+    EXPECT_EQ(all["all"]["coinsOut"], 6800);
+    EXPECT_DOUBLE_EQ(all["all"]["payoutPercent"].get<double>(), 125.92);
+    EXPECT_EQ(all["types"][0]["machines"], 2);
+    EXPECT_EQ(all["types"][3]["resultYen"], 13000);
+    EXPECT_EQ(all["settings"][5]["machines"], 2);
+    EXPECT_EQ(all["settings"][0]["resultYen"], -3000);
+    EXPECT_NE(r.err.find("data/book.csv: row 4 is not a row of the book and is skipped"), std::string::npos) << r.err;
+
+    r = Run("book --csv --since 2026-12-15");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1) + 1),
+              "group,name,machines,games,big,reg,money_in,money_out,result_yen,coins_in,coins_out,payout_percent\n"
+              "all,all,2,800,1,1,4,14,10000,2400,2900,120.83\n");
+
+    r = Run("book");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("data/book.csv: 3 machines"), std::string::npos) << r.out;
+
+    r = Run("book --chart balance.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes("balance.png").substr(1, 3), "PNG");
+    EXPECT_EQ(Snapshot("data"), before);
+}
+
+TEST_F(CommandLineTest, NoBookYetIsSaidAndCountsNothing) {
+    std::filesystem::create_directory("data");
+    const Result r = Run("book --json");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"zelvane-stats: no balance book at data/book.csv yet"});
+    EXPECT_EQ(nlohmann::json::parse(r.out)["all"]["machines"], 0);
+    EXPECT_TRUE(std::filesystem::is_empty("data"));
 }
 
 }  // namespace
