@@ -65,4 +65,13 @@ tail -n +2 "$BOOK" | head -n 3 | awk -F, -v start=30 '
 last=$(tail -n 1 "$BOOK" | cut -d, -f13)
 wallet=$(tr -d '\r' <"$WORK/data/money.txt" | sed -n 2p)
 [ "$last" = "$wallet" ] && [ "$wallet" = 30 ] || fail "the last row's funds $last differ from the wallet's $wallet"
+# The companion reads the same book and sums it to the same money.
+STATS="$(dirname "$PROGRAM")/zelvane-stats"
+[ -x "$STATS" ] || fail "no zelvane-stats beside the program"
+all=$("$STATS" --data "$WORK/data" book --csv | grep '^all,all,')
+expected=$(tail -n +2 "$BOOK" | awk -F, '{ games += $6; i += $10; o += $12 } END { print "all,all," NR "," games }')
+case "$all" in "$expected,"*) ;; *) fail "zelvane-stats book says $all, the rows say $expected" ;; esac
+result=$(echo "$all" | cut -d, -f9)
+sum=$(tail -n +2 "$BOOK" | awk -F, '{ r += ($12 - $10) * 1000 } END { print r }')
+[ "$result" = "$sum" ] || fail "zelvane-stats book gives a result of $result yen, the rows $sum"
 echo "PASS"
