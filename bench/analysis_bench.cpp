@@ -4,6 +4,8 @@
 // the ratio of each run to PlayOneGame.
 #include <benchmark/benchmark.h>
 
+#include "quick_games.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -103,24 +105,7 @@ void PlayOneGameQuick(benchmark::State& state) {
     headless::Reset();
     ResetHallState();
     hall.table = DefaultMachineTable();
-    hall.session.machineType = Center;
-    hall.quickMode = 1;
-    hall.session.coins = 1000000;
-    headless::SeedRand(1);
-    constexpr long long Batch = 1 << 20;  // the headless kit logs every draw
-    long long games = 0;
-    for (auto _ : state) {
-        PlayOneGame();
-        if (hall.session.historyCount == HistorySize) hall.session.historyCount = 0;
-        if (++games % Batch == 0) {
-            state.PauseTiming();
-            headless::Reset();
-            headless::SeedRand(static_cast<uint32_t>(games));
-            state.ResumeTiming();
-        }
-    }
-    benchmark::DoNotOptimize(hall.session.coins);
-    state.SetItemsProcessed(state.iterations());
+    PlayQuickGames(state);
 }
 BENCHMARK(PlayOneGameQuick);
 
