@@ -12,19 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/platform.h"
+
 namespace headless {
 
-struct DrawOp {
-    enum Kind { Clear, Text, Line, Box, Graph };
-    Kind kind = Clear;
-    int x = 0, y = 0;    // text, graph: top-left; line, box: first corner
-    int x2 = 0, y2 = 0;  // line, box: second corner
-    unsigned color = 0;  // GetColor value
-    int font = -1;       // text: font handle, DX_DEFAULT_FONT_HANDLE for the default font
-    int handle = 0;      // graph: image handle
-    int fill = 0;        // box: fill flag
-    std::string text;    // text: UTF-8 as drawn (formats already applied)
-};
+// One recorded drawing operation (kind, corners, colour, font, text, ...).
+using DrawOp = kit::DrawOp;
 
 struct Frame {
     int timeMs = 0;             // virtual time of the flip
