@@ -93,6 +93,13 @@ KitSettings Settings();
 const std::vector<Frame>& Frames();
 int FrameCount();
 const std::vector<DrawOp>& PendingOps();  // drawn since the last flip
+
+// The window half sends only the rows the kit noted as changed since the
+// last picture. With the check on, every flip compares the whole picture
+// with the one before and counts the flips where a row outside the noted
+// ones changed: each would have left a stale row on the real window.
+void CheckChangedRows(bool on);
+int UnrecordedRowChanges();
 const std::vector<SoundPlay>& SoundsPlayed();
 int SoundLengthMs(int handle);  // length the blocking play waits for
 

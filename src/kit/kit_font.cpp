@@ -127,6 +127,7 @@ const kit::Glyph& GlyphOf(kit::Font& font, uint32_t cp, const std::string& bytes
                 while (x < surface->w && row[x]) ++x;
                 glyph.spans.push_back(
                     kit::Span{static_cast<int16_t>(y), static_cast<int16_t>(start), static_cast<int16_t>(x - start)});
+                font.inkRows = std::max(font.inkRows, y + 1);
             }
         }
         SDL_UnlockSurface(surface);
@@ -136,10 +137,6 @@ const kit::Glyph& GlyphOf(kit::Font& font, uint32_t cp, const std::string& bytes
 }
 
 void BlitGlyph(const kit::Glyph& glyph, int left, int top, uint32_t color) {
-    if (glyph.spans.empty()) return;
-    // The spans run from the top row down: the rows they may write.
-    kit::Touched(std::clamp(top + glyph.spans.front().row, 0, ScreenHeight),
-                 std::clamp(top + glyph.spans.back().row + 1, 0, ScreenHeight));
     uint32_t* pixels = state.backBuffer.data();
     for (const kit::Span& span : glyph.spans) {
         int y = top + span.row;
@@ -152,6 +149,7 @@ void BlitGlyph(const kit::Glyph& glyph, int left, int top, uint32_t color) {
 
 void RenderText(kit::Font* font, int x, int y, const char* text, uint32_t color) {
     if (!font || !font->ttf) return;
+    const int top = y;
     int pen = x;
     std::string bytes;
     while (*text) {
@@ -165,6 +163,10 @@ void RenderText(kit::Font* font, int x, int y, const char* text, uint32_t color)
         BlitGlyph(glyph, pen + glyph.xOffset, y, color);
         pen += glyph.advance;
     }
+    // Every row the text's glyphs may have written, from the first line's top
+    // to the lowest ink of the last line.
+    kit::Touched(std::clamp(top, 0, ScreenHeight),
+                 static_cast<int>(std::clamp<long long>(static_cast<long long>(y) + font->inkRows, 0, ScreenHeight)));
 }
 
 int DrawText(int x, int y, const char* text, unsigned color, int font) {

@@ -43,6 +43,7 @@ struct Font {
     TTF_Font* ttf = nullptr;  // null when no face could be loaded: draws nothing
     int size = 0;
     int height = 0;
+    int inkRows = 0;  // rows below a line's top that any cached glyph reaches
     std::unordered_map<uint32_t, Glyph> glyphs;
 };
 

@@ -67,6 +67,10 @@ struct Headless {
     std::vector<int> randQueue;
     size_t randQueueNext = 0;
     std::vector<int> randLog;
+    // The check of the kit's record of changed rows (CheckChangedRows).
+    bool checkRows = false;
+    std::vector<uint32_t> lastShown;
+    int unrecordedChanges = 0;
 };
 
 Headless hs;
@@ -91,6 +95,21 @@ bool HeldNow(int slot) {
 
 // The first moment at which the window counts as gone (headless::WindowGone).
 long long GoneAt() { return std::min<long long>(hs.closeAt, static_cast<long long>(hs.timeLimit) + 1); }
+
+// A picture goes to the (imagined) window: with the check on, rows outside
+// top..bottom-1 must be as the last picture had them.
+void CheckShownRows(const uint32_t* pixels, int top, int bottom) {
+    if (!hs.checkRows) return;
+    const size_t count = static_cast<size_t>(kit::ScreenWidth) * kit::ScreenHeight;
+    if (hs.lastShown.size() == count) {
+        const size_t first = static_cast<size_t>(std::clamp(top, 0, kit::ScreenHeight)) * kit::ScreenWidth;
+        const size_t last = static_cast<size_t>(std::clamp(bottom, top, kit::ScreenHeight)) * kit::ScreenWidth;
+        const bool above = !std::equal(pixels, pixels + std::min(first, last), hs.lastShown.begin());
+        const bool below = !std::equal(pixels + last, pixels + count, hs.lastShown.begin() + static_cast<long>(last));
+        if (above || below) ++hs.unrecordedChanges;
+    }
+    hs.lastShown.assign(pixels, pixels + count);
+}
 
 void AddHold(int slot, int atMs, int holdMs) {
     long long up = static_cast<long long>(atMs) + holdMs;
@@ -135,7 +154,8 @@ void PlatformWait(int ms) {
     hs.now = static_cast<int>(std::min<long long>(end, INT_MAX));
 }
 
-void PlatformPresent(const uint32_t* /*pixels*/, int /*top*/, int /*bottom*/) {
+void PlatformPresent(const uint32_t* pixels, int top, int bottom) {
+    CheckShownRows(pixels, top, bottom);
     hs.frames.push_back(headless::Frame{hs.now, std::move(hs.pending)});
     hs.pending.clear();
     if (hs.frames.size() >= 4 * KeptFrames) hs.frames.erase(hs.frames.begin(), hs.frames.end() - KeptFrames);
@@ -144,7 +164,7 @@ void PlatformPresent(const uint32_t* /*pixels*/, int /*top*/, int /*bottom*/) {
 }
 
 // Frames are what the flips showed; front-screen drawing is not recorded.
-void PlatformShow(const uint32_t* /*pixels*/, int /*top*/, int /*bottom*/) {}
+void PlatformShow(const uint32_t* pixels, int top, int bottom) { CheckShownRows(pixels, top, bottom); }
 
 bool PlatformKeyDown(int code) { return code > 0 && code < 256 && HeldNow(code); }
 
@@ -254,6 +274,14 @@ const std::vector<Frame>& Frames() {
 }
 
 int FrameCount() { return hs.frameCount; }
+
+void CheckChangedRows(bool on) {
+    hs.checkRows = on;
+    hs.lastShown.clear();
+    hs.unrecordedChanges = 0;
+}
+
+int UnrecordedRowChanges() { return hs.unrecordedChanges; }
 
 const std::vector<DrawOp>& PendingOps() { return hs.pending; }
 
