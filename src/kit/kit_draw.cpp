@@ -21,9 +21,9 @@ using kit::state;
 
 namespace {
 
+// The caller notes the rows.
 void Plot(int x, int y, uint32_t color) {
     if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return;
-    kit::Touched(y, y + 1);
     state.backBuffer[y * ScreenWidth + x] = color;
 }
 
@@ -84,6 +84,7 @@ unsigned GetColor(int red, int green, int blue) {
 // Bresenham from the first point towards the second; the end point stays out.
 int DrawLine(int x1, int y1, int x2, int y2, unsigned color, int /*thickness*/) {
     if (kit::PlatformRecording()) kit::PlatformRecord(ShapeOp(kit::DrawOp::Line, x1, y1, x2, y2, color));
+    kit::Touched(std::clamp(std::min(y1, y2), 0, ScreenHeight), std::clamp(std::max(y1, y2), -1, ScreenHeight - 1) + 1);
     long long dx = std::llabs(static_cast<long long>(x2) - x1);
     long long dy = -std::llabs(static_cast<long long>(y2) - y1);
     int sx = x1 < x2 ? 1 : -1;

@@ -156,8 +156,11 @@ void PlatformWait(int ms) {
 
 void PlatformPresent(const uint32_t* pixels, int top, int bottom) {
     CheckShownRows(pixels, top, bottom);
+    // The next frame draws about as much again: room for it at once.
+    const size_t drawn = hs.pending.size();
     hs.frames.push_back(headless::Frame{hs.now, std::move(hs.pending)});
-    hs.pending.clear();
+    hs.pending = std::vector<headless::DrawOp>();
+    hs.pending.reserve(drawn);
     if (hs.frames.size() >= 4 * KeptFrames) hs.frames.erase(hs.frames.begin(), hs.frames.end() - KeptFrames);
     ++hs.frameCount;
     hs.now += 16;
