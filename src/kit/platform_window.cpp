@@ -110,15 +110,17 @@ constexpr Uint64 MinHoldMs = 40;
 // Without a working vertical sync a flip still lasts about one 60 Hz refresh.
 constexpr double RefreshMs = 1000.0 / 60.0;
 constexpr double FastFlipMs = 15.0;
-// An idle poll waits for input: keys, buttons and window events wake it at
-// once. Only a signal cannot wake it, so the wait is bounded: up to a frame
-// at first, then, once nothing has happened for a second, up to a quarter
-// second (the longest a termination request waits to be seen).
+// Keys, buttons and window events wake a wait in the event queue at once; a
+// signal does not, so no single wait lasts longer than this: the longest a
+// termination request waits to be seen.
+constexpr int SignalLatencyMs = 250;
+// An idle poll waits for input up to a frame at first, then, once nothing
+// has happened for a second, as long as a signal allows.
 constexpr int IdleStretchMs = 16;
 constexpr Uint64 LongIdleAfterMs = 1000;
-constexpr int LongIdleStretchMs = 250;
+constexpr int LongIdleStretchMs = SignalLatencyMs;
 // In the background only a signal can arrive unannounced.
-constexpr int InactiveWaitMs = 50;
+constexpr int InactiveWaitMs = SignalLatencyMs;
 constexpr int MouseButtons = 8;
 
 struct Button {
@@ -414,14 +416,13 @@ void HandleEvents(SDL_Event& event) {
 
 // Sleeps in the event queue for up to `ms`, handling events as they come:
 // ends early when the window goes and, with `untilInput`, when a key or
-// button changes. A signal does not wake the queue's wait; it is seen when
-// that wait ends, which is never more than `ms` later.
+// button changes.
 void WaitForEvents(int ms, bool untilInput) {
     const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(ms, 0));
     for (;;) {
         const Uint64 now = SDL_GetTicks64();
         if (Gone() || now >= deadline || (untilInput && win.inputChanged)) return;
-        Uint64 until = deadline;
+        Uint64 until = std::min(deadline, now + SignalLatencyMs);
         if (Uint64 release = NextPendingRelease(); release != 0) until = std::min(until, release);
         // A timeout of 0 would only pump and come straight back.
         SDL_Event event;
