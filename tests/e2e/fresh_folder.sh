@@ -1,7 +1,6 @@
 # A fresh folder: ESC on the first entrance ends the program, which leaves
-# the default wallet behind. A sanitized build checks for leaks here, and
-# the run prints nothing but the line about a missing sound card.
-LEAK_CHECK=1
+# the default wallet behind, and prints nothing but the line about a missing
+# sound card.
 source "$(dirname "$0")/lib.sh"
 
 start_display

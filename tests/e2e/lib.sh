@@ -71,8 +71,8 @@ copy_media() {
   cp "$SOURCE_DIR"/data/*.png "$SOURCE_DIR/data/oto.wav" "$WORK/data/"
 }
 
-# A sanitized program checks for leaks at its exit only in runs that set
-# LEAK_CHECK=1 before sourcing this file; a leak then makes the exit status
+# A sanitized program checks for leaks at its exit (unless a run sets
+# LEAK_CHECK=0 before sourcing this file); a leak then makes the exit status
 # non-zero. The suppressions cover only what system libraries keep.
 #
 # Under Xvfb SDL draws through Mesa's software GL driver (swrast_dri.so). The
@@ -82,7 +82,7 @@ copy_media() {
 # from the start (after the sanitizer's runtime, which must come first), it
 # stays to the end and what it keeps stays reachable; nothing else changes.
 LEAK_PRELOAD=
-if [ "${LEAK_CHECK:-0}" = 1 ]; then
+if [ "${LEAK_CHECK:-1}" = 1 ]; then
   LEAK_OPTIONS=detect_leaks=1
   case "${LSAN_OPTIONS:-}" in
     *suppressions=*) ;;

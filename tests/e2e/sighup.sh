@@ -1,13 +1,12 @@
 # A closed terminal (SIGHUP) ends the program as SIGTERM does: normally, with
 # status 0, at the entrance, during play and at the game-over screens, where
-# the game over is still recorded. Leaks are checked on every exit.
+# the game over is still recorded.
 #   entrance: the default wallet, untouched
 #   play: the wallet as the entrance left it (nothing settles a machine whose
 #     run is cut short)
 #   game over: funds 1 buy one machine that misses every game; after 15 games
 #     (47 - 45 = 2 coins) nothing is left to invest: game over number 1, funds
 #     back to 30, days back to 0, best days 1, best coins in hand 44
-LEAK_CHECK=1
 source "$(dirname "$0")/lib.sh"
 
 # fresh_data: the working folder's data as at a first start, with the media.
