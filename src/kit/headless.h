@@ -12,19 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/platform.h"
+
 namespace headless {
 
-struct DrawOp {
-    enum Kind { Clear, Text, Line, Box, Graph };
-    Kind kind = Clear;
-    int x = 0, y = 0;    // text, graph: top-left; line, box: first corner
-    int x2 = 0, y2 = 0;  // line, box: second corner
-    unsigned color = 0;  // GetColor value
-    int font = -1;       // text: font handle, DX_DEFAULT_FONT_HANDLE for the default font
-    int handle = 0;      // graph: image handle
-    int fill = 0;        // box: fill flag
-    std::string text;    // text: UTF-8 as drawn (formats already applied)
-};
+// One recorded drawing operation (kind, corners, colour, font, text, ...).
+using DrawOp = kit::DrawOp;
 
 struct Frame {
     int timeMs = 0;             // virtual time of the flip
@@ -100,6 +93,13 @@ KitSettings Settings();
 const std::vector<Frame>& Frames();
 int FrameCount();
 const std::vector<DrawOp>& PendingOps();  // drawn since the last flip
+
+// The window half sends only the rows the kit noted as changed since the
+// last picture. With the check on, every flip compares the whole picture
+// with the one before and counts the flips where a row outside the noted
+// ones changed: each would have left a stale row on the real window.
+void CheckChangedRows(bool on);
+int UnrecordedRowChanges();
 const std::vector<SoundPlay>& SoundsPlayed();
 int SoundLengthMs(int handle);  // length the blocking play waits for
 

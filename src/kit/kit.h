@@ -54,6 +54,7 @@ constexpr int KEY_INPUT_RIGHT = 205;
 constexpr int KEY_INPUT_DELETE = 211;
 
 constexpr int DX_SCREEN_BACK = -2;
+constexpr int DX_SCREEN_FRONT = -4;  // the kit's first target: drawing shows at the next message pump
 constexpr int DX_DEFAULT_FONT_HANDLE = -1;
 constexpr int DX_CHECKINPUT_KEY = 1;
 constexpr int DX_CHECKINPUT_PAD = 2;
@@ -79,7 +80,7 @@ int SetWindowScale(int scale);
 
 // [SECTION] message pump and waits
 int ProcessMessage();  // 0, or -1 for good once the window is gone
-void Sleep(int ms);
+void Sleep(int ms);      // the pause of a polling loop: ends early when an input changes
 int WaitTimer(int ms);  // waits the full time, pumping messages
 int WaitKey();          // all inputs released, then one pressed
 int GetNowCount();      // milliseconds on the kit's clock

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
 
 #include "kit/kit.h"
 #include "kit/kit_state.h"
@@ -26,36 +27,58 @@ using kit::state;
 
 // [SECTION] start-up and shut-down
 
+// The title names the window and the single-copy lock.
 int SetMainWindowText(const char* title) {
     state.title = title ? title : "";
     return 0;
 }
 
+// 0 opens the window over the whole screen.
 int ChangeWindowMode(int windowed) {
     state.windowed = windowed;
     return 0;
 }
 
+// With 0 the window's close button, Alt+F4 and the system menu do nothing.
 int SetWindowUserCloseEnableFlag(int enable) {
     state.userCloseEnabled = enable;
+    if (state.initialised) kit::PlatformSetCloseEnabled(enable != 0);
     return 0;
 }
 
-// The kit writes no log either way.
+// With 0 the libraries under the kit (video, sound) print nothing of their
+// own; the kit's few lines about failures that stop the program stay.
+// Read when the window opens.
 int SetOutApplicationLogValidFlag(int valid) {
     state.logEnabled = valid;
     return 0;
 }
 
+// Without a face for the texts the window half does not start: the player
+// would see screens without a word on them.
 int DxLib_Init() {
     if (state.initialised) return 0;
-    if (!kit::PlatformInit(state.title.c_str())) return -1;
+    state.ttfStarted = TTF_Init() == 0;
+    const bool fontFound = kit::OpenDefaultFont();
+    kit::StartSettings settings;
+    settings.title = state.title;
+    settings.windowed = state.windowed != 0;
+    settings.userCloseEnabled = state.userCloseEnabled != 0;
+    settings.logEnabled = state.logEnabled != 0;
+    settings.cursorVisible = state.mouseVisible != 0;
+    settings.fontFound = fontFound;
+    settings.scale = state.windowScale;
+    if (!kit::PlatformInit(settings)) {
+        kit::ReleaseFonts();
+        if (state.ttfStarted) TTF_Quit();
+        state.ttfStarted = false;
+        return -1;
+    }
     state.initialised = true;
     state.windowGone = false;
-    state.ttfStarted = TTF_Init() == 0;
     state.rng.seed(state.seedFixed ? state.fixedSeed : kit::PlatformSeed());
     std::fill(state.backBuffer.begin(), state.backBuffer.end(), 0u);
-    kit::OpenDefaultFont();
+    kit::TouchedAll();
     return 0;
 }
 
@@ -84,13 +107,18 @@ int SetWindowScale(int scale) {
     return 0;
 }
 
+// The back screen (shown by ScreenFlip) or the front screen (each drawing
+// shows at the next message pump); any other screen is refused.
 int SetDrawScreen(int screen) {
+    if (screen != DX_SCREEN_BACK && screen != DX_SCREEN_FRONT) return -1;
     state.drawScreen = screen;
     return 0;
 }
 
+// Shows or hides the mouse cursor over the window.
 int SetMouseDispFlag(int visible) {
     state.mouseVisible = visible;
+    if (state.initialised) kit::PlatformSetCursorVisible(visible != 0);
     return 0;
 }
 
@@ -98,6 +126,10 @@ int SetMouseDispFlag(int visible) {
 
 int ProcessMessage() {
     if (state.windowGone) return -1;
+    if (state.drawScreen == DX_SCREEN_FRONT && kit::AnythingTouched()) {
+        kit::PlatformShow(state.backBuffer.data(), state.dirtyTop, state.dirtyBottom);
+        kit::Shown();
+    }
     if (!kit::PlatformPump()) {
         state.windowGone = true;
         return -1;
@@ -105,15 +137,17 @@ int ProcessMessage() {
     return 0;
 }
 
-void Sleep(int ms) { kit::PlatformSleep(ms); }
+// The pause of the program's polling loops: it ends early when an input
+// changes and stretches while nothing happens (PlatformIdle).
+void Sleep(int ms) { kit::PlatformIdle(ms); }
 
 int GetNowCount() { return kit::PlatformNow(); }
 
 int WaitTimer(int ms) {
-    int start = kit::PlatformNow();
-    while (kit::PlatformNow() - start < ms) {
+    const int start = kit::PlatformNow();
+    for (int left = ms; left > 0; left = ms - (kit::PlatformNow() - start)) {
         ProcessMessage();
-        kit::PlatformSleep(1);
+        kit::PlatformWait(left);
     }
     return 0;
 }
@@ -122,13 +156,13 @@ int WaitKey() {
     for (;;) {
         if (ProcessMessage() != 0) return 0;
         if (CheckHitKeyAll(DX_CHECKINPUT_ALL) == 0) break;
-        kit::PlatformSleep(1);
+        kit::PlatformIdle(1);
     }
     for (;;) {
         if (ProcessMessage() != 0) return 0;
         int key = CheckHitKeyAll(DX_CHECKINPUT_ALL);
         if (key != 0) return key;
-        kit::PlatformSleep(1);
+        kit::PlatformIdle(1);
     }
 }
 
@@ -145,8 +179,8 @@ int GetDateTime(DATEDATA* date) {
 // [SECTION] random numbers
 
 int GetRand(int max) {
-    if (state.logRand) state.randLog.push_back(max);
-    if (state.randQueueNext < state.randQueue.size()) return state.randQueue[state.randQueueNext++];
+    int scripted = 0;
+    if (kit::PlatformScriptedRand(max, scripted)) return scripted;
     if (max <= 0) return 0;
     // A distribution over the exact range: no modulo bias.
     std::uniform_int_distribution<int> range(0, max);

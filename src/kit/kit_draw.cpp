@@ -21,6 +21,7 @@ using kit::state;
 
 namespace {
 
+// The caller notes the rows.
 void Plot(int x, int y, uint32_t color) {
     if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return;
     state.backBuffer[y * ScreenWidth + x] = color;
@@ -33,19 +34,21 @@ void FillRect(long long x0, long long y0, long long x1, long long y1, uint32_t c
     const int top = static_cast<int>(std::clamp<long long>(y0, 0, ScreenHeight));
     const int bottom = static_cast<int>(std::clamp<long long>(y1, 0, ScreenHeight));
     if (left >= right) return;
+    kit::Touched(top, bottom);
     for (int y = top; y < bottom; ++y)
         std::fill(state.backBuffer.begin() + y * ScreenWidth + left, state.backBuffer.begin() + y * ScreenWidth + right,
                   color);
 }
 
-headless::DrawOp ShapeOp(headless::DrawOp::Kind kind, int x1, int y1, int x2, int y2, unsigned color) {
-    headless::DrawOp op;
+kit::DrawOp ShapeOp(kit::DrawOp::Kind kind, int x1, int y1, int x2, int y2, unsigned color, int fill = 0) {
+    kit::DrawOp op;
     op.kind = kind;
     op.x = x1;
     op.y = y1;
     op.x2 = x2;
     op.y2 = y2;
     op.color = color;
+    op.fill = fill;
     return op;
 }
 
@@ -61,14 +64,14 @@ void ReleaseImages() { state.images.clear(); }
 
 int ClearDrawScreen() {
     std::fill(state.backBuffer.begin(), state.backBuffer.end(), 0u);
-    headless::DrawOp op;
-    op.kind = headless::DrawOp::Clear;
-    kit::PlatformRecord(op);
+    kit::TouchedAll();
+    if (kit::PlatformRecording()) kit::PlatformRecord(kit::DrawOp{});  // kind Clear
     return 0;
 }
 
 int ScreenFlip() {
-    kit::PlatformPresent(state.backBuffer.data());
+    kit::PlatformPresent(state.backBuffer.data(), state.dirtyTop, state.dirtyBottom);
+    kit::Shown();
     return 0;
 }
 
@@ -80,7 +83,8 @@ unsigned GetColor(int red, int green, int blue) {
 
 // Bresenham from the first point towards the second; the end point stays out.
 int DrawLine(int x1, int y1, int x2, int y2, unsigned color, int /*thickness*/) {
-    kit::PlatformRecord(ShapeOp(headless::DrawOp::Line, x1, y1, x2, y2, color));
+    if (kit::PlatformRecording()) kit::PlatformRecord(ShapeOp(kit::DrawOp::Line, x1, y1, x2, y2, color));
+    kit::Touched(std::clamp(std::min(y1, y2), 0, ScreenHeight), std::clamp(std::max(y1, y2), -1, ScreenHeight - 1) + 1);
     long long dx = std::llabs(static_cast<long long>(x2) - x1);
     long long dy = -std::llabs(static_cast<long long>(y2) - y1);
     int sx = x1 < x2 ? 1 : -1;
@@ -104,9 +108,7 @@ int DrawLine(int x1, int y1, int x2, int y2, unsigned color, int /*thickness*/) 
 
 // Covers x1..x2-1 and y1..y2-1: filled, or its outline only.
 int DrawBox(int x1, int y1, int x2, int y2, unsigned color, int fill) {
-    headless::DrawOp op = ShapeOp(headless::DrawOp::Box, x1, y1, x2, y2, color);
-    op.fill = fill;
-    kit::PlatformRecord(op);
+    if (kit::PlatformRecording()) kit::PlatformRecord(ShapeOp(kit::DrawOp::Box, x1, y1, x2, y2, color, fill));
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (x1 == x2 || y1 == y2) return 0;
@@ -153,12 +155,14 @@ int DeleteGraph(int image, int /*logOutFlag*/) {
 
 // Transparent pixels (alpha 0) stay out; partly transparent ones blend.
 int DrawGraph(int x, int y, int image, int transFlag) {
-    headless::DrawOp op;
-    op.kind = headless::DrawOp::Graph;
-    op.x = x;
-    op.y = y;
-    op.handle = image;
-    kit::PlatformRecord(op);
+    if (kit::PlatformRecording()) {
+        kit::DrawOp op;
+        op.kind = kit::DrawOp::Graph;
+        op.x = x;
+        op.y = y;
+        op.handle = image;
+        kit::PlatformRecord(std::move(op));
+    }
     auto found = state.images.find(image);
     if (found == state.images.end()) return -1;
     const kit::Image& img = found->second;
@@ -168,7 +172,8 @@ int DrawGraph(int x, int y, int image, int transFlag) {
     const int y1 = static_cast<int>(std::clamp(ScreenHeight - top, 0LL, static_cast<long long>(img.height)));
     const int x0 = static_cast<int>(std::clamp(-left, 0LL, static_cast<long long>(img.width)));
     const int x1 = static_cast<int>(std::clamp(ScreenWidth - left, 0LL, static_cast<long long>(img.width)));
-    if (x0 >= x1) return 0;
+    if (x0 >= x1 || y0 >= y1) return 0;
+    kit::Touched(static_cast<int>(top + y0), static_cast<int>(top + y1));
     for (int row = y0; row < y1; ++row) {
         const uint32_t* src = img.pixels.data() + static_cast<size_t>(row) * img.width;
         uint32_t* dst = state.backBuffer.data() + static_cast<long long>(top + row) * ScreenWidth;

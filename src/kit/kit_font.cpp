@@ -127,6 +127,7 @@ const kit::Glyph& GlyphOf(kit::Font& font, uint32_t cp, const std::string& bytes
                 while (x < surface->w && row[x]) ++x;
                 glyph.spans.push_back(
                     kit::Span{static_cast<int16_t>(y), static_cast<int16_t>(start), static_cast<int16_t>(x - start)});
+                font.inkRows = std::max(font.inkRows, y + 1);
             }
         }
         SDL_UnlockSurface(surface);
@@ -141,12 +142,14 @@ void BlitGlyph(const kit::Glyph& glyph, int left, int top, uint32_t color) {
         int y = top + span.row;
         if (y < 0 || y >= ScreenHeight) continue;
         int x0 = std::max(left + span.x, 0), x1 = std::min(left + span.x + span.length, ScreenWidth);
-        if (x0 < x1) std::fill(pixels + y * ScreenWidth + x0, pixels + y * ScreenWidth + x1, color);
+        if (x0 >= x1) continue;
+        std::fill(pixels + y * ScreenWidth + x0, pixels + y * ScreenWidth + x1, color);
     }
 }
 
 void RenderText(kit::Font* font, int x, int y, const char* text, uint32_t color) {
     if (!font || !font->ttf) return;
+    const int top = y;
     int pen = x;
     std::string bytes;
     while (*text) {
@@ -160,35 +163,42 @@ void RenderText(kit::Font* font, int x, int y, const char* text, uint32_t color)
         BlitGlyph(glyph, pen + glyph.xOffset, y, color);
         pen += glyph.advance;
     }
+    // Every row the text's glyphs may have written, from the first line's top
+    // to the lowest ink of the last line.
+    kit::Touched(std::clamp(top, 0, ScreenHeight),
+                 static_cast<int>(std::clamp<long long>(static_cast<long long>(y) + font->inkRows, 0, ScreenHeight)));
 }
 
 int DrawText(int x, int y, const char* text, unsigned color, int font) {
     if (!text) text = "";
-    headless::DrawOp op;
-    op.kind = headless::DrawOp::Text;
-    op.x = x;
-    op.y = y;
-    op.color = color;
-    op.font = font;
-    op.text = text;
-    kit::PlatformRecord(op);
+    if (kit::PlatformRecording()) {
+        kit::DrawOp op;
+        op.kind = kit::DrawOp::Text;
+        op.x = x;
+        op.y = y;
+        op.color = color;
+        op.font = font;
+        op.text = text;
+        kit::PlatformRecord(std::move(op));
+    }
     RenderText(FontOf(font), x, y, text, color & 0xffffff);
     return 0;
 }
 
-std::string Format(const char* format, va_list args) {
-    if (!format) return std::string();
+// A formatted text, drawn from a buffer on the stack unless it is long.
+int DrawFormatted(int x, int y, unsigned color, int font, const char* format, va_list args) {
+    if (!format) return DrawText(x, y, "", color, font);
     char small[256];
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
-    if (length < 0) return std::string();
-    if (static_cast<size_t>(length) < sizeof small) return std::string(small, length);
+    if (length < 0) return DrawText(x, y, "", color, font);
+    if (static_cast<size_t>(length) < sizeof small) return DrawText(x, y, small, color, font);
     std::string text(static_cast<size_t>(length) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(length);
-    return text;
+    return DrawText(x, y, text.c_str(), color, font);
 }
 
 }  // namespace
@@ -243,7 +253,7 @@ int TextWidth(int handle, const char* text) {
 // is always plain and unsmoothed.
 int CreateFontToHandle(const char* face, int size, int thickness, int /*fontType*/, int /*charSet*/,
                        int /*edgeSize*/, int /*italic*/, int /*handle*/) {
-    state.fontRequests.push_back(headless::FontRequest{size, thickness});
+    kit::PlatformFontRequested(size, thickness);
     auto font = OpenFont(face, size);
     if (!font->ttf) return -1;
     int handle = state.nextFont++;
@@ -258,9 +268,9 @@ int DrawString(int x, int y, const char* text, unsigned color, unsigned /*edgeCo
 int DrawFormatString(int x, int y, unsigned color, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = Format(format, args);
+    int result = DrawFormatted(x, y, color, DX_DEFAULT_FONT_HANDLE, format, args);
     va_end(args);
-    return DrawText(x, y, text.c_str(), color, DX_DEFAULT_FONT_HANDLE);
+    return result;
 }
 
 int DrawStringToHandle(int x, int y, const char* text, unsigned color, int font, unsigned /*edgeColor*/,
@@ -271,7 +281,7 @@ int DrawStringToHandle(int x, int y, const char* text, unsigned color, int font,
 int DrawFormatStringToHandle(int x, int y, unsigned color, int font, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = Format(format, args);
+    int result = DrawFormatted(x, y, color, font, format, args);
     va_end(args);
-    return DrawText(x, y, text.c_str(), color, font);
+    return result;
 }

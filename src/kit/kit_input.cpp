@@ -87,6 +87,13 @@ void RestoreRows(const std::vector<uint32_t>& frozen, int top, int bottom) {
     bottom = std::clamp(bottom, top, kit::ScreenHeight);
     std::copy(frozen.begin() + top * kit::ScreenWidth, frozen.begin() + bottom * kit::ScreenWidth,
               state.backBuffer.begin() + top * kit::ScreenWidth);
+    kit::Touched(top, bottom);
+}
+
+// The screen as it was when the entry started.
+void RestoreScreen(const std::vector<uint32_t>& frozen) {
+    state.backBuffer = frozen;
+    kit::TouchedAll();
 }
 
 void DrawField(const NumberField& field, int x, int y) {
@@ -143,11 +150,11 @@ int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
         for (int code = 1; code < 256; ++code) {
             if (!current[code] || previous[code]) continue;
             if (code == KEY_INPUT_ESCAPE && cancelValidFlag) {
-                state.backBuffer = frozen;
+                RestoreScreen(frozen);
                 return min - 1;
             }
             if (EditField(field, code, max, min, result)) {
-                state.backBuffer = frozen;
+                RestoreScreen(frozen);
                 return result;
             }
         }
@@ -155,8 +162,8 @@ int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
         RestoreRows(frozen, y, y + FieldHeight());
         DrawField(field, x, y);
         ScreenFlip();
-        kit::PlatformSleep(1);
+        kit::PlatformIdle(1);
     }
-    state.backBuffer = frozen;
+    RestoreScreen(frozen);
     return min - 1;
 }

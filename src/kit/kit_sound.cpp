@@ -64,15 +64,13 @@ int DeleteSoundMem(int sound, int /*logOutFlag*/) { return state.sounds.erase(so
 int PlaySoundMem(int sound, int playType, int /*topPositionFlag*/) {
     auto found = state.sounds.find(sound);
     if (found == state.sounds.end()) return -1;
-    int start = kit::PlatformNow();
-    int length = kit::SoundLengthMs(sound);
-    state.playingHandle = sound;
-    state.playingType = playType;
-    kit::PlatformStartSound(found->second.samples.data(), found->second.frames);
+    const int start = kit::PlatformNow();
+    const int length = kit::SoundLengthMs(sound);
+    kit::PlatformStartSound(sound, playType, found->second.samples.data(), found->second.frames);
     if (playType != DX_PLAYTYPE_NORMAL) return 0;
-    while (kit::PlatformNow() - start < length) {
+    for (int left = length; left > 0; left = length - (kit::PlatformNow() - start)) {
         if (ProcessMessage() != 0) break;
-        kit::PlatformSleep(1);
+        kit::PlatformWait(left);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/kit.h"
 #include "kit/platform.h"
 
 namespace kit {
@@ -22,8 +23,6 @@ namespace kit {
 constexpr int FirstImageHandle = 0x10000;
 constexpr int FirstSoundHandle = 0x20000;
 constexpr int FirstFontHandle = 0x30000;
-
-constexpr int SoundRate = 44100;
 
 // A run of lit pixels in one row of a glyph.
 struct Span {
@@ -44,6 +43,7 @@ struct Font {
     TTF_Font* ttf = nullptr;  // null when no face could be loaded: draws nothing
     int size = 0;
     int height = 0;
+    int inkRows = 0;  // rows below a line's top that any cached glyph reaches
     std::unordered_map<uint32_t, Glyph> glyphs;
 };
 
@@ -59,12 +59,13 @@ struct Sound {
 };
 
 struct KitState {
-    // Settings told before start-up; kept for the run.
+    // Settings told before start-up (the window opens with them); the close
+    // flag, the drawing target and the cursor flag also change it later.
     std::string title;
     int windowed = 1;
     int userCloseEnabled = 1;
     int logEnabled = 1;
-    int drawScreen = 0;
+    int drawScreen = DX_SCREEN_FRONT;
     int mouseVisible = 1;
     bool seedFixed = false;  // SetRandomSeed was told: the clock is not asked
     uint32_t fixedSeed = 0;
@@ -75,14 +76,16 @@ struct KitState {
     bool ttfStarted = false;
 
     std::vector<uint32_t> backBuffer = std::vector<uint32_t>(ScreenWidth * ScreenHeight, 0);
+    // Rows dirtyTop..dirtyBottom-1 may have changed since the back buffer was
+    // last shown; the rows outside are as shown. Empty when nothing changed.
+    int dirtyTop = 0;
+    int dirtyBottom = 0;
 
     std::unique_ptr<Font> defaultFont;
     std::map<int, std::unique_ptr<Font>> fonts;
     int nextFont = FirstFontHandle;
     std::string fontPath;  // the face found at start-up, empty when none
     long fontIndex = 0;
-    // Every CreateFontToHandle call, for the headless half's report.
-    std::vector<headless::FontRequest> fontRequests;
 
     std::map<int, Image> images;
     int nextImage = FirstImageHandle;
@@ -90,16 +93,6 @@ struct KitState {
     int nextSound = FirstSoundHandle;
 
     std::mt19937 rng;
-    // Results handed out before the generator, and the log of every GetRand
-    // argument; only the headless half fills the queue or turns the log on.
-    std::vector<int> randQueue;
-    size_t randQueueNext = 0;
-    bool logRand = false;
-    std::vector<int> randLog;
-
-    // The sound being started, for the headless half's record of plays.
-    int playingHandle = 0;
-    int playingType = 0;
 };
 
 extern KitState state;
@@ -114,5 +107,20 @@ void ResetKit();
 int SoundLengthMs(int handle);  // -1 for an unknown handle
 int FontLineHeight(int handle);   // 0 when the font draws nothing
 int TextWidth(int handle, const char* text);
+
+// Every write into the back buffer notes its rows (already on the screen).
+inline void Touched(int top, int bottom) {
+    if (top >= bottom) return;
+    if (state.dirtyTop >= state.dirtyBottom) {
+        state.dirtyTop = top;
+        state.dirtyBottom = bottom;
+        return;
+    }
+    if (top < state.dirtyTop) state.dirtyTop = top;
+    if (bottom > state.dirtyBottom) state.dirtyBottom = bottom;
+}
+inline void TouchedAll() { Touched(0, ScreenHeight); }
+inline bool AnythingTouched() { return state.dirtyTop < state.dirtyBottom; }
+inline void Shown() { state.dirtyTop = state.dirtyBottom = 0; }
 
 }  // namespace kit

@@ -4,35 +4,92 @@
 // random numbers) is written once and calls only what is below. Each half
 // implements all of it: platform_window.cpp over an SDL window and audio
 // device, platform_headless.cpp over a virtual clock and a script.
-// Internal to src/kit/.
+// Internal to src/kit/ (the headless controls show DrawOp to the tests).
+//
+// [SECTION] what the seam carries
+// [SECTION] start-up and settings
+// [SECTION] pump, clock and waits
+// [SECTION] picture, input, sound, random numbers, recording
 #pragma once
 
 #include <cstdint>
-
-#include "kit/headless.h"
+#include <string>
 
 namespace kit {
 
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;
+constexpr int SoundRate = 44100;  // decoded sound: 16-bit signed stereo at this rate
 
-// Start-up: take the per-user single-copy lock, open the window titled
-// `title` (UTF-8), take SIGINT/SIGTERM. False when the kit cannot start
-// (another copy runs, no video). Shut-down releases all of it.
-bool PlatformInit(const char* title);
+// [SECTION] what the seam carries
+
+// One drawing operation as the program asked for it. Built only while the
+// half records (PlatformRecording): the real window draws from the back
+// buffer alone and never pays for these.
+struct DrawOp {
+    enum Kind { Clear, Text, Line, Box, Graph };
+    Kind kind = Clear;
+    int x = 0, y = 0;    // text, graph: top-left; line, box: first corner
+    int x2 = 0, y2 = 0;  // line, box: second corner
+    unsigned color = 0;  // GetColor value
+    int font = -1;       // text: font handle, DX_DEFAULT_FONT_HANDLE for the default font
+    int handle = 0;      // graph: image handle
+    int fill = 0;        // box: fill flag
+    std::string text;    // text: UTF-8 as drawn (formats already applied)
+};
+
+// What the program told the kit before it started; the window opens with it.
+struct StartSettings {
+    int scale = 1;  // the window's first size, as a multiple of the screen
+    std::string title;            // UTF-8; also names the single-copy lock
+    bool windowed = true;         // false: the whole screen
+    bool userCloseEnabled = true;  // false: the close button does nothing
+    bool logEnabled = true;       // false: the libraries under the kit print nothing
+    bool cursorVisible = true;
+    bool fontFound = true;        // a face for the texts exists
+};
+
+// [SECTION] start-up and settings
+
+// Take the per-user single-copy lock, open the window, take SIGINT, SIGTERM
+// and SIGHUP. False, after one line on stderr from the window half, when the
+// kit cannot start (another copy runs, no display, no font). Shut-down
+// releases all of it.
+bool PlatformInit(const StartSettings& settings);
 void PlatformShutdown();
+
+// Changes after start-up (before it, the start settings carry them).
+void PlatformSetCloseEnabled(bool enabled);
+void PlatformSetCursorVisible(bool visible);
+
+// [SECTION] pump, clock and waits
 
 // Handle pending events. False once the window is gone (for good).
 // While the window is inactive or minimised it blocks until it is active again.
 bool PlatformPump();
 
-// Milliseconds since start-up, and a pause of ms milliseconds.
+// Milliseconds since start-up.
 int PlatformNow();
-void PlatformSleep(int ms);
+
+// The pause of a loop that polls for input. The headless clock moves by ms.
+// The window wakes as soon as an input changes, and when nothing has changed
+// since the previous pause (no key, no button, no flip) it goes on waiting
+// for input up to a frame, so an idle wait costs next to nothing.
+void PlatformIdle(int ms);
+
+// A timed pause that handles window events meanwhile; it ends early at the
+// moment the window goes, and is a plain pause once the window is gone.
+void PlatformWait(int ms);
+
+// [SECTION] picture, input, sound, random numbers, recording
 
 // Show the finished back buffer (ScreenWidth x ScreenHeight, 0x00RRGGBB) and
-// wait for the display's vertical sync.
-void PlatformPresent(const uint32_t* pixels);
+// wait for the display's vertical sync. Only rows top..bottom-1 may differ
+// from the picture shown last (an empty range: none). A picture equal to the
+// one on show is not sent again; the frame still takes its time.
+void PlatformPresent(const uint32_t* pixels, int top, int bottom);
+// Show it now, without waiting: drawing aimed at the front screen.
+void PlatformShow(const uint32_t* pixels, int top, int bottom);
 
 // Input state. Key codes are the kit's scan codes (kit.h).
 bool PlatformKeyDown(int code);
@@ -41,16 +98,22 @@ bool PlatformMouseButtonDown();
 // Told after every CheckHitKeyAll with whether any input was down.
 void PlatformInputScanned(bool anyDown);
 
-// Start playing decoded sound (16-bit signed stereo at 44100 Hz). The caller
-// times blocking plays itself from the sound's length; without an audio
-// device this does nothing.
-void PlatformStartSound(const int16_t* samples, int frames);
+// Start playing decoded sound `handle` (16-bit signed stereo at SoundRate).
+// The caller times blocking plays itself from the sound's length; without an
+// audio device this plays nothing.
+void PlatformStartSound(int handle, int playType, const int16_t* samples, int frames);
 
 // A seed for the random generator, read once at start-up.
 uint32_t PlatformSeed();
+// Told of every GetRand; true when the half answers with a scripted value.
+bool PlatformScriptedRand(int max, int& value);
 
-// Every draw operation of the shared code is reported here, so the headless
-// half can record it; the window half ignores it.
-void PlatformRecord(const headless::DrawOp& op);
+// Told of every CreateFontToHandle.
+void PlatformFontRequested(int size, int thickness);
+
+// Whether the half keeps the drawing operations; when it does, every one of
+// them is handed over here.
+bool PlatformRecording();
+void PlatformRecord(DrawOp&& op);
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 // The headless platform half: no window, no audio device, no video. Time is
 // a virtual clock that only sleeps, flips and blocking plays advance; input
-// comes from timed and queued scripts; every flipped frame is recorded.
+// comes from timed and queued scripts; random numbers from a queue first;
+// every flipped frame, font request and sound play is recorded.
 //
 // [SECTION] state        the one record of this half, wiped by Reset
 // [SECTION] the platform seam
@@ -46,6 +47,7 @@ struct Headless {
     int now = 0;
     bool running = false;
     headless::KitSettings atInit;  // the kit's settings when the window opened
+    std::vector<headless::FontRequest> fontRequests;
     std::vector<Hold> holds;
     bool down[Slots] = {};
     int downAt = -1;  // the time `down` was worked out for; -1 after a script change
@@ -61,6 +63,14 @@ struct Headless {
     int frameCount = 0;
     std::vector<headless::DrawOp> pending;
     std::vector<headless::SoundPlay> sounds;
+    // Results handed out before the generator, and every GetRand argument.
+    std::vector<int> randQueue;
+    size_t randQueueNext = 0;
+    std::vector<int> randLog;
+    // The check of the kit's record of changed rows (CheckChangedRows).
+    bool checkRows = false;
+    std::vector<uint32_t> lastShown;
+    int unrecordedChanges = 0;
 };
 
 Headless hs;
@@ -83,6 +93,24 @@ bool HeldNow(int slot) {
     return hs.down[slot];
 }
 
+// The first moment at which the window counts as gone (headless::WindowGone).
+long long GoneAt() { return std::min<long long>(hs.closeAt, static_cast<long long>(hs.timeLimit) + 1); }
+
+// A picture goes to the (imagined) window: with the check on, rows outside
+// top..bottom-1 must be as the last picture had them.
+void CheckShownRows(const uint32_t* pixels, int top, int bottom) {
+    if (!hs.checkRows) return;
+    const size_t count = static_cast<size_t>(kit::ScreenWidth) * kit::ScreenHeight;
+    if (hs.lastShown.size() == count) {
+        const size_t first = static_cast<size_t>(std::clamp(top, 0, kit::ScreenHeight)) * kit::ScreenWidth;
+        const size_t last = static_cast<size_t>(std::clamp(bottom, top, kit::ScreenHeight)) * kit::ScreenWidth;
+        const bool above = !std::equal(pixels, pixels + std::min(first, last), hs.lastShown.begin());
+        const bool below = !std::equal(pixels + last, pixels + count, hs.lastShown.begin() + static_cast<long>(last));
+        if (above || below) ++hs.unrecordedChanges;
+    }
+    hs.lastShown.assign(pixels, pixels + count);
+}
+
 void AddHold(int slot, int atMs, int holdMs) {
     long long up = static_cast<long long>(atMs) + holdMs;
     hs.holds.push_back(Hold{slot, atMs, up > INT_MAX ? INT_MAX : static_cast<int>(up)});
@@ -95,33 +123,51 @@ void AddHold(int slot, int atMs, int holdMs) {
 
 namespace kit {
 
-bool PlatformInit(const char* title) {
+bool PlatformInit(const StartSettings& settings) {
     if (hs.otherCopyRunning) return false;
     hs.running = true;
-    hs.atInit.title = title ? title : "";
-    hs.atInit.windowed = state.windowed;
-    hs.atInit.userCloseEnabled = state.userCloseEnabled;
-    hs.atInit.logEnabled = state.logEnabled;
+    hs.atInit.title = settings.title;
+    hs.atInit.windowed = settings.windowed;
+    hs.atInit.userCloseEnabled = settings.userCloseEnabled;
+    hs.atInit.logEnabled = settings.logEnabled;
     return true;
 }
 
 void PlatformShutdown() { hs.running = false; }
 
+// Reported as they stand by Settings().
+void PlatformSetCloseEnabled(bool) {}
+void PlatformSetCursorVisible(bool) {}
+
 bool PlatformPump() { return !headless::WindowGone(); }
 
 int PlatformNow() { return hs.now; }
 
-void PlatformSleep(int ms) {
+void PlatformIdle(int ms) {
     if (ms > 0) hs.now += ms;
 }
 
-void PlatformPresent(const uint32_t* /*pixels*/) {
+void PlatformWait(int ms) {
+    if (ms <= 0) return;
+    long long end = static_cast<long long>(hs.now) + ms;
+    if (!headless::WindowGone()) end = std::min(end, GoneAt());
+    hs.now = static_cast<int>(std::min<long long>(end, INT_MAX));
+}
+
+void PlatformPresent(const uint32_t* pixels, int top, int bottom) {
+    CheckShownRows(pixels, top, bottom);
+    // The next frame draws about as much again: room for it at once.
+    const size_t drawn = hs.pending.size();
     hs.frames.push_back(headless::Frame{hs.now, std::move(hs.pending)});
-    hs.pending.clear();
+    hs.pending = std::vector<headless::DrawOp>();
+    hs.pending.reserve(drawn);
     if (hs.frames.size() >= 4 * KeptFrames) hs.frames.erase(hs.frames.begin(), hs.frames.end() - KeptFrames);
     ++hs.frameCount;
     hs.now += 16;
 }
+
+// Frames are what the flips showed; front-screen drawing is not recorded.
+void PlatformShow(const uint32_t* pixels, int top, int bottom) { CheckShownRows(pixels, top, bottom); }
 
 bool PlatformKeyDown(int code) { return code > 0 && code < 256 && HeldNow(code); }
 
@@ -140,13 +186,26 @@ void PlatformInputScanned(bool anyDown) {
     hs.lastTapUp = hs.now + 1 + tap.holdMs;
 }
 
-void PlatformStartSound(const int16_t* /*samples*/, int /*frames*/) {
-    hs.sounds.push_back(headless::SoundPlay{hs.now, state.playingHandle, state.playingType});
+void PlatformStartSound(int handle, int playType, const int16_t* /*samples*/, int /*frames*/) {
+    hs.sounds.push_back(headless::SoundPlay{hs.now, handle, playType});
 }
 
 uint32_t PlatformSeed() { return hs.seed; }
 
-void PlatformRecord(const headless::DrawOp& op) { hs.pending.push_back(op); }
+bool PlatformScriptedRand(int max, int& value) {
+    hs.randLog.push_back(max);
+    if (hs.randQueueNext >= hs.randQueue.size()) return false;
+    value = hs.randQueue[hs.randQueueNext++];
+    return true;
+}
+
+void PlatformFontRequested(int size, int thickness) {
+    hs.fontRequests.push_back(headless::FontRequest{size, thickness});
+}
+
+bool PlatformRecording() { return true; }
+
+void PlatformRecord(DrawOp&& op) { hs.pending.push_back(std::move(op)); }
 
 }  // namespace kit
 
@@ -157,7 +216,6 @@ namespace headless {
 void Reset() {
     kit::ResetKit();
     hs = Headless();
-    kit::state.logRand = true;
 }
 
 int Now() { return hs.now; }
@@ -187,16 +245,14 @@ void QueueTap(int code, int holdMs) { QueueTap(std::vector<int>{code}, holdMs); 
 
 int QueuedTapsLeft() { return static_cast<int>(hs.taps.size()); }
 
-void QueueRand(std::vector<int> values) {
-    kit::state.randQueue.insert(kit::state.randQueue.end(), values.begin(), values.end());
-}
+void QueueRand(std::vector<int> values) { hs.randQueue.insert(hs.randQueue.end(), values.begin(), values.end()); }
 
 void SeedRand(uint32_t seed) {
     hs.seed = seed;
     kit::state.rng.seed(seed);
 }
 
-const std::vector<int>& RandCalls() { return kit::state.randLog; }
+const std::vector<int>& RandCalls() { return hs.randLog; }
 
 void CloseWindowAt(int atMs) { hs.closeAt = atMs; }
 
@@ -211,7 +267,7 @@ KitSettings Settings() {
     settings.started = hs.running;
     settings.drawScreen = kit::state.drawScreen;
     settings.mouseVisible = kit::state.mouseVisible;
-    settings.fonts = kit::state.fontRequests;
+    settings.fonts = hs.fontRequests;
     return settings;
 }
 
@@ -221,6 +277,14 @@ const std::vector<Frame>& Frames() {
 }
 
 int FrameCount() { return hs.frameCount; }
+
+void CheckChangedRows(bool on) {
+    hs.checkRows = on;
+    hs.lastShown.clear();
+    hs.unrecordedChanges = 0;
+}
+
+int UnrecordedRowChanges() { return hs.unrecordedChanges; }
 
 const std::vector<DrawOp>& PendingOps() { return hs.pending; }
 

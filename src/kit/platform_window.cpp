@@ -1,6 +1,6 @@
 // The real platform half of the kit: an SDL window with a scaled, sharp
 // 640 x 480 picture, the audio device, keyboard/pad/mouse state, the
-// per-user single-copy lock and the SIGINT/SIGTERM handlers.
+// per-user single-copy lock and the SIGINT/SIGTERM/SIGHUP handlers.
 //
 // Index:
 //   [SECTION] key table      SDL scancode -> kit scan code
@@ -8,12 +8,16 @@
 //   [SECTION] lock, signals
 //   [SECTION] input          press/release tracking with a minimum hold
 //   [SECTION] events         the pump, the inactive-window block, the first size
-//   [SECTION] platform.h     start-up, shut-down, clock, present, sound
+//   [SECTION] waits          sleeping until input or time, never polling
+//   [SECTION] picture        sending only pictures that changed
+//   [SECTION] start-up       display, font, log, sound device
+//   [SECTION] platform.h
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -26,7 +30,6 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "kit/kit_state.h"
 #include "kit/platform.h"
 
 namespace kit {
@@ -107,7 +110,17 @@ constexpr Uint64 MinHoldMs = 40;
 // Without a working vertical sync a flip still lasts about one 60 Hz refresh.
 constexpr double RefreshMs = 1000.0 / 60.0;
 constexpr double FastFlipMs = 15.0;
-constexpr int InactiveWaitMs = 10;
+// Keys, buttons and window events wake a wait in the event queue at once; a
+// signal does not, so no single wait lasts longer than this: the longest a
+// termination request waits to be seen.
+constexpr int SignalLatencyMs = 250;
+// An idle poll waits for input up to a frame at first, then, once nothing
+// has happened for a second, as long as a signal allows.
+constexpr int IdleStretchMs = 16;
+constexpr Uint64 LongIdleAfterMs = 1000;
+constexpr int LongIdleStretchMs = SignalLatencyMs;
+// In the background only a signal can arrive unannounced.
+constexpr int InactiveWaitMs = SignalLatencyMs;
 constexpr int MouseButtons = 8;
 
 struct Button {
@@ -122,6 +135,7 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    std::vector<uint32_t> shown;  // the picture in the texture
     bool framePresented = false;  // the texture holds a picture to repaint
     bool repaintWanted = false;   // exposed or resized since the last repaint
     SDL_AudioDeviceID audio = 0;
@@ -130,10 +144,19 @@ struct WindowState {
     Uint64 lastFlipCounter = 0;
     bool minimised = false;
     bool focusLost = false;
-    bool closed = false;  // a close request while closing was allowed
+    bool closeEnabled = true;
+    bool closed = false;          // a close request while closing was allowed
+    bool inputChanged = false;    // a key or button went down or up since the last idle pause
+    bool flippedSinceIdle = false;
+    Uint64 idleSince = 0;         // the first of the idle pauses in a row, 0 after a change
     std::array<Button, SDL_NUM_SCANCODES> keys{};
     std::array<Button, MouseButtons> mouse{};
     std::array<int, 256> keyHeldCount{};  // by kit code: held SDL keys that map to it
+    // The libraries' own printing, silenced while the kit's log is off.
+    bool logSilenced = false;
+    SDL_LogOutputFunction savedLogOutput = nullptr;
+    void* savedLogData = nullptr;
+    void* asound = nullptr;  // our reference to ALSA's library, holding its silent error handler
 };
 
 WindowState win;
@@ -145,10 +168,10 @@ volatile sig_atomic_t signalArrived = 0;
 
 // The lock is a flock on an open file: it dies with the process, so a left-over
 // file never blocks the next start.
-std::string LockPath(const char* title, bool runtimeDir) {
+std::string LockPath(const std::string& title, bool runtimeDir) {
     std::string name;
-    for (const char* p = title; p && *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
+    for (char ch : title) {
+        unsigned char c = static_cast<unsigned char>(ch);
         if (c < 0x80 && std::isalnum(c)) {
             name += static_cast<char>(std::tolower(c));
         } else if (!name.empty() && name.back() != '-') {
@@ -165,7 +188,7 @@ std::string LockPath(const char* title, bool runtimeDir) {
 }
 
 // 1 taken, 0 held by another copy, -1 no lock file could be opened (errno).
-int TakeLock(const char* title) {
+int TakeLock(const std::string& title) {
     int openError = ENOENT;
     for (bool runtimeDir : {true, false}) {
         std::string path = LockPath(title, runtimeDir);
@@ -198,6 +221,9 @@ void ReleaseLock() {
 
 void OnSignal(int) { signalArrived = 1; }
 
+// An interrupt, a termination request and a closed terminal all end the run
+// the same way as a destroyed window: every wait returns, the run unwinds
+// and what the program saves on the way (settlement, game over) is saved.
 // SA_RESETHAND: a second signal ends a program that failed to unwind. The
 // handlers stay after shut-down, so a signal during the last steps of the
 // exit does not turn a normal end into a killed one.
@@ -206,13 +232,13 @@ void TakeSignals() {
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 // [SECTION] input
 
 void Press(Button& button, Uint64 now) {
+    if (!button.held) win.inputChanged = true;
     button.releasePending = false;
     button.pressedAt = now;
     button.held = true;
@@ -227,6 +253,7 @@ bool Release(Button& button, Uint64 now, bool force) {
     }
     button.held = false;
     button.releasePending = false;
+    win.inputChanged = true;
     return true;
 }
 
@@ -250,6 +277,18 @@ void ApplyPendingReleases(Uint64 now) {
     for (Button& button : win.mouse) {
         if (button.releasePending) Release(button, now, false);
     }
+}
+
+// When the earliest deferred release falls due; 0 when none waits.
+Uint64 NextPendingRelease() {
+    Uint64 next = 0;
+    auto consider = [&next](const Button& button) {
+        if (button.releasePending && (next == 0 || button.pressedAt + MinHoldMs < next))
+            next = button.pressedAt + MinHoldMs;
+    };
+    for (const Button& key : win.keys) consider(key);
+    for (const Button& button : win.mouse) consider(button);
+    return next;
 }
 
 // Leaving the window: nothing stays held while we cannot see its release.
@@ -317,7 +356,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_CLOSE:
             // With closing turned off the request does nothing at all.
-            if (state.userCloseEnabled) win.closed = true;
+            if (win.closeEnabled) win.closed = true;
             break;
         default:
             break;
@@ -339,11 +378,18 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP:
             if (event.button.button < MouseButtons) Release(win.mouse[event.button.button], now, false);
             break;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+        case SDL_JOYHATMOTION:
+            // Pads are read when asked; a change still ends an idle pause.
+            win.inputChanged = true;
+            break;
         case SDL_JOYDEVICEADDED:
             OpenPad(event.jdevice.which);
             break;
         case SDL_JOYDEVICEREMOVED:
             ClosePad(event.jdevice.which);
+            win.inputChanged = true;
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
@@ -368,48 +414,193 @@ void HandleEvents(SDL_Event& event) {
 
 // The window's first size: the multiple of 640 x 480 asked for before
 // start-up, or the largest one below it that fits the desktop.
-int FirstWindowScale() {
-    int scale = state.windowScale < 1 ? 1 : state.windowScale;
+int FirstWindowScale(int asked) {
+    int scale = asked < 1 ? 1 : asked;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return scale;
     while (scale > 1 && (ScreenWidth * scale > usable.w || ScreenHeight * scale > usable.h)) --scale;
     return scale;
 }
 
+// [SECTION] waits
+
+// Sleeps in the event queue for up to `ms`, handling events as they come:
+// ends early when the window goes and, with `untilInput`, when a key or
+// button changes.
+void WaitForEvents(int ms, bool untilInput) {
+    const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(ms, 0));
+    for (;;) {
+        const Uint64 now = SDL_GetTicks64();
+        if (Gone() || now >= deadline || (untilInput && win.inputChanged)) return;
+        Uint64 until = std::min(deadline, now + SignalLatencyMs);
+        if (Uint64 release = NextPendingRelease(); release != 0) until = std::min(until, release);
+        // A timeout of 0 would only pump and come straight back.
+        SDL_Event event;
+        if (until > now && SDL_WaitEventTimeout(&event, static_cast<int>(until - now))) HandleEvents(event);
+        ApplyPendingReleases(SDL_GetTicks64());
+    }
+}
+
+// [SECTION] picture
+
+// Sends the picture to the window unless it is the one already on show
+// (only rows top..bottom-1 can differ from it); an expose or a resize
+// repaints from the texture either way.
+void ShowPicture(const uint32_t* pixels, int top, int bottom) {
+    if (!win.framePresented) {
+        top = 0;
+        bottom = ScreenHeight;
+    }
+    top = std::clamp(top, 0, ScreenHeight);
+    bottom = std::clamp(bottom, top, ScreenHeight);
+    const size_t first = static_cast<size_t>(top) * ScreenWidth, last = static_cast<size_t>(bottom) * ScreenWidth;
+    if (std::equal(pixels + first, pixels + last, win.shown.begin() + static_cast<long>(first))) return;
+    std::copy(pixels + first, pixels + last, win.shown.begin() + static_cast<long>(first));
+    const SDL_Rect rows{0, top, ScreenWidth, bottom - top};
+    SDL_UpdateTexture(win.texture, &rows, pixels + first, ScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    win.framePresented = true;
+    Repaint();
+}
+
+// A flip lasts at least one refresh, also when the display does not wait for
+// its vertical sync or the picture was not sent at all.
+void PaceFlip() {
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (win.lastFlipCounter != 0) {
+        double elapsedMs = static_cast<double>(now - win.lastFlipCounter) * 1000.0 / static_cast<double>(frequency);
+        if (elapsedMs < FastFlipMs) {
+            SDL_Delay(static_cast<Uint32>(RefreshMs - elapsedMs));
+            now = SDL_GetPerformanceCounter();
+        }
+    }
+    win.lastFlipCounter = now;
+}
+
+// [SECTION] start-up
+
+void IgnoreLog(void*, int, SDL_LogPriority, const char*) {}
+
+// ALSA prints its own complaints (a missing card, an unknown device) through
+// an error handler of its own, not through SDL: taking a reference to the
+// library first lets us install a silent handler that SDL's copy then uses.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceLibraries() {
+    SDL_LogGetOutputFunction(&win.savedLogOutput, &win.savedLogData);
+    SDL_LogSetOutputFunction(IgnoreLog, nullptr);
+    win.logSilenced = true;
+    win.asound = SDL_LoadObject("libasound.so.2");
+    if (!win.asound) return;
+    auto setHandler =
+        reinterpret_cast<AlsaSetErrorHandler>(SDL_LoadFunction(win.asound, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(IgnoreAlsaError);
+}
+
+void RestoreLibraries() {
+    if (win.asound) {
+        auto setHandler =
+            reinterpret_cast<AlsaSetErrorHandler>(SDL_LoadFunction(win.asound, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(nullptr);
+        SDL_UnloadObject(win.asound);
+    }
+    if (win.logSilenced) SDL_LogSetOutputFunction(win.savedLogOutput, win.savedLogData);
+}
+
+// The drivers of real displays, unless the user names one: SDL would
+// otherwise open an invisible window when there is no display at all. The
+// Wayland library prints a complaint of its own when it has no runtime
+// folder to look in, so it is left out then.
+void ChooseVideoDrivers() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    bool waylandPossible = (runtime && runtime[0] == '/') || (wayland && wayland[0] == '/');
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, waylandPossible ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
+// Sound drivers in the order tried when the user names none. SDL on its own
+// keeps the first driver that loads even when it then finds no device; here
+// the next one gets its turn. sndio is left out: its library prints when it
+// finds no server (SDL_AUDIODRIVER=sndio still picks it).
+constexpr const char* SoundDrivers[] = {"pulseaudio", "alsa", "pipewire", "dsp"};
+
+SDL_AudioDeviceID OpenSoundWith(const char* driver) {
+    if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    SDL_AudioDeviceID device = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = SoundRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        // Without a device the subsystem only keeps a device-watching thread alive.
+        if (!device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return device;
+}
+
+// Sound is optional: a machine without it still plays, and says so once.
+void OpenSound() {
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    if (named && *named) {
+        win.audio = OpenSoundWith(nullptr);
+    } else {
+        for (const char* driver : SoundDrivers) {
+            win.audio = OpenSoundWith(driver);
+            if (win.audio) break;
+        }
+    }
+    if (!win.audio) std::fprintf(stderr, "no sound device: playing without sound\n");
+}
+
 // [SECTION] platform.h
 
 }  // namespace
 
-bool PlatformInit(const char* title) {
-    int lock = TakeLock(title);
+bool PlatformInit(const StartSettings& settings) {
+    const char* title = settings.title.c_str();
+    int lock = TakeLock(settings.title);
     if (lock == 0) {
-        std::fprintf(stderr, "%s: another copy is already running\n", title ? title : "kit");
+        std::fprintf(stderr, "%s: another copy is already running\n", title);
         return false;
     }
     if (lock < 0) {
-        std::fprintf(stderr, "%s: cannot create the single-copy lock file: %s\n", title ? title : "kit",
-                     std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot create the single-copy lock file: %s\n", title, std::strerror(errno));
+        return false;
+    }
+    if (!settings.fontFound) {
+        std::fprintf(stderr, "%s: no font found for the texts (fontconfig lists none)\n", title);
+        PlatformShutdown();
         return false;
     }
 
     signalArrived = 0;
+    if (!settings.logEnabled) SilenceLibraries();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    ChooseVideoDrivers();
     TakeSignals();
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: cannot start video: %s\n", title ? title : "kit", SDL_GetError());
+        std::fprintf(stderr, "%s: no display to open the window on: %s\n", title, SDL_GetError());
         PlatformShutdown();
         return false;
     }
     win.sdlStarted = true;
     win.startTicks = SDL_GetTicks64();
+    win.closeEnabled = settings.userCloseEnabled;
 
-    const int scale = FirstWindowScale();
-    win.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    const int scale = FirstWindowScale(settings.scale);
+    const Uint32 flags = settings.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
+                                  ScreenHeight * scale, flags);
     if (win.window) {
         win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
@@ -419,28 +610,19 @@ bool PlatformInit(const char* title) {
                                         ScreenWidth, ScreenHeight);
     }
     if (!win.texture) {
-        std::fprintf(stderr, "%s: cannot open the window: %s\n", title ? title : "kit", SDL_GetError());
+        std::fprintf(stderr, "%s: cannot open the window: %s\n", title, SDL_GetError());
         PlatformShutdown();
         return false;
     }
+    win.shown.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);
     SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
     SDL_RenderSetLogicalSize(win.renderer, ScreenWidth, ScreenHeight);
     UpdateScaling();
     // Keys go straight to us, never through an input method.
     SDL_StopTextInput();
-    SDL_ShowCursor(SDL_ENABLE);
+    SDL_ShowCursor(settings.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
 
-    // Sound and pads are optional: a machine without them still plays.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        // Without a device the subsystem only keeps a device-watching thread alive.
-        if (!win.audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    OpenSound();
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // pads arrive as SDL_JOYDEVICEADDED events
 
     Repaint();
@@ -454,8 +636,15 @@ void PlatformShutdown() {
     if (win.renderer) SDL_DestroyRenderer(win.renderer);
     if (win.window) SDL_DestroyWindow(win.window);
     if (win.sdlStarted) SDL_Quit();
+    RestoreLibraries();
     ReleaseLock();
     win = WindowState{};
+}
+
+void PlatformSetCloseEnabled(bool enabled) { win.closeEnabled = enabled; }
+
+void PlatformSetCursorVisible(bool visible) {
+    if (win.sdlStarted) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool PlatformPump() {
@@ -475,26 +664,45 @@ int PlatformNow() {
     return static_cast<int>(SDL_GetTicks64() - win.startTicks);
 }
 
-void PlatformSleep(int ms) {
-    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+// A pass right after a flip goes straight on: the flip has just taken its
+// frame, so the loop keeps the display's pace. A pass that saw an input
+// change pauses plainly for its own time: its caller's next pump handles what
+// came meanwhile. A pass that saw nothing waits for input, up to a frame at
+// first and longer as the quiet goes on.
+void PlatformIdle(int ms) {
+    const bool flipped = win.flippedSinceIdle, changed = win.inputChanged;
+    win.inputChanged = false;
+    win.flippedSinceIdle = false;
+    if (flipped || changed) win.idleSince = 0;
+    if (flipped && !changed && win.sdlStarted) return;
+    if (changed || !win.sdlStarted || Gone()) {
+        if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+        return;
+    }
+    const Uint64 now = SDL_GetTicks64();
+    if (win.idleSince == 0) win.idleSince = now;
+    const int stretch = now - win.idleSince < LongIdleAfterMs ? IdleStretchMs : LongIdleStretchMs;
+    WaitForEvents(std::max(ms, stretch), true);
 }
 
-void PlatformPresent(const uint32_t* pixels) {
-    if (!win.texture) return;
-    SDL_UpdateTexture(win.texture, nullptr, pixels, ScreenWidth * static_cast<int>(sizeof(uint32_t)));
-    win.framePresented = true;
-    Repaint();
-
-    Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (win.lastFlipCounter != 0) {
-        double elapsedMs = static_cast<double>(now - win.lastFlipCounter) * 1000.0 / static_cast<double>(frequency);
-        if (elapsedMs < FastFlipMs) {
-            SDL_Delay(static_cast<Uint32>(RefreshMs - elapsedMs));
-            now = SDL_GetPerformanceCounter();
-        }
+void PlatformWait(int ms) {
+    if (ms <= 0) return;
+    if (!win.sdlStarted || Gone()) {
+        SDL_Delay(static_cast<Uint32>(ms));
+        return;
     }
-    win.lastFlipCounter = now;
+    WaitForEvents(ms, false);
+}
+
+void PlatformPresent(const uint32_t* pixels, int top, int bottom) {
+    win.flippedSinceIdle = true;
+    if (!win.texture) return;
+    ShowPicture(pixels, top, bottom);
+    PaceFlip();
+}
+
+void PlatformShow(const uint32_t* pixels, int top, int bottom) {
+    if (win.texture) ShowPicture(pixels, top, bottom);
 }
 
 bool PlatformKeyDown(int code) { return code >= 0 && code < 256 && win.keyHeldCount[code] > 0; }
@@ -520,7 +728,7 @@ bool PlatformMouseButtonDown() {
 
 void PlatformInputScanned(bool) {}
 
-void PlatformStartSound(const int16_t* samples, int frames) {
+void PlatformStartSound(int, int, const int16_t* samples, int frames) {
     if (!win.audio || !samples || frames <= 0) return;
     SDL_ClearQueuedAudio(win.audio);
     SDL_QueueAudio(win.audio, samples, static_cast<Uint32>(frames) * 2 * sizeof(int16_t));
@@ -538,6 +746,12 @@ uint32_t PlatformSeed() {
     return static_cast<uint32_t>(x ^ (x >> 32));
 }
 
-void PlatformRecord(const headless::DrawOp&) {}
+bool PlatformScriptedRand(int, int&) { return false; }
+
+void PlatformFontRequested(int, int) {}
+
+// The window shows the back buffer; nothing keeps the operations behind it.
+bool PlatformRecording() { return false; }
+void PlatformRecord(DrawOp&&) {}
 
 }  // namespace kit

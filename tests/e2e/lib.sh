@@ -43,12 +43,14 @@ cleanup() {
 trap cleanup EXIT
 trap 'echo "stopped by a signal" >&2; exit 124' TERM INT
 
+# The one line the program prints where there is no sound card (as in CI).
+NO_SOUND_LINE='no sound device: playing without sound'
+
 fail() {
   echo "FAIL: $*" >&2
-  # Without a sound card ALSA complains on every start: harmless.
   local log text
   for log in "$RUN_DIR"/*.log; do
-    text=$(grep -v '^ALSA lib' "$log" || true)
+    text=$(grep -vxF "$NO_SOUND_LINE" "$log" || true)
     [ -z "$text" ] || printf -- '--- %s\n%s\n' "$(basename "$log")" "$text" >&2
   done
   exit 1
@@ -73,10 +75,39 @@ copy_media() {
   cp "$SOURCE_DIR"/data/*.png "$SOURCE_DIR/data/oto.wav" "$DATA_DIR/"
 }
 
+# A sanitized program checks for leaks at its exit (unless a run sets
+# LEAK_CHECK=0 before sourcing this file); a leak then makes the exit status
+# non-zero. The suppressions cover only what system libraries keep.
+#
+# Under Xvfb SDL draws through Mesa's software GL driver (swrast_dri.so). The
+# driver keeps a little memory to the end and is unloaded when the display
+# closes, before the leak check: its memory then counts as leaked, and with
+# the driver gone its frames have no name a suppression could match. Loaded
+# from the start (after the sanitizer's runtime, which must come first), it
+# stays to the end and what it keeps stays reachable; nothing else changes.
+LEAK_PRELOAD=
+if [ "${LEAK_CHECK:-1}" = 1 ]; then
+  LEAK_OPTIONS=detect_leaks=1
+  case "${LSAN_OPTIONS:-}" in
+    *suppressions=*) ;;
+    *) export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$SOURCE_DIR/tests/lsan.supp:print_suppressions=0" ;;
+  esac
+  asan_runtime=$(ldd "$PROGRAM" | awk '$1 ~ /^libasan/ { print $3 }')
+  for gl_driver in "/usr/lib/$(gcc -print-multiarch 2>/dev/null)/dri/swrast_dri.so" /usr/lib64/dri/swrast_dri.so \
+    /usr/lib/dri/swrast_dri.so; do
+    if [ -n "$asan_runtime" ] && [ -f "$gl_driver" ]; then
+      LEAK_PRELOAD="$asan_runtime $gl_driver"
+      break
+    fi
+  done
+else
+  LEAK_OPTIONS=detect_leaks=0
+fi
+
 # launch FOLDER LOG: starts the program in FOLDER; its PID is in LAUNCHED.
 launch() {
-  (cd "$1" && exec env XDG_RUNTIME_DIR="$RUN_DIR/runtime" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    "$PROGRAM" "${PROGRAM_ARGS[@]}") >"$2" 2>&1 &
+  (cd "$1" && exec env XDG_RUNTIME_DIR="$RUN_DIR/runtime" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$LEAK_OPTIONS" \
+    ${LEAK_PRELOAD:+LD_PRELOAD="$LEAK_PRELOAD"} "$PROGRAM" "${PROGRAM_ARGS[@]}") >"$2" 2>&1 &
   LAUNCHED=$!
   STARTED+=("$LAUNCHED")
 }
@@ -158,6 +189,15 @@ wait_exit() {
 expect_exit() {
   wait_exit "$GAME_PID" 10
   [ "$EXIT_STATUS" = "$1" ] || fail "the program ended with status $EXIT_STATUS, expected $1"
+}
+
+# expect_quiet [LOG]: the run printed nothing but, without a sound card, the
+# one line that says so.
+expect_quiet() {
+  local log=${1:-$RUN_DIR/game.log} lines
+  lines=$(grep -cvxF "$NO_SOUND_LINE" "$log" || true)
+  [ "$lines" = 0 ] || fail "the program printed more than the sound line: $(head -c 2000 "$log")"
+  [ "$(grep -cxF "$NO_SOUND_LINE" "$log" || true)" -le 1 ] || fail "the sound line came more than once"
 }
 
 # The wallet's labels in Shift-JIS, as printf escapes.

@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "../support/hall_fixture.h"
 
@@ -143,6 +146,58 @@ TEST_F(KitDraw, DigitsAndSpacesShareOneAdvance) {
         EXPECT_EQ(differing, 0) << text;
         DrawBox(0, 40, 640, 80, 0, 1);
     }
+}
+
+// A formatted text longer than the kit's buffer on the stack comes out whole.
+TEST_F(KitDraw, LongFormattedTextIsRecordedWhole) {
+    const std::string tail(300, 'x');
+    DrawFormatString(0, 0, GetColor(255, 255, 255), "%d:%s", 42, tail.c_str());
+    ASSERT_EQ(headless::PendingOps().size(), 1u);
+    EXPECT_EQ(headless::PendingOps()[0].text, "42:" + tail);
+}
+
+// The window sends only the rows the kit noted as changed since the last
+// picture: every kind of write, clipped at the screen's edges or not, must
+// note its rows, or the window would keep a stale row.
+TEST_F(KitDraw, EveryWriteNotesTheRowsItChanges) {
+    headless::CheckChangedRows(true);
+    const unsigned white = GetColor(255, 255, 255), red = GetColor(255, 0, 0);
+    int big = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
+    int lamp = LoadGraph((std::string(ZELVANE_SOURCE_DIR) + "/data/lamp1.png").c_str());
+    ASSERT_NE(lamp, -1);
+    ClearDrawScreen();
+    ScreenFlip();
+    const std::vector<std::function<void()>> steps = {
+        [&] { DrawString(10, 100, "ボーナス\n二行目", white); },
+        [&] { DrawFormatStringToHandle(300, 460, white, big, "%d", 777); },  // cut off by the bottom edge
+        [&] { DrawString(10, -8, "上端", white); },
+        [&] { DrawBox(50, 200, 90, 260, red, 1); },
+        [&] { DrawBox(-20, 470, 700, 500, red, 0); },
+        [&] { DrawLine(0, 479, 639, 0, red); },
+        [&] { DrawGraph(500, 400, lamp, 1); },
+        [&] { DrawGraph(-30, -30, lamp, 1); },
+        [&] {},  // nothing drawn: the same picture again
+        [&] {
+            headless::QueueTap(KEY_INPUT_4);
+            headless::QueueTap(KEY_INPUT_RETURN);
+            EXPECT_EQ(KeyInputNumber(340, 300, 1000, 3, 0), 4);
+        },
+        [&] { ClearDrawScreen(); },
+    };
+    for (const auto& step : steps) {
+        step();
+        ScreenFlip();
+    }
+    // Drawn into the front screen, the change shows at the next pump.
+    ASSERT_EQ(SetDrawScreen(DX_SCREEN_FRONT), 0);
+    DrawString(200, 200, "表画面", white);
+    ProcessMessage();
+    ASSERT_EQ(SetDrawScreen(DX_SCREEN_BACK), 0);
+    DrawBox(0, 0, 10, 10, red, 1);
+    ScreenFlip();
+    EXPECT_EQ(headless::UnrecordedRowChanges(), 0);
+    EXPECT_EQ(SetDrawScreen(12345), -1) << "only the back and front screens exist";
+    EXPECT_EQ(headless::Settings().drawScreen, DX_SCREEN_BACK);
 }
 
 // Without a usable font (before start-up, or an unknown handle) text draws
