@@ -100,7 +100,7 @@ fi
 cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$RUN_DIR/package" >"$RUN_DIR/cpack.log" 2>&1 || fail "cpack failed"
 deb=$(ls "$RUN_DIR"/package/zelvane_*.deb)
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$RUN_DIR/deb.txt"
-expected=(./usr/bin/zelvane "./usr/share/applications/$APP_ID.desktop" "./usr/share/metainfo/$APP_ID.metainfo.xml"
+expected=(./usr/bin/zelvane ./usr/bin/zelvane-stats "./usr/share/applications/$APP_ID.desktop" "./usr/share/metainfo/$APP_ID.metainfo.xml"
           "./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg")
 for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$APP_ID.png"); done
 for name in "${MEDIA[@]}"; do expected+=("./usr/share/zelvane/$name"); done
@@ -109,5 +109,8 @@ depends=$(dpkg-deb --field "$deb" Depends)
 case "$depends" in *libsdl2-2.0-0*fonts-ipafont-gothic* | *fonts-ipafont-gothic*libsdl2-2.0-0*) ;;
   *) fail "the package depends on: $depends" ;; esac
 case "$depends" in *-dev*) fail "the package depends on a development package: $depends" ;; esac
-tar -tzf "$RUN_DIR"/package/zelvane-*.tar.gz | grep -q '/bin/zelvane$' || fail "the .tar.gz lacks the program"
+# The whole listing first: grep -q stops reading early, which pipefail counts against tar.
+listing=$(tar -tzf "$RUN_DIR"/package/zelvane-*.tar.gz)
+grep -q '/bin/zelvane$' <<<"$listing" || fail "the .tar.gz lacks the program"
+grep -q '/bin/zelvane-stats$' <<<"$listing" || fail "the .tar.gz lacks the companion"
 echo "PASS"
