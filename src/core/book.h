@@ -4,12 +4,6 @@
 
 #include <string>
 
-// How a machine ended, as the book writes it.
-constexpr const char* BookEndNames[] = {"abandon", "closed", "history", "quit", "gameover"};
-
-// The machine type's name in the book, by type 1..4.
-constexpr const char* BookTypeNames[] = {"Center", "Ladies", "Couple", "Classic"};
-
 struct BookRow {
     std::string time;      // local date and time, ISO 8601
     int day = 0;           // the wallet's day counter while the machine was played
@@ -26,7 +20,7 @@ struct BookRow {
     int fundsAfter = 0;   // the wallet's funds afterwards
     int lendRate = 0;
     int exchangeRate = 0;
-    std::string end;      // one of BookEndNames
+    std::string end;      // abandon, closed, history, quit or gameover
     int quickMode = 0;
     int settingDisplay = 0;
 };

@@ -6,6 +6,12 @@
 
 enum MachineType { Center = 1, Ladies = 2, Couple = 3, Classic = 4 };
 
+// A machine type's name for files and terminals; "" outside 1..4.
+constexpr const char* MachineTypeName(int type) {
+    constexpr const char* names[] = {"Center", "Ladies", "Couple", "Classic"};
+    return type >= Center && type <= Classic ? names[type - Center] : "";
+}
+
 // The result of one game, in the order the lottery tests them.
 enum Outcome { SingleBig, SingleReg, CherryBig, CherryReg, MiddleCherryBig, Grape, CornerCherry, Replay, Miss };
 

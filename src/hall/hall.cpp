@@ -42,7 +42,7 @@ void RecordInBook(MachineEnd end, const MachineStart& start) {
     row.time = time;
     row.day = start.day;
     row.machineType = m.machineType;
-    row.typeName = m.machineType >= Center && m.machineType <= Classic ? BookTypeNames[m.machineType - 1] : "";
+    row.typeName = MachineTypeName(m.machineType);
     row.setting = m.setting + 1;
     row.games = m.gamesPlayed;
     row.big = m.bigCount;

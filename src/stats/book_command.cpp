@@ -35,7 +35,7 @@ struct TotalsRow {
 
 std::vector<TotalsRow> RowsOf(const BalanceSummary& s) {
     std::vector<TotalsRow> rows = {{"all", "all", &s.all}};
-    for (int type = Center; type <= Classic; ++type) rows.push_back({"type", TypeName(type), &s.byType[type - 1]});
+    for (int type = Center; type <= Classic; ++type) rows.push_back({"type", MachineTypeName(type), &s.byType[type - 1]});
     for (int setting = 1; setting <= 6; ++setting) {
         rows.push_back({"setting", std::to_string(setting), &s.bySetting[setting - 1]});
     }
@@ -91,7 +91,7 @@ void PrintJson(const BalanceSummary& s, const std::string& path, const std::stri
     for (int type = Center; type <= Classic; ++type) {
         nlohmann::ordered_json t = TotalsJson(s.byType[type - 1]);
         t["type"] = type;
-        t["name"] = TypeName(type);
+        t["name"] = MachineTypeName(type);
         types.push_back(t);
     }
     for (int setting = 1; setting <= 6; ++setting) {

@@ -14,8 +14,6 @@ void ReportMissingFile(const char* path) {
     std::fprintf(stderr, "zelvane-stats: %s is missing; its defaults are used\n", path);
 }
 
-constexpr const char* typeNames[MachineTypeCount] = {"Center", "Ladies", "Couple", "Classic"};
-
 }  // namespace
 
 bool OpenDataFolder(const std::string& folder) {
@@ -48,8 +46,6 @@ HallRates ReadHallRates() {
     ReadWallet();
     return {hall.wallet.lendRate, hall.wallet.exchangeRate};
 }
-
-const char* TypeName(int type) { return type >= Center && type <= Classic ? typeNames[type - Center] : "?"; }
 
 std::string OptionName(const OutcomeRow& row) {
     std::string name;

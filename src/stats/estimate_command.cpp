@@ -27,7 +27,7 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     const TypeData data = ReadTypeData(options.type);
     const SettingEstimate estimate = EstimateSetting(data.table, data.odds, counts);
 
-    std::printf("%s (type %d): %lld games", TypeName(options.type), options.type, static_cast<long long>(counts.games));
+    std::printf("%s (type %d): %lld games", MachineTypeName(options.type), options.type, static_cast<long long>(counts.games));
     for (const OutcomeRow& row : outcomeTable) {
         if (IsCounted(row)) std::printf(", %s %lld", row.name, static_cast<long long>(counts.wins[row.outcome]));
     }

@@ -87,7 +87,7 @@ void PrintRow(const std::string& label, const std::vector<std::string>& cells) {
 
 void PrintTerminal(const TypeData& data) {
     const std::vector<Column> columns = ColumnsOf(data);
-    std::printf("%s (type %d): %s, %s\n\n", TypeName(data.type), data.type, data.tablePath.c_str(),
+    std::printf("%s (type %d): %s, %s\n\n", MachineTypeName(data.type), data.type, data.tablePath.c_str(),
                 data.oddsPath.c_str());
     std::vector<std::string> header;
     for (const Column& c : columns) header.push_back(c.name);
@@ -161,7 +161,7 @@ void PrintCsvHeader() {
 
 void PrintCsv(const TypeData& data) {
     for (const Column& c : ColumnsOf(data)) {
-        std::printf("%d,%s,%s,%d", data.type, TypeName(data.type),
+        std::printf("%d,%s,%s,%d", data.type, MachineTypeName(data.type),
                     c.setting < 0 ? "mix" : std::to_string(c.setting + 1).c_str(), c.share);
         for (int i = 0; i <= OutcomeCount; ++i) {
             const std::optional<int64_t> weight = FileWeight(c, i);
@@ -217,7 +217,7 @@ nlohmann::ordered_json ColumnJson(const TypeData& data, const Column& c) {
 
 nlohmann::ordered_json TypeJson(const TypeData& data) {
     nlohmann::ordered_json type{{"type", data.type},
-                                {"name", TypeName(data.type)},
+                                {"name", MachineTypeName(data.type)},
                                 {"machineTable", data.tablePath},
                                 {"settingOdds", data.oddsPath},
                                 {"gamesPerDay", DayGames}};

@@ -158,7 +158,7 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
         }
     }
 
-    std::printf("%s (type %d): %lld days of %d games, seed %llu, %d threads\n", TypeName(options.type), options.type,
+    std::printf("%s (type %d): %lld days of %d games, seed %llu, %d threads\n", MachineTypeName(options.type), options.type,
                 static_cast<long long>(options.days), options.games, static_cast<unsigned long long>(options.seed),
                 options.threads);
     std::printf("lend %d coins per 1000 yen, exchange %d coins per 1000 yen\n", rates.lendRate, rates.exchangeRate);
@@ -168,7 +168,7 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
     FanChart chart;
     chart.games = options.games;
     chart.sampleEvery = std::max(1, options.games / 160);
-    chart.title = std::string(TypeName(options.type)) + "  " + std::to_string(options.days) + "日 各" +
+    chart.title = std::string(MachineTypeName(options.type)) + "  " + std::to_string(options.days) + "日 各" +
                   std::to_string(options.games) + "ゲーム";
     for (const SimRun& run : runs) {
         plan.settingByDraw = run.settingByDraw;

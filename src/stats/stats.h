@@ -60,9 +60,6 @@ struct HallRates {
 };
 HallRates ReadHallRates();
 
-// "Center" and the others, by machine type 1..4.
-const char* TypeName(int type);
-
 // An option's name for a counted outcome: "single BIG" gives "single-big".
 std::string OptionName(const OutcomeRow& row);
 // The same with underscores, for CSV columns and JSON keys.
