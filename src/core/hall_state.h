@@ -4,13 +4,7 @@
 // counts out of 65536, a setting as index 0..5 (shown as 1..6).
 #pragma once
 
-enum MachineType { Center = 1, Ladies = 2, Couple = 3, Classic = 4 };
-
-// A machine type's name for files and terminals; "" outside 1..4.
-constexpr const char* MachineTypeName(int type) {
-    constexpr const char* names[] = {"Center", "Ladies", "Couple", "Classic"};
-    return type >= Center && type <= Classic ? names[type - Center] : "";
-}
+#include "core/machine_types.h"
 
 // The result of one game, in the order the lottery tests them.
 enum Outcome { SingleBig, SingleReg, CherryBig, CherryReg, MiddleCherryBig, Grape, CornerCherry, Replay, Miss };

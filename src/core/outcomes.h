@@ -10,7 +10,6 @@
 
 constexpr int OutcomeCount = Miss;  // the winning outcomes; Miss is what is left
 constexpr int SettingCount = 6;
-constexpr int MachineTypeCount = 4;
 
 struct OutcomeRow {
     Outcome outcome;
