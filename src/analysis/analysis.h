@@ -18,9 +18,8 @@
 
 #include "core/hall_state.h"
 #include "core/outcomes.h"
+#include "core/setting_draw.h"
 #include "files/files.h"
-
-constexpr int SettingRange = 100;  // an installation draws 0..99
 
 // [SECTION] the lottery's slices
 

@@ -5,13 +5,13 @@
 // [SECTION] the installation
 #include "entrance/entrance.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/hall_state.h"
 #include "core/saturate.h"
+#include "core/setting_draw.h"
 #include "display/display.h"
 #include "files/files.h"
 #include "kit/kit.h"
@@ -233,18 +233,8 @@ void ShowBalance() {
 
 // [SECTION] the installation
 
-// Index 0..5 of the setting, drawn against the running sums of the odds in
-// the order setting 6 down to 2; what is left of 100 is setting 1. The sums
-// are kept wide so that edited odds near the integer limit cannot overflow.
-int DrawSetting(const SettingOdds& odds) {
-    const int r = GetRand(99);
-    int64_t sum = 0;
-    for (int s = 5; s >= 1; --s) {
-        sum += odds.weight[s];
-        if (r < sum) return s;
-    }
-    return 0;
-}
+// Index 0..5 of the setting, from one draw of 0..99.
+int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds.weight, GetRand(SettingRange - 1)); }
 
 }  // namespace
 
