@@ -113,8 +113,6 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::MachineValuesMissing, "機種%dのファイルに無い値が%d個ありました"},
 };
 
-unsigned White() { return GetColor(255, 255, 255); }
-
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 
 // The previous machine's figures go; its coins, setting, table and history
