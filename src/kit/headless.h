@@ -38,6 +38,7 @@ void Reset();
 int Now();
 
 // Timed input: the key (kit key code) is down from atMs until it is released.
+// Every key going down is also a press for the number entry, however short.
 void KeyDown(int code, int atMs);
 void KeyUp(int code, int atMs);
 void Tap(int code, int atMs, int holdMs = 30);
@@ -62,6 +63,9 @@ const std::vector<int>& RandCalls();  // the max argument of every GetRand call
 // ten virtual minutes) the window counts as gone, so a script that runs dry
 // unwinds the program instead of hanging the test.
 void CloseWindowAt(int atMs);
+// The player asks to close the window at this virtual time (the close
+// button): the window stays, and the kit answers the request as ESC.
+void RequestCloseAt(int atMs);
 void SetTimeLimit(int ms);
 bool WindowGone();
 
