@@ -16,7 +16,7 @@ void Add(BalanceTotals& totals, const BookRow& row) {
     totals.reg += row.reg;
     totals.moneyIn += row.moneyIn;
     totals.moneyOut += row.moneyOut;
-    const int64_t bets = 3 * static_cast<int64_t>(row.games);
+    const int64_t bets = GameBet * static_cast<int64_t>(row.games);
     totals.coinsIn += bets;
     totals.coinsOut += bets + NetCoins(row);
 }

@@ -86,16 +86,12 @@ FileOutcome Read(const std::string& path, const std::vector<std::string>& defaul
 
 bool KnownMachineType() { return hall.session.machineType >= Center && hall.session.machineType <= Classic; }
 
-std::string MachineFile(const char* prefix, int type) {
-    return DataPath((prefix + std::to_string(type) + ".txt").c_str());
-}
-
 // Every file name of the hall, for the sweep of a crashed run's temporaries.
 std::vector<std::string> AllDataFiles() {
     std::vector<std::string> paths = {DataPath(WalletName), DataPath(WalletBackupName)};
-    for (int type = Center; type <= Classic; ++type) {
-        paths.push_back(MachineFile("settei_dai", type));
-        paths.push_back(MachineFile("settei", type));
+    for (const MachineTypeRow& type : machineTypes) {
+        paths.push_back(DataPath(type.tableFile));
+        paths.push_back(DataPath(type.oddsFile));
     }
     return paths;
 }
@@ -252,7 +248,7 @@ bool ReadMachineTable() {
     AddPair(lines, "ランプのY座標", DefaultLampY);
     targets.push_back(&read.lampY);
 
-    const std::string path = MachineFile("settei_dai", hall.session.machineType);
+    const std::string path = DataPath(MachineTypeOf(hall.session.machineType).tableFile);
     const FileOutcome outcome = Read(path, lines, targets);
     if (outcome.windowClosed) return true;
     TellMachineFile(path, outcome, static_cast<int>(targets.size()),
@@ -274,7 +270,7 @@ bool ReadSettingOdds(SettingOdds& odds) {
     }
     lines.push_back(OddsClosingLine);
 
-    const std::string path = MachineFile("settei", hall.session.machineType);
+    const std::string path = DataPath(MachineTypeOf(hall.session.machineType).oddsFile);
     const FileOutcome outcome = Read(path, lines, targets);
     if (outcome.windowClosed) return true;
     TellMachineFile(path, outcome, 5, "they count as 0");

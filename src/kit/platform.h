@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace kit {
@@ -70,6 +71,9 @@ bool PlatformPump();
 
 // Milliseconds since start-up.
 int PlatformNow();
+
+// The local date and time now; false when there is none to be had.
+bool PlatformLocalTime(std::tm& out);
 
 // The pause of a loop that polls for input. The headless clock moves by ms.
 // The window wakes as soon as an input changes, and when nothing has changed

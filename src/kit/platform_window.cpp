@@ -679,6 +679,11 @@ int PlatformNow() {
     return static_cast<int>(SDL_GetTicks64() - win.startTicks);
 }
 
+bool PlatformLocalTime(std::tm& out) {
+    const std::time_t now = std::time(nullptr);
+    return localtime_r(&now, &out) != nullptr;
+}
+
 // A pass right after a flip goes straight on: the flip has just taken its
 // frame, so the loop keeps the display's pace. A pass that saw an input
 // change pauses plainly for its own time: its caller's next pump handles what
