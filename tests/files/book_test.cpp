@@ -39,28 +39,35 @@ BookRow SampleRow(std::string typeName, std::string time = "2026-12-16T03:20:00"
 
 bool SameRow(const BookRow& a, const BookRow& b) { return BookLine(a) == BookLine(b); }
 
+bool Append(const BookRow& row) { return WriteBookRow("data/book.csv", row).written; }
+
 constexpr const char* Header =
     "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,lend_rate,"
     "exchange_rate,end,quick_mode,setting_display\n";
 
 TEST_F(BookFileTest, ANewBookStartsWithTheHeaderAndEachRowIsOneLine) {
-    ASSERT_TRUE(AppendBookRow(SampleRow("Ladies")));
-    ASSERT_TRUE(AppendBookRow(SampleRow("Couple")));
+    ASSERT_TRUE(Append(SampleRow("Ladies")));
+    ASSERT_TRUE(Append(SampleRow("Couple")));
     EXPECT_EQ(ReadBytes("data/book.csv"),
               std::string(Header) +
                   "2026-12-16T03:20:00,3,2,Ladies,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n"
                   "2026-12-16T03:20:00,3,2,Couple,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n");
 }
 
+// A line end never goes into a field: every row stays one line of the file.
 TEST_F(BookFileTest, FieldsThatNeedQuotingSurviveARoundTrip) {
     const char* names[] = {"a,b", "say \"hi\"", "two\nlines", "cr\r\nlf", "\"", ",", "plain 中央"};
-    for (const char* name : names) ASSERT_TRUE(AppendBookRow(SampleRow(name, name)));
+    const char* kept[] = {"a,b", "say \"hi\"", "two lines", "cr  lf", "\"", ",", "plain 中央"};
+    for (const char* name : names) ASSERT_TRUE(Append(SampleRow(name, name)));
+    const std::string bytes = ReadBytes("data/book.csv");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 8);
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
     bool found = false;
     const std::vector<BookRow> rows = ReadBook("data/book.csv", found);
     ASSERT_TRUE(found);
-    std::vector<std::string> kept;
-    for (const BookRow& row : rows) kept.push_back(row.typeName);
-    EXPECT_EQ(kept, std::vector<std::string>(std::begin(names), std::end(names)));
+    std::vector<std::string> names_read;
+    for (const BookRow& row : rows) names_read.push_back(row.typeName);
+    EXPECT_EQ(names_read, std::vector<std::string>(std::begin(kept), std::end(kept)));
     for (const BookRow& row : rows) EXPECT_TRUE(SameRow(row, SampleRow(row.typeName, row.typeName)));
 
     std::vector<std::string> fields;
@@ -70,7 +77,7 @@ TEST_F(BookFileTest, FieldsThatNeedQuotingSurviveARoundTrip) {
 }
 
 TEST_F(BookFileTest, ATornLastLineIsSkippedAndTheNextRowStartsOnItsOwnLine) {
-    ASSERT_TRUE(AppendBookRow(SampleRow("Center")));
+    ASSERT_TRUE(Append(SampleRow("Center")));
     const std::string whole = ReadBytes("data/book.csv");
     WriteBytes("data/book.csv", whole + "2026-12-16T04:00:00,3,1,Cen");  // a crash in the middle of an append
 
@@ -79,7 +86,7 @@ TEST_F(BookFileTest, ATornLastLineIsSkippedAndTheNextRowStartsOnItsOwnLine) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].typeName, "Center");
 
-    ASSERT_TRUE(AppendBookRow(SampleRow("Classic")));
+    ASSERT_TRUE(Append(SampleRow("Classic")));
     EXPECT_EQ(ReadBytes("data/book.csv").substr(whole.size()),
               "2026-12-16T04:00:00,3,1,Cen\n"
               "2026-12-16T03:20:00,3,2,Classic,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n");
