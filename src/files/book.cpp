@@ -162,12 +162,12 @@ BookRead ReadBookFile(const std::string& path) {
     // Takes one whole line (without its line end); the first is the header.
     auto takeLine = [&](bool cutShort) {
         ++lineNumber;
-        if (lineNumber > 1 && !(line.empty() || line == "\r") ) {
+        if (lineNumber > 1 && (overLong || !(line.empty() || line == "\r"))) {
             BookRow row;
-            if (cutShort) {
-                read.skipped.push_back({lineNumber, SkipReason::CutShort});
-            } else if (overLong) {
+            if (overLong) {
                 read.skipped.push_back({lineNumber, SkipReason::TooLong});
+            } else if (cutShort) {
+                read.skipped.push_back({lineNumber, SkipReason::CutShort});
             } else if (!ParseBookLine(line, row)) {
                 read.skipped.push_back({lineNumber, SkipReason::NotARow});
             } else {
