@@ -98,7 +98,7 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MachineValuesMissing };
+                        MachineValuesMissing, BookNotWritten };
 
 struct FileNotice {
     NoticeKind kind;
@@ -108,6 +108,7 @@ struct FileNotice {
 constexpr FileNotice Notices[] = {
     {NoticeKind::WalletUnreadable, "資金ファイルを読めません：初期値で遊び、保存しません"},
     {NoticeKind::WalletNotSaved, "資金ファイルを保存できません：次の保存でやり直します"},
+    {NoticeKind::BookNotWritten, "収支表に書き込めません：端末に理由を出しました"},
     {NoticeKind::WalletValuesMissing, "資金ファイルに無い値%d個を初期値で補いました"},
     {NoticeKind::MachineFileUnreadable, "機種%dのファイルを読めず初期値で遊びました"},
     {NoticeKind::MachineValuesMissing, "機種%dのファイルに無い値が%d個ありました"},
@@ -147,6 +148,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::WalletValuesMissing: return f.walletValuesMissing > 0;
     case NoticeKind::MachineFileUnreadable: return f.machineFileUnreadable;
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
+    case NoticeKind::BookNotWritten: return f.bookNotWritten;
     }
     return false;
 }

@@ -27,7 +27,7 @@ using kit::state;
 
 // [SECTION] start-up and shut-down
 
-// The title names the window and the single-copy lock.
+// The title names the window.
 int SetMainWindowText(const char* title) {
     state.title = title ? title : "";
     return 0;
