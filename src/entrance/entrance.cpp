@@ -210,18 +210,37 @@ const EntranceKey* FirstListedKeyDown() {
     return nullptr;
 }
 
-// True when the window is gone. The entry answers below its smallest value
-// only then; the old rate stays and nothing is written.
+// Where the entry screen tells the rate as it stands, and a number it refused.
+constexpr int RateNowY = 240;
+constexpr int RateRefusedY = 340;
+
+// The number entry, asked for every number of as many digits as the largest
+// rate has, so that a number out of range can be told instead of silently
+// cleared. ESC (or a close request) keeps the old rate and writes nothing.
+// True when the window is gone.
 bool EnterRate(const RateEntry& entry) {
     const unsigned white = White();
-    ClearDrawScreen();
-    DrawString(100, 200, entry.prompt, white, 0);
-    DrawString(320, 300, "→", white, 0);
-    ScreenFlip();
-    const int value = KeyInputNumber(340, 300, entry.max, RateMin, 0);
-    if (value < RateMin) return true;
-    hall.wallet.*entry.rate = value;
-    return WriteWallet();
+    int fieldMax = 9;
+    while (fieldMax < entry.max) fieldMax = fieldMax * 10 + 9;
+    int refused = -1;
+    for (;;) {
+        ClearDrawScreen();
+        DrawString(100, 200, entry.prompt, white, 0);
+        DrawFormatString(100, RateNowY, white, "今は%d枚です(%d〜%d枚、ESCキーで変更なし)", hall.wallet.*entry.rate,
+                         RateMin, entry.max);
+        DrawString(320, 300, "→", white, 0);
+        if (refused >= 0)
+            DrawFormatString(100, RateRefusedY, white, "%d枚は範囲外です。%d〜%d枚で入力してください", refused,
+                             RateMin, entry.max);
+        ScreenFlip();
+        const int value = KeyInputNumber(340, 300, fieldMax, 0, 1);
+        if (value < 0) return ProcessMessage() == -1;
+        if (value >= RateMin && value <= entry.max) {
+            hall.wallet.*entry.rate = value;
+            return WriteWallet();
+        }
+        refused = value;
+    }
 }
 
 // The balance screen until a key is pressed.
