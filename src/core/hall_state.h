@@ -94,6 +94,7 @@ struct FileStatus {
     int machineType = 0;              // whose files the last installation read
     bool machineFileUnreadable = false;
     int machineValuesMissing = 0;     // values its two files lacked
+    bool bookNotWritten = false;      // the last row for the balance book could not be written
 };
 
 struct HallState {

@@ -98,7 +98,7 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MachineValuesMissing };
+                        MachineValuesMissing, BookNotWritten };
 
 struct FileNotice {
     NoticeKind kind;
@@ -108,6 +108,7 @@ struct FileNotice {
 constexpr FileNotice Notices[] = {
     {NoticeKind::WalletUnreadable, "資金ファイルを読めません：初期値で遊び、保存しません"},
     {NoticeKind::WalletNotSaved, "資金ファイルを保存できません：次の保存でやり直します"},
+    {NoticeKind::BookNotWritten, "収支表に書き込めません：端末に理由を出しました"},
     {NoticeKind::WalletValuesMissing, "資金ファイルに無い値%d個を初期値で補いました"},
     {NoticeKind::MachineFileUnreadable, "機種%dのファイルを読めず初期値で遊びました"},
     {NoticeKind::MachineValuesMissing, "機種%dのファイルに無い値が%d個ありました"},
@@ -145,6 +146,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::WalletValuesMissing: return f.walletValuesMissing > 0;
     case NoticeKind::MachineFileUnreadable: return f.machineFileUnreadable;
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
+    case NoticeKind::BookNotWritten: return f.bookNotWritten;
     }
     return false;
 }
@@ -206,18 +208,37 @@ const EntranceKey* FirstListedKeyDown() {
     return nullptr;
 }
 
-// True when the window is gone. The entry answers below its smallest value
-// only then; the old rate stays and nothing is written.
+// Where the entry screen tells the rate as it stands, and a number it refused.
+constexpr int RateNowY = 240;
+constexpr int RateRefusedY = 340;
+
+// The number entry, asked for every number of as many digits as the largest
+// rate has, so that a number out of range can be told instead of silently
+// cleared. ESC (or a close request) keeps the old rate and writes nothing.
+// True when the window is gone.
 bool EnterRate(const RateEntry& entry) {
     const unsigned white = White();
-    ClearDrawScreen();
-    DrawString(100, 200, entry.prompt, white, 0);
-    DrawString(320, 300, "→", white, 0);
-    ScreenFlip();
-    const int value = KeyInputNumber(340, 300, entry.max, RateMin, 0);
-    if (value < RateMin) return true;
-    hall.wallet.*entry.rate = value;
-    return WriteWallet();
+    int fieldMax = 9;
+    while (fieldMax < entry.max) fieldMax = fieldMax * 10 + 9;
+    int refused = -1;
+    for (;;) {
+        ClearDrawScreen();
+        DrawString(100, 200, entry.prompt, white, 0);
+        DrawFormatString(100, RateNowY, white, "今は%d枚です(%d〜%d枚、ESCキーで変更なし)", hall.wallet.*entry.rate,
+                         RateMin, entry.max);
+        DrawString(320, 300, "→", white, 0);
+        if (refused >= 0)
+            DrawFormatString(100, RateRefusedY, white, "%d枚は範囲外です。%d〜%d枚で入力してください", refused,
+                             RateMin, entry.max);
+        ScreenFlip();
+        const int value = KeyInputNumber(340, 300, fieldMax, 0, 1);
+        if (value < 0) return ProcessMessage() == -1;
+        if (value >= RateMin && value <= entry.max) {
+            hall.wallet.*entry.rate = value;
+            return WriteWallet();
+        }
+        refused = value;
+    }
 }
 
 // The balance screen until a key is pressed.

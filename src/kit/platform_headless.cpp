@@ -36,6 +36,14 @@ struct Hold {
     int up = INT_MAX;
 };
 
+struct KeyPress {
+    int at = 0;
+    int code = 0;
+};
+
+// Presses already due that nobody has taken are dropped beyond this many.
+constexpr size_t KeptPresses = 256;
+
 struct QueuedTap {
     std::vector<int> codes;
     int holdMs = 30;
@@ -53,6 +61,10 @@ struct Headless {
     bool down[Slots] = {};
     int downAt = -1;  // the time `down` was worked out for; -1 after a script change
     std::deque<QueuedTap> taps;
+    // Every scripted key press, by the time it goes down; the ones due are
+    // taken by PlatformNextKeyPress.
+    std::deque<KeyPress> presses;
+    int closeRequestAt = INT_MAX;
     int lastTapUp = 0;  // the queued entry in play is released from here on
     int closeAt = INT_MAX;
     int timeLimit = 600000;
@@ -113,10 +125,19 @@ void CheckShownRows(const uint32_t* pixels, int top, int bottom) {
     hs.lastShown.assign(pixels, pixels + count);
 }
 
+// A key press joins the presses in time order (after those at the same time).
+void AddPress(int code, int atMs) {
+    while (hs.presses.size() >= KeptPresses && hs.presses.front().at <= hs.now) hs.presses.pop_front();
+    auto later = std::upper_bound(hs.presses.begin(), hs.presses.end(), atMs,
+                                  [](int at, const KeyPress& press) { return at < press.at; });
+    hs.presses.insert(later, KeyPress{atMs, code});
+}
+
 void AddHold(int slot, int atMs, int holdMs) {
     long long up = static_cast<long long>(atMs) + holdMs;
     hs.holds.push_back(Hold{slot, atMs, up > INT_MAX ? INT_MAX : static_cast<int>(up)});
     hs.downAt = -1;
+    if (slot < PadSlot && holdMs > 0) AddPress(slot, atMs);
 }
 
 }  // namespace
@@ -202,6 +223,15 @@ void PlatformInputScanned(bool anyDown) {
     hs.lastTapUp = hs.now + 1 + tap.holdMs;
 }
 
+int PlatformNextKeyPress() {
+    if (hs.presses.empty() || hs.presses.front().at > hs.now) return 0;
+    const int code = hs.presses.front().code;
+    hs.presses.pop_front();
+    return code;
+}
+
+bool PlatformCloseRequested() { return hs.now >= hs.closeRequestAt; }
+
 void PlatformStartSound(int handle, int playType, const int16_t* /*samples*/, int /*frames*/) {
     hs.sounds.push_back(headless::SoundPlay{hs.now, handle, playType});
 }
@@ -273,6 +303,8 @@ void SeedRand(uint32_t seed) {
 const std::vector<int>& RandCalls() { return hs.randLog; }
 
 void CloseWindowAt(int atMs) { hs.closeAt = atMs; }
+
+void RequestCloseAt(int atMs) { hs.closeRequestAt = atMs; }
 
 void SetTimeLimit(int ms) { hs.timeLimit = ms; }
 

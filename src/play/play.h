@@ -38,6 +38,9 @@ PlayResult PlayLoop(int firstStep = 0);
 void ShowLampNotice(Outcome outcome);
 void ShowBonusBanner(Outcome outcome);
 
-// The books of the machine being left, and the end of the wallet.
-void SettleMachine();
+// The books of the machine being left, and the end of the wallet. Each
+// saves the wallet and the machine's row in the balance book together, `end`
+// naming how the machine ended (a settlement that leaves nothing ends in a
+// game over, and is booked as one).
+void SettleMachine(MachineEnd end = MachineEnd::Abandoned);
 void GameOver();

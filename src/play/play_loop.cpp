@@ -40,27 +40,27 @@ void Reveal(const char* headline) {
 // is settled.
 MachineEnd Abandon() {
     Reveal("今の台を捨てます");
-    SettleMachine();
+    SettleMachine(MachineEnd::Abandoned);
     return MachineEnd::Abandoned;
 }
 
 // The player leaves the hall.
 MachineEnd Quit() {
     Reveal("終了します");
-    SettleMachine();
+    SettleMachine(MachineEnd::Quit);
     return MachineEnd::Quit;
 }
 
 MachineEnd CloseTheHall() {
     Headline("本日は閉店");
     Reveal("お疲れ様でした");
-    SettleMachine();
+    SettleMachine(MachineEnd::Closed);
     return MachineEnd::Closed;
 }
 
 MachineEnd EndWithFullHistory() {
     Headline("不具合(記録数が200越え)");
-    SettleMachine();
+    SettleMachine(MachineEnd::HistoryFull);
     return MachineEnd::HistoryFull;
 }
 

@@ -1,6 +1,8 @@
 // The sums of the balance book against a small book worked out by hand.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "analysis/balance.h"
@@ -59,6 +61,33 @@ TEST(BalanceTest, RowsOutsideTheKnownTypesAndSettingsCountOnlyInTheWhole) {
     EXPECT_EQ(s.all.machines, 2);
     for (const BalanceTotals& t : s.byType) EXPECT_EQ(t.machines, 0);
     for (const BalanceTotals& t : s.bySetting) EXPECT_EQ(t.machines, 0);
+}
+
+// Rows edited to the limits of an int: the sums stay at the ends of 64 bits
+// (and the figures from them too) instead of wrapping to the other sign.
+TEST(BalanceTest, ExtremeRowsSaturateInsteadOfWrapping) {
+    BookRow high = Row(1, 6, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX);
+    high.lendRate = INT_MIN;  // net coins near 2^62 for this one row
+    const BalanceTotals all = SumRows(std::vector<BookRow>(8, high));
+    EXPECT_EQ(all.machines, 8);
+    EXPECT_EQ(all.games, 8 * int64_t{INT_MAX});
+    EXPECT_EQ(all.moneyIn, 8 * int64_t{INT_MAX});
+    EXPECT_EQ(all.coinsOut, INT64_MAX);
+    EXPECT_GT(PayoutBasisPoints(all), 0);
+
+    BookRow low = Row(1, 1, 0, 0, 0, INT_MAX, 0, INT_MIN);
+    low.lendRate = INT_MAX;  // net coins -(2^31 - 1)^2
+    const int64_t net = -int64_t{INT_MAX} * INT_MAX;
+    EXPECT_EQ(SumRows(std::vector<BookRow>(2, low)).coinsOut, 2 * net);
+    EXPECT_EQ(SumRows(std::vector<BookRow>(4, low)).coinsOut, INT64_MIN);
+    EXPECT_EQ(ResultYen(SumRows(std::vector<BookRow>(3, low))), 3 * (int64_t{INT_MIN} - INT_MAX) * 1000);
+
+    BalanceTotals far;
+    far.moneyIn = INT64_MAX / 10;
+    EXPECT_EQ(ResultYen(far), INT64_MIN);
+    far.moneyOut = INT64_MAX;
+    far.moneyIn = INT64_MIN;
+    EXPECT_EQ(ResultYen(far), INT64_MAX);
 }
 
 }  // namespace

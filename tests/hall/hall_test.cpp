@@ -107,4 +107,56 @@ TEST_F(HallTest, AbandonedMachineIsSettledAndTheEntranceComesBack) {
     EXPECT_EQ(row.substr(row.size() - end.size()), end) << row;
 }
 
+// [SECTION] the window's close button
+
+bool AnyFrameShows(const std::string& text) {
+    for (const headless::Frame& frame : headless::Frames())
+        if (headless::FindText(frame, text) != nullptr) return true;
+    return false;
+}
+
+// A close request takes ESC's way from wherever it comes: at the entrance the
+// hall is left; in play, in a rate entry or on a result screen the wait ends
+// and the machine is revealed, settled and booked before the program ends.
+// The window is never lost on the way.
+TEST_F(HallTest, TheCloseButtonTakesEscsWayOut) {
+    struct Case {
+        const char* name;
+        std::vector<int> taps;  // queued before the request
+        int abandonAt;          // R then, or 0
+        int closeAt;
+        int days;               // machines installed
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"at the entrance", {}, 0, 500, 0, {}},
+        {"in the lend rate entry", {KEY_INPUT_K, KEY_INPUT_5}, 0, 1500, 0, {"千円でのメダルの貸出枚数を入力してください"}},
+        {"in quick play", {KEY_INPUT_Q, KEY_INPUT_1}, 0, 3000, 1, {"終了します"}},
+        {"on the reveal after R", {KEY_INPUT_Q, KEY_INPUT_1}, 2000, 3000, 1, {"今の台を捨てます"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        std::filesystem::remove_all("data");
+        for (int key : c.taps) headless::QueueTap(key);
+        if (c.abandonAt > 0) headless::Tap(KEY_INPUT_R, c.abandonAt, 40);
+        headless::RequestCloseAt(c.closeAt);
+        ASSERT_EQ(WinMain(), 0);
+        EXPECT_FALSE(headless::WindowGone());
+        EXPECT_LT(headless::Now(), c.closeAt + 2000) << "no wait for the player after the request";
+        EXPECT_EQ(hall.quitRequested, c.days == 0 || c.abandonAt > 0 ? 1 : 0);
+        EXPECT_EQ(hall.wallet.lendRate, 47);
+        EXPECT_EQ(hall.wallet.days, c.days);
+        for (const std::string& text : c.shown) EXPECT_TRUE(AnyFrameShows(text)) << text;
+        // What the settlement saved is on disk, and the machine is in the book.
+        const std::string book = ReadBytes("data/book.csv");
+        if (c.days == 0) {
+            EXPECT_EQ(book, "");
+        } else {
+            EXPECT_NE(book.find(c.abandonAt > 0 ? ",abandon," : ",quit,"), std::string::npos) << book;
+            EXPECT_NE(ReadBytes("data/money.txt").find("\r\n" + std::to_string(hall.wallet.funds) + "\r\n"),
+                      std::string::npos);
+        }
+    }
+}
+
 }  // namespace
