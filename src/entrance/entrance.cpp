@@ -91,7 +91,7 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MachineValuesMissing };
+                        MediaNotLoaded, MachineValuesMissing };
 
 struct FileNotice {
     NoticeKind kind;
@@ -103,10 +103,22 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::WalletNotSaved, "資金ファイルを保存できません：次の保存でやり直します"},
     {NoticeKind::WalletValuesMissing, "資金ファイルに無い値%d個を初期値で補いました"},
     {NoticeKind::MachineFileUnreadable, "機種%dのファイルを読めず初期値で遊びました"},
+    {NoticeKind::MediaNotLoaded, "読めずに遊んだ画像・音：%s"},
     {NoticeKind::MachineValuesMissing, "機種%dのファイルに無い値が%d個ありました"},
 };
 
 unsigned White() { return GetColor(255, 255, 255); }
+
+// The lamp images and the notice sound of a machine type, in loading order.
+struct MediaFile {
+    const char* prefix;  // the type's number and ".png" follow; nullptr: the one sound
+    int bit;             // in FileStatus::mediaNotLoaded
+};
+constexpr MediaFile MediaFiles[] = {{"lamp", 1}, {"nasi", 2}, {nullptr, 4}};
+
+std::string MediaName(const MediaFile& media, int type) {
+    return media.prefix ? media.prefix + std::to_string(type) + ".png" : "oto.wav";
+}
 
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 
@@ -139,6 +151,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::WalletNotSaved: return f.walletSaveFailed;
     case NoticeKind::WalletValuesMissing: return f.walletValuesMissing > 0;
     case NoticeKind::MachineFileUnreadable: return f.machineFileUnreadable;
+    case NoticeKind::MediaNotLoaded: return f.mediaNotLoaded != 0;
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
     }
     return false;
@@ -158,6 +171,13 @@ void DrawFileNotices() {
         case NoticeKind::MachineFileUnreadable:
             DrawFormatString(NoticeX, y, White(), notice.text, f.machineType);
             break;
+        case NoticeKind::MediaNotLoaded: {
+            std::string names;
+            for (const MediaFile& media : MediaFiles)
+                if (f.mediaNotLoaded & media.bit) names += (names.empty() ? "" : " ") + MediaName(media, f.machineType);
+            DrawFormatString(NoticeX, y, White(), notice.text, names.c_str());
+            break;
+        }
         case NoticeKind::MachineValuesMissing:
             DrawFormatString(NoticeX, y, White(), notice.text, f.machineType, f.machineValuesMissing);
             break;
@@ -245,6 +265,22 @@ void ShowBalance() {
 
 // [SECTION] the installation
 
+// A lamp image or the notice sound, filled in first from the program's own
+// defaults when the data folder lacks it. One that cannot be loaded costs a
+// line on stderr and one at the next entrance; the machine plays without it.
+int LoadMedia(const MediaFile& media) {
+    const std::string name = MediaName(media, hall.session.machineType);
+    const std::string problem = FillFromDefaults(name.c_str());
+    if (!problem.empty()) std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
+    const std::string path = DataPath(name.c_str());
+    const int handle = media.prefix ? LoadGraph(path.c_str(), 0) : LoadSoundMem(path.c_str(), 3, -1);
+    if (handle == -1) {
+        std::fprintf(stderr, "zelvane: cannot load %s: the machine plays without it\n", path.c_str());
+        hall.files.mediaNotLoaded |= media.bit;
+    }
+    return handle;
+}
+
 // Index 0..5 of the setting, drawn against the running sums of the odds in
 // the order setting 6 down to 2; what is left of 100 is setting 1. The sums
 // are kept wide so that edited odds near the integer limit cannot overflow.
@@ -309,9 +345,9 @@ void InstallMachine() {
 
     DeleteGraph(hall.lampOnImage, 0);
     DeleteGraph(hall.lampOffImage, 0);
-    const std::string type = std::to_string(hall.session.machineType);
-    hall.lampOnImage = LoadGraph(DataPath(("lamp" + type + ".png").c_str()).c_str(), 0);
-    hall.lampOffImage = LoadGraph(DataPath(("nasi" + type + ".png").c_str()).c_str(), 0);
+    hall.files.mediaNotLoaded = 0;
+    hall.lampOnImage = LoadMedia(MediaFiles[0]);
+    hall.lampOffImage = LoadMedia(MediaFiles[1]);
     DeleteSoundMem(hall.noticeSound, 0);
-    hall.noticeSound = LoadSoundMem(DataPath("oto.wav").c_str(), 3, -1);
+    hall.noticeSound = LoadMedia(MediaFiles[2]);
 }

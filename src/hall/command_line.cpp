@@ -85,13 +85,17 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
     }
     // A build run in place leaves data/ to be made by its first file, as
     // always: a second copy, which the kit stops, then touches nothing.
+    // Every copy fills a missing image or sound from its own defaults: here
+    // a folder of its own, and a build's data/ at each installation.
     const bool inPlace = !options.dataDirGiven && media.empty();
-    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, media);
+    const std::string defaults = DefaultMediaFolder(program);
+    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, defaults);
     if (!problem.empty()) {
         std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
         return false;
     }
     SetDataFolder(folder);
+    SetDefaultMediaFolder(defaults);
     if (options.seedGiven) SetRandomSeed(options.seed);
     SetWindowScale(options.scale);
     return true;
