@@ -37,6 +37,13 @@ void Reset();
 // Virtual milliseconds since Reset.
 int Now();
 
+// The local date and time that GetDateTime gives at virtual time 0 (after
+// Reset 2026-12-16 03:20:00); the virtual clock moves it on.
+struct Date {
+    int year, month, day, hour, minute, second;
+};
+void SetDate(const Date& atZero);
+
 // Timed input: the key (kit key code) is down from atMs until it is released.
 // Every key going down is also a press for the number entry, however short.
 void KeyDown(int code, int atMs);

@@ -27,7 +27,7 @@ using kit::state;
 
 // [SECTION] start-up and shut-down
 
-// The title names the window and the single-copy lock.
+// The title names the window.
 int SetMainWindowText(const char* title) {
     state.title = title ? title : "";
     return 0;
@@ -176,9 +176,8 @@ int WaitKey() {
 // [SECTION] the date
 
 int GetDateTime(DATEDATA* date) {
-    const time_t now = time(nullptr);
-    tm local{};
-    if (localtime_r(&now, &local) == nullptr) return -1;
+    std::tm local{};
+    if (!kit::PlatformLocalTime(local)) return -1;
     *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
     return 0;
 }

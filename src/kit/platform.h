@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace kit {
@@ -41,7 +42,7 @@ struct DrawOp {
 // What the program told the kit before it started; the window opens with it.
 struct StartSettings {
     int scale = 1;  // the window's first size, as a multiple of the screen
-    std::string title;            // UTF-8; also names the single-copy lock
+    std::string title;            // UTF-8
     bool windowed = true;         // false: the whole screen
     bool userCloseEnabled = true;  // false: a close request is only reported (PlatformCloseRequested)
     bool logEnabled = true;       // false: the libraries under the kit print nothing
@@ -51,9 +52,9 @@ struct StartSettings {
 
 // [SECTION] start-up and settings
 
-// Take the per-user single-copy lock, open the window, take SIGINT, SIGTERM
-// and SIGHUP. False, after one line on stderr from the window half, when the
-// kit cannot start (another copy runs, no display, no font). Shut-down
+// Open the window, take SIGINT, SIGTERM and SIGHUP. False, after one line
+// on stderr from the window half, when the kit cannot start (no display, no
+// font; the headless half can act as if another copy ran). Shut-down
 // releases all of it.
 bool PlatformInit(const StartSettings& settings);
 void PlatformShutdown();
@@ -70,6 +71,9 @@ bool PlatformPump();
 
 // Milliseconds since start-up.
 int PlatformNow();
+
+// The local date and time now; false when there is none to be had.
+bool PlatformLocalTime(std::tm& out);
 
 // The pause of a loop that polls for input. The headless clock moves by ms.
 // The window wakes as soon as an input changes, and when nothing has changed

@@ -22,6 +22,7 @@ namespace {
 
 constexpr size_t KeptFrames = 512;
 constexpr uint32_t DefaultSeed = 5489;
+constexpr headless::Date DefaultDate = {2026, 12, 16, 3, 20, 0};
 
 // Pad and mouse buttons share the key table after the 256 key codes.
 constexpr int PadSlot = 256;
@@ -67,6 +68,7 @@ struct Headless {
     int lastTapUp = 0;  // the queued entry in play is released from here on
     int closeAt = INT_MAX;
     int timeLimit = 600000;
+    headless::Date dateAtZero = DefaultDate;  // the local date and time at virtual time 0
     bool otherCopyRunning = false;
     uint32_t seed = DefaultSeed;
     // Trimmed to the last KeptFrames by Frames() and, in batches, by flips;
@@ -164,6 +166,20 @@ bool PlatformPump() { return !headless::WindowGone(); }
 
 int PlatformNow() { return hs.now; }
 
+// The date set for virtual time 0, moved on by the virtual clock's whole seconds.
+bool PlatformLocalTime(std::tm& out) {
+    const headless::Date& d = hs.dateAtZero;
+    std::tm t{};
+    t.tm_year = d.year - 1900;
+    t.tm_mon = d.month - 1;
+    t.tm_mday = d.day;
+    t.tm_hour = d.hour;
+    t.tm_min = d.minute;
+    t.tm_sec = d.second + hs.now / 1000;
+    const std::time_t seconds = timegm(&t);
+    return gmtime_r(&seconds, &out) != nullptr;
+}
+
 void PlatformIdle(int ms) {
     if (ms > 0) hs.now += ms;
 }
@@ -249,6 +265,8 @@ void Reset() {
 }
 
 int Now() { return hs.now; }
+
+void SetDate(const Date& atZero) { hs.dateAtZero = atZero; }
 
 void KeyDown(int code, int atMs) {
     if (code > 0 && code < 256) AddHold(code, atMs, INT_MAX);

@@ -1,11 +1,12 @@
 // The real platform half of the kit: an SDL window with a scaled, sharp
-// 640 x 480 picture, the audio device, keyboard/pad/mouse state, the
-// per-user single-copy lock and the SIGINT/SIGTERM/SIGHUP handlers.
+// 640 x 480 picture, the audio device, keyboard/pad/mouse state and the
+// SIGINT/SIGTERM/SIGHUP handlers. (One copy per data folder is the hall's
+// rule, kept by the files layer.)
 //
 // Index:
 //   [SECTION] key table      SDL scancode -> kit scan code
 //   [SECTION] state          the one record of this half
-//   [SECTION] lock, signals
+//   [SECTION] signals
 //   [SECTION] input          press/release tracking with a minimum hold
 //   [SECTION] events         the pump, the inactive-window block, the first size
 //   [SECTION] waits          sleeping until input or time, never polling
@@ -14,7 +15,6 @@
 //   [SECTION] platform.h
 #include <SDL.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,7 +133,6 @@ struct Button {
 };
 
 struct WindowState {
-    int lockFd = -1;
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -169,60 +168,7 @@ WindowState win;
 // Set from the signal handler; read by the pump.
 volatile sig_atomic_t signalArrived = 0;
 
-// [SECTION] lock, signals
-
-// The lock is a flock on an open file: it dies with the process, so a left-over
-// file never blocks the next start.
-std::string LockPath(const std::string& title, bool runtimeDir) {
-    std::string name;
-    for (char ch : title) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80 && std::isalnum(c)) {
-            name += static_cast<char>(std::tolower(c));
-        } else if (!name.empty() && name.back() != '-') {
-            name += '-';
-        }
-    }
-    if (name.empty()) name = "kit";
-    if (runtimeDir) {
-        const char* dir = std::getenv("XDG_RUNTIME_DIR");
-        if (!dir || dir[0] != '/') return "";
-        return std::string(dir) + "/" + name + ".lock";
-    }
-    return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
-}
-
-// 1 taken, 0 held by another copy, -1 no lock file could be opened (errno).
-int TakeLock(const std::string& title) {
-    int openError = ENOENT;
-    for (bool runtimeDir : {true, false}) {
-        std::string path = LockPath(title, runtimeDir);
-        if (path.empty()) continue;
-        int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            openError = errno;
-            continue;
-        }
-        int rc;
-        do {
-            rc = flock(fd, LOCK_EX | LOCK_NB);
-        } while (rc != 0 && errno == EINTR);
-        if (rc == 0) {
-            win.lockFd = fd;
-            return 1;
-        }
-        bool held = errno == EWOULDBLOCK;
-        close(fd);
-        if (held) return 0;
-    }
-    errno = openError;
-    return -1;
-}
-
-void ReleaseLock() {
-    if (win.lockFd >= 0) close(win.lockFd);
-    win.lockFd = -1;
-}
+// [SECTION] signals
 
 void OnSignal(int) { signalArrived = 1; }
 
@@ -579,15 +525,6 @@ void OpenSound() {
 
 bool PlatformInit(const StartSettings& settings) {
     const char* title = settings.title.c_str();
-    int lock = TakeLock(settings.title);
-    if (lock == 0) {
-        std::fprintf(stderr, "%s: another copy is already running\n", title);
-        return false;
-    }
-    if (lock < 0) {
-        std::fprintf(stderr, "%s: cannot create the single-copy lock file: %s\n", title, std::strerror(errno));
-        return false;
-    }
     if (!settings.fontFound) {
         std::fprintf(stderr, "%s: no font found for the texts (fontconfig lists none)\n", title);
         PlatformShutdown();
@@ -652,7 +589,6 @@ void PlatformShutdown() {
     if (win.window) SDL_DestroyWindow(win.window);
     if (win.sdlStarted) SDL_Quit();
     RestoreLibraries();
-    ReleaseLock();
     win = WindowState{};
 }
 
@@ -677,6 +613,11 @@ bool PlatformPump() {
 int PlatformNow() {
     if (!win.sdlStarted) return 0;
     return static_cast<int>(SDL_GetTicks64() - win.startTicks);
+}
+
+bool PlatformLocalTime(std::tm& out) {
+    const std::time_t now = std::time(nullptr);
+    return localtime_r(&now, &out) != nullptr;
 }
 
 // A pass right after a flip goes straight on: the flip has just taken its
