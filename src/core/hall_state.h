@@ -94,6 +94,7 @@ struct FileStatus {
     int machineType = 0;              // whose files the last installation read
     bool machineFileUnreadable = false;
     int machineValuesMissing = 0;     // values its two files lacked
+    int mediaNotLoaded = 0;           // of the last installation: 1 lamp-on image, 2 lamp-off, 4 sound
     bool bookNotWritten = false;      // the last row for the balance book could not be written
 };
 

@@ -15,11 +15,44 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folder a build puts its copy of the defaults in, beside the program.
+constexpr const char* BuildMediaFolder = "zelvane-media";
+
+std::string defaultMedia;
+
+}  // namespace
+
 std::string InstalledMediaFolder(const std::string& program) {
     if (program.empty()) return "";
     const fs::path media = (fs::path(program).parent_path() / ZELVANE_MEDIA_FROM_PROGRAM).lexically_normal();
     std::error_code ec;
     return fs::is_directory(media, ec) ? media.string() : "";
+}
+
+std::string DefaultMediaFolder(const std::string& program) {
+    std::string installed = InstalledMediaFolder(program);
+    if (!installed.empty() || program.empty()) return installed;
+    const fs::path media = fs::path(program).parent_path() / BuildMediaFolder;
+    std::error_code ec;
+    return fs::is_directory(media, ec) ? media.string() : "";
+}
+
+void SetDefaultMediaFolder(std::string folder) { defaultMedia = std::move(folder); }
+
+std::string FillFromDefaults(const char* name) {
+    if (defaultMedia.empty() || LeavingMissingFiles()) return "";
+    std::error_code ec;
+    const fs::path target = DataPath(name);
+    const fs::path source = fs::path(defaultMedia) / name;
+    if (fs::exists(fs::symlink_status(target, ec)) || !fs::is_regular_file(source, ec)) return "";
+    std::ifstream in(source, std::ios::binary);
+    if (!in) return "cannot read " + source.string();
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (!ReplaceFile(target.c_str(), bytes)) return "cannot write " + target.string();
+    return "";
 }
 
 std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const char* home) {

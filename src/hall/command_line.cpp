@@ -99,14 +99,18 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
         return false;
     }
     // A build run in place puts nothing in data/ but the lock before its
-    // first file.
+    // first file. Every copy fills a missing image or sound from its own
+    // defaults: here a folder of its own, and a build's data/ at each
+    // installation.
     const bool inPlace = !options.dataDirGiven && media.empty();
-    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, media);
+    const std::string defaults = DefaultMediaFolder(program);
+    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, defaults);
     if (!problem.empty()) {
         std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
         return false;
     }
     SetDataFolder(folder);
+    SetDefaultMediaFolder(defaults);
     if (options.seedGiven) SetRandomSeed(options.seed);
     SetWindowScale(options.scale);
     return true;
