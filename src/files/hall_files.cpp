@@ -197,6 +197,9 @@ bool SplitPending(const std::string& bytes, std::string& line, std::string& wall
 // the wallet are brought up to it now.
 void FinishPendingSave() {
     const std::string path = DataPath(PendingName);
+    // Nearly every start finds none: nothing to open, nothing to tell.
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return;
     FILE* file = fileSteps.openToRead(path.c_str());
     if (file == nullptr) {
         if (errno != ENOENT && errno != ENOTDIR) Tell(path, "cannot be read", errno, "it is left as it is");

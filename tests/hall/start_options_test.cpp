@@ -259,11 +259,13 @@ TEST_F(StartTest, ABuildFillsANewDataDirFromItsOwnDefaults) {
     EXPECT_EQ(ReadBytes(top / "new/data/oto.wav"), "sound");
     EXPECT_FALSE(fs::exists(top / "data"));
 
-    // In place the build's data/ is not touched at start; the installation
-    // fills what it needs.
+    // In place the build's data/ gets nothing at start but the lock; the
+    // installation fills what it needs.
     fs::current_path(top / "work");
     ASSERT_TRUE(ApplyStartOptions(StartOptions{}, (top / "build/zelvane").string()));
-    EXPECT_TRUE(fs::is_empty(top / "work"));
+    std::vector<fs::path> made;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top / "work")) made.push_back(entry.path());
+    EXPECT_EQ(made, (std::vector<fs::path>{top / "work/data", top / "work/data" / LockFileName}));
     EXPECT_EQ(FillFromDefaults("oto.wav"), "");
     EXPECT_EQ(ReadBytes(top / "work/data/oto.wav"), "sound");
     EXPECT_EQ(FillFromDefaults("lamp1.png"), "") << "no default: nothing to do";
