@@ -17,8 +17,6 @@
 
 namespace {
 
-unsigned White() { return GetColor(255, 255, 255); }
-
 // [SECTION] the table of totals
 
 struct Column {

@@ -19,8 +19,7 @@ constexpr int BarWidth = 400;
 void ShowSettingEstimate(const SettingOdds& odds) {
     const unsigned white = GetColor(255, 255, 255);
     DrawStatusScreen();
-    // The same ground as the odds table.
-    DrawBox(0, 282, 639, 479, GetColor(0, 0, 0), 1);
+    DrawLowerPanel();
     DrawFormatString(20, Top, white, "設定推測(%dゲーム)", hall.session.gamesPlayed);
     const SettingEstimate estimate = EstimateSetting(hall.table, odds, CountsOf(hall.session));
     if (estimate.result != EstimateResult::Done) {

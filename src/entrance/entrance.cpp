@@ -115,8 +115,6 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::MachineValuesMissing, "機種%dのファイルに無い値が%d個ありました"},
 };
 
-unsigned White() { return GetColor(255, 255, 255); }
-
 // The lamp images and the notice sound of a machine type, in loading order.
 struct MediaFile {
     const char* MachineTypeRow::*image;  // nullptr: the notice sound, the same for every type

@@ -9,17 +9,22 @@
 #include <vector>
 
 #include "core/book.h"
+#include "core/hall_state.h"  // the types Wallet and MachineTable; never the record `hall`
+#include "core/setting_odds.h"
 
-// The percentages from which an installation draws the setting, by setting
-// index like every table in memory. The file holds those of settings 6 down
-// to 2; setting 1 (index 0, always 0 here) takes what is left of 100.
-struct SettingOdds {
-    int weight[6] = {};
-};
+// "The window is gone" as a result of its own: work that meets it stops
+// where it stands, and its caller returns at once.
+enum class Window { Open, Gone };
+// Asked now and then while a long file is read, and after a file is written.
+// The game passes GamePoll; the companion passes nullptr and is never asked.
+using FilePoll = Window (*)();
+// The game's poll: the kit's message pump (through fileSteps.pump).
+Window GamePoll();
 
 // The folder of the data files, lamp images and sound: "data" in the
 // working folder unless start-up chooses another; kept for the whole run.
 void SetDataFolder(std::string folder);
+const std::string& CurrentDataFolder();
 // The path of `name` inside the data folder.
 std::string DataPath(const char* name);
 
@@ -59,7 +64,7 @@ FolderLock LockDataFolder(const std::string& folder, int& error);
 
 // How a read or a write of a data file went.
 struct FileOutcome {
-    bool windowClosed = false;  // the caller returns at once
+    Window window = Window::Open;  // Gone: the caller returns at once
     bool unreadable = false;    // read: there, but unreadable; the targets took the defaults
     bool notSaved = false;      // write, or a missing file's making: the disk holds no new file
     int error = 0;              // errno of either
@@ -73,7 +78,7 @@ struct FileOutcome {
 // a value line without a digit, or at or after a line cut at 300 bytes,
 // counts as lacking.
 FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
-                               std::span<int* const> targets);
+                               std::span<int* const> targets, FilePoll poll = GamePoll);
 
 // For a program that must leave the data folder as it is: from now on a
 // missing file is not made; its default lines are read as if they had been
@@ -88,9 +93,48 @@ struct LabelledValue {
     int value;
 };
 // Replaces the file with one label line and one value line per pair.
-FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values);
+FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values,
+                                FilePoll poll = GamePoll);
 // The bytes WriteLabelledValues puts on disk: Shift-JIS, CR LF.
 std::string LabelledValueBytes(std::span<const LabelledValue> values);
+
+// [SECTION] the hall's files, read and written with explicit inputs
+
+// The wallet's values when its file lacks them (and the defaults of any
+// program that shows a wallet without one).
+Wallet DefaultWallet();
+std::string WalletPath(const std::string& folder);
+std::string MachineTablePath(const std::string& folder, int type);
+std::string SettingOddsPath(const std::string& folder, int type);
+
+// What a read of each file gives: the values, and how the read went. None of
+// these touches the hall's record; the caller puts what it wants into it.
+struct WalletRead {
+    Wallet wallet;  // the file's values; what it lacks (or all, unreadable) take the defaults
+    FileOutcome outcome;
+};
+WalletRead ReadWalletFile(const std::string& folder, FilePoll poll);
+FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll);
+
+struct TableRead {
+    MachineTable table;  // `previous` with what the file holds put over it
+    int values = 0;      // values in the file
+    FileOutcome outcome;
+};
+// A type outside 1..4 has no files and gives back `previous` untouched.
+TableRead ReadMachineTableFile(const std::string& folder, int type, const MachineTable& previous, FilePoll poll);
+
+struct OddsRead {
+    SettingOdds odds;  // a weight the file lacks is 0
+    FileOutcome outcome;
+};
+OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll);
+
+// [SECTION] the game's record
+// The same reads and writes for the game: their results go into `hall`
+// (its wallet, table and file status), and each reports a closed window
+// with true. These are the only operations of the files layer that touch
+// the hall's record.
 
 // The wallet file "data/money.txt". Each reports a closed window. A wallet
 // that cannot be read is left alone for the whole run; after a failed save

@@ -38,5 +38,7 @@ int RunStats(int argc, const char* const* argv) {
         std::fprintf(stderr, "zelvane-stats: %s (see --help)\n", error.what());
         return BadArguments;
     }
-    return run.command ? run.command() : BadArguments;
+    if (!run.command) return BadArguments;
+    const int status = run.command();
+    return status == 0 && SomeFileUnreadable() ? NoAnswer : status;
 }

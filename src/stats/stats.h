@@ -53,12 +53,15 @@ struct TypeData {
 };
 TypeData ReadTypeData(int type);
 
-// The wallet's lend and exchange rates.
+// The wallet's lend and exchange rates (the wallet's defaults without one).
 struct HallRates {
-    int lendRate = 47;
-    int exchangeRate = 60;
+    int lendRate = DefaultWallet().lendRate;
+    int exchangeRate = DefaultWallet().exchangeRate;
 };
 HallRates ReadHallRates();
+// True once a data file that is there could not be read (told on stderr);
+// the run then ends with a failure status.
+bool SomeFileUnreadable();
 
 // An option's name for a counted outcome: "single BIG" gives "single-big".
 std::string OptionName(const OutcomeRow& row);

@@ -1,6 +1,8 @@
 // zelvane-stats run as the player runs it: bad arguments, a missing data
 // folder, a data folder left exactly as it was, JSON and CSV read back, the
 // same figures on any number of threads, the chart and the estimate.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <sys/wait.h>
 
@@ -307,6 +309,26 @@ TEST_F(CommandLineTest, NoBookYetIsSaidAndCountsNothing) {
     EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"zelvane-stats: no balance book at data/book.csv yet"});
     EXPECT_EQ(nlohmann::json::parse(r.out)["all"]["machines"], 0);
     EXPECT_TRUE(std::filesystem::is_empty("data"));
+}
+
+// What cannot be read is told by name, headed by the companion's own, and
+// the run ends with a failure status: a folder in the book's place is no
+// empty book, and a wallet that is a FIFO is neither read nor waited on.
+TEST_F(CommandLineTest, UnreadableFilesAreToldAndEndWithAFailureStatus) {
+    std::filesystem::create_directories("data/book.csv");
+    Result r = Run("book");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"zelvane-stats: the balance book data/book.csv is a folder, not "
+                                                     "a file; nothing is read from it"});
+
+    ASSERT_EQ(mkfifo("data/money.txt", 0600), 0);
+    r = Run("sim --type 1 --setting 6 --days 2 --games 100");
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> told = r.ErrLines();
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "zelvane-stats: data/money.txt cannot be read (not a regular file: a FIFO, a device or a "
+                        "socket); its defaults are used"),
+              told.end());
 }
 
 }  // namespace
