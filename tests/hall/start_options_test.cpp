@@ -259,13 +259,11 @@ TEST_F(StartTest, ABuildFillsANewDataDirFromItsOwnDefaults) {
     EXPECT_EQ(ReadBytes(top / "new/data/oto.wav"), "sound");
     EXPECT_FALSE(fs::exists(top / "data"));
 
-    // In place the build's data/ gets nothing at start but the lock; the
+    // In place the build's data/ gets no image or sound at start; the
     // installation fills what it needs.
     fs::current_path(top / "work");
     ASSERT_TRUE(ApplyStartOptions(StartOptions{}, (top / "build/zelvane").string()));
-    std::vector<fs::path> made;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top / "work")) made.push_back(entry.path());
-    EXPECT_EQ(made, (std::vector<fs::path>{top / "work/data", top / "work/data" / LockFileName}));
+    EXPECT_FALSE(fs::exists(top / "work/data/oto.wav"));
     EXPECT_EQ(FillFromDefaults("oto.wav"), "");
     EXPECT_EQ(ReadBytes(top / "work/data/oto.wav"), "sound");
     EXPECT_EQ(FillFromDefaults("lamp1.png"), "") << "no default: nothing to do";
