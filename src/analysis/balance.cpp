@@ -20,7 +20,7 @@ void Add(BalanceTotals& totals, const BookRow& row) {
     totals.reg = SaturatingAdd64(totals.reg, row.reg);
     totals.moneyIn = SaturatingAdd64(totals.moneyIn, row.moneyIn);
     totals.moneyOut = SaturatingAdd64(totals.moneyOut, row.moneyOut);
-    const int64_t bets = 3 * static_cast<int64_t>(row.games);  // within 64 bits: 3 times a 32-bit count
+    const int64_t bets = GameBet * static_cast<int64_t>(row.games);  // within 64 bits: 3 times a 32-bit count
     totals.coinsIn = SaturatingAdd64(totals.coinsIn, bets);
     totals.coinsOut = SaturatingAdd64(totals.coinsOut, bets + NetCoins(row));
 }

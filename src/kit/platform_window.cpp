@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ constexpr int LongIdleStretchMs = SignalLatencyMs;
 // In the background only a signal can arrive unannounced.
 constexpr int InactiveWaitMs = SignalLatencyMs;
 constexpr int MouseButtons = 8;
+// Key presses kept for PlatformNextKeyPress while nobody takes them.
+constexpr size_t KeptPresses = 64;
 
 struct Button {
     bool held = false;
@@ -145,12 +148,14 @@ struct WindowState {
     bool focusLost = false;
     bool closeEnabled = true;
     bool closed = false;          // a close request while closing was allowed
+    bool closeRequested = false;  // a close request while closing was turned off
     bool inputChanged = false;    // a key or button went down or up since the last idle pause
     bool flippedSinceIdle = false;
     Uint64 idleSince = 0;         // the first of the idle pauses in a row, 0 after a change
     std::array<Button, SDL_NUM_SCANCODES> keys{};
     std::array<Button, MouseButtons> mouse{};
     std::array<int, 256> keyHeldCount{};  // by kit code: held SDL keys that map to it
+    std::deque<int> presses;              // kit codes of key presses not yet taken, oldest first
     // The libraries' own printing, silenced while the kit's log is off.
     bool logSilenced = false;
     SDL_LogOutputFunction savedLogOutput = nullptr;
@@ -209,6 +214,10 @@ void KeyPress(SDL_Scancode sc, Uint64 now) {
     bool wasHeld = key.held;
     Press(key, now);
     if (!wasHeld && KeyLookup[sc]) ++win.keyHeldCount[KeyLookup[sc]];
+    if (KeyLookup[sc]) {
+        if (win.presses.size() >= KeptPresses) win.presses.pop_front();
+        win.presses.push_back(KeyLookup[sc]);
+    }
 }
 
 void KeyRelease(SDL_Scancode sc, Uint64 now, bool force) {
@@ -301,8 +310,14 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             win.repaintWanted = true;
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            // With closing turned off the request does nothing at all.
-            if (win.closeEnabled) win.closed = true;
+            // With closing turned off the kit hears of the request and
+            // answers it as ESC; a wait for input wakes for it.
+            if (win.closeEnabled) {
+                win.closed = true;
+            } else {
+                win.closeRequested = true;
+                win.inputChanged = true;
+            }
             break;
         default:
             break;
@@ -600,6 +615,11 @@ int PlatformNow() {
     return static_cast<int>(SDL_GetTicks64() - win.startTicks);
 }
 
+bool PlatformLocalTime(std::tm& out) {
+    const std::time_t now = std::time(nullptr);
+    return localtime_r(&now, &out) != nullptr;
+}
+
 // A pass right after a flip goes straight on: the flip has just taken its
 // frame, so the loop keeps the display's pace. A pass that saw an input
 // change pauses plainly for its own time: its caller's next pump handles what
@@ -663,6 +683,15 @@ bool PlatformMouseButtonDown() {
 }
 
 void PlatformInputScanned(bool) {}
+
+int PlatformNextKeyPress() {
+    if (win.presses.empty()) return 0;
+    const int code = win.presses.front();
+    win.presses.pop_front();
+    return code;
+}
+
+bool PlatformCloseRequested() { return win.closeRequested; }
 
 void PlatformStartSound(int, int, const int16_t* samples, int frames) {
     if (!win.audio || !samples || frames <= 0) return;

@@ -9,7 +9,7 @@ void PlayOneGame();
 // The outcome that the random number r gives at the installed setting.
 Outcome DrawOutcome(int r);
 
-// Keeps the net coins of a multiple of 50 games for the slump graph.
+// Keeps the net coins of a multiple of SlumpSampleEvery games for the slump graph.
 void TakeSlumpSample();
 
 // Why a machine ended. StillPlaying is never returned by PlayLoop.

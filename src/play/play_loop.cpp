@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int LastGame = 8000;
 constexpr MachineEnd KeepPlaying = MachineEnd::StillPlaying;
 
 unsigned White() { return GetColor(255, 255, 255); }
@@ -209,7 +208,7 @@ MachineEnd CheckTheHistory() {
 }
 
 // Tested only after the status screen, so the last game's screen has been shown.
-MachineEnd CheckTheClosing() { return hall.session.gamesPlayed >= LastGame ? CloseTheHall() : KeepPlaying; }
+MachineEnd CheckTheClosing() { return hall.session.gamesPlayed >= DayGames ? CloseTheHall() : KeepPlaying; }
 
 MachineEnd KeyAbandon() { return CheckHitKey(KEY_INPUT_R) == 1 ? Abandon() : KeepPlaying; }
 MachineEnd KeyQuit() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 ? Quit() : KeepPlaying; }
@@ -219,7 +218,7 @@ MachineEnd KeyPause() { return CheckHitKey(KEY_INPUT_SPACE) == 1 ? PauseMenu() :
 // when fewer than 3 coins remain, asked for unless in quick mode.
 MachineEnd CheckTheFunds() {
     if (NoFundsForAFreshMachine()) return EndTheWallet();
-    if (hall.session.coins >= 3) return KeepPlaying;
+    if (hall.session.coins >= GameBet) return KeepPlaying;
     // No thousand left to put in: the coins in hand are not settled.
     if (SaturatingSub(hall.wallet.funds, hall.session.investment) < 1) return EndTheWallet();
     if (hall.quickMode == 1) {

@@ -19,17 +19,18 @@ BookRow Row(int type, int setting, int games, int big, int reg, int moneyIn, int
     row.moneyIn = moneyIn;
     row.coinsAtEnd = coinsAtEnd;
     row.moneyOut = moneyOut;
-    row.lendRate = 50;
-    row.exchangeRate = 50;
+    row.lendRate = 47;
+    row.exchangeRate = 60;
     return row;
 }
 
 TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
-    // Net coins: 1000 - 100 = 900; 0 - 150 = -150; 700 - 50 = 650.
+    // Lend 47, exchange 60. Net coins: 1000 - 94 = 906; 0 - 141 = -141;
+    // 700 - 47 = 653. Money out: 1000 / 60 = 16; 700 / 60 = 11.
     const std::vector<BookRow> book = {
-        Row(1, 6, 1000, 5, 2, 2, 1000, 20),
+        Row(1, 6, 1000, 5, 2, 2, 1000, 16),
         Row(1, 1, 500, 1, 0, 3, 0, 0),
-        Row(4, 6, 300, 0, 1, 1, 700, 14),
+        Row(4, 6, 300, 0, 1, 1, 700, 11),
     };
     const BalanceSummary s = SummarizeBook(book);
     EXPECT_EQ(s.all.machines, 3);
@@ -37,11 +38,11 @@ TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
     EXPECT_EQ(s.all.big, 6);
     EXPECT_EQ(s.all.reg, 3);
     EXPECT_EQ(s.all.moneyIn, 6);
-    EXPECT_EQ(s.all.moneyOut, 34);
-    EXPECT_EQ(ResultYen(s.all), 28000);
+    EXPECT_EQ(s.all.moneyOut, 27);
+    EXPECT_EQ(ResultYen(s.all), 21000);
     EXPECT_EQ(s.all.coinsIn, 5400);
-    EXPECT_EQ(s.all.coinsOut, 5400 + 900 - 150 + 650);
-    EXPECT_EQ(PayoutBasisPoints(s.all), 6800 * 10000 / 5400);  // 125.92 %
+    EXPECT_EQ(s.all.coinsOut, 5400 + 906 - 141 + 653);
+    EXPECT_EQ(PayoutBasisPoints(s.all), 6818 * 10000 / 5400);  // 126.25 %
     EXPECT_EQ(GamesPer(s.all.games, s.all.big), 300);
     EXPECT_EQ(GamesPer(s.all.games, 0), 0);
 
@@ -49,8 +50,8 @@ TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
     EXPECT_EQ(s.byType[1].machines, 0);
     EXPECT_EQ(s.byType[3].games, 300);
     EXPECT_EQ(s.bySetting[5].machines, 2);
-    EXPECT_EQ(s.bySetting[5].moneyOut, 34);
-    EXPECT_EQ(s.bySetting[0].coinsOut, 1500 - 150);
+    EXPECT_EQ(s.bySetting[5].moneyOut, 27);
+    EXPECT_EQ(s.bySetting[0].coinsOut, 1500 - 141);
     EXPECT_EQ(PayoutBasisPoints(s.byType[1]), 0);  // no games, no rate
 }
 
