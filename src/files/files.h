@@ -32,6 +32,12 @@ std::string InstalledMediaFolder(const std::string& program);
 // when XDG_DATA_HOME is unset or not absolute (empty when neither is known);
 // a build run in place uses "data" in the working folder.
 std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const char* home);
+// The path of the running program ("" when it cannot be told).
+std::string RunningProgram();
+// The data folder of the copy of the program at `program` when none is given:
+// DefaultDataFolder for that copy, with $XDG_DATA_HOME and the login's home
+// folder. The game and the companion both choose it here.
+std::string ProgramDataFolder(const std::string& program);
 // Makes `folder` and its parents, then copies into it each file of
 // `mediaFolder` (none when empty) that it lacks. Empty when the folder is
 // ready, otherwise one line saying what failed.

@@ -23,7 +23,7 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
                      static_cast<long long>(counts.games));
         return BadArguments;
     }
-    if (!OpenDataFolder(run.dataFolder)) return BadArguments;
+    if (!OpenDataFolder(run)) return BadArguments;
     const TypeData data = ReadTypeData(options.type);
     const SettingEstimate estimate = EstimateSetting(data.table, data.odds, counts);
 
@@ -53,16 +53,17 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
         app.add_subcommand("estimate",
                            "The chance of each setting from the games played and the machine's counts, with the type's "
                            "setting odds as the start");
-    estimate->add_option("--type", options->type, "Machine type 1 to 4 (Center, Ladies, Couple, Classic)")
-        ->required()
-        ->check(CLI::Range(int{Center}, int{Classic}));
-    estimate->add_option("--games", options->games, "Games played")->required()->check(WholeNumber);
+    RangedOption(*estimate, "--type", options->type, Center, Classic,
+                 "Machine type 1 to 4 (Center, Ladies, Couple, Classic)")
+        ->required();
+    estimate->add_option("--games", options->games, "Games played")->required()->type_name("N")->check(WholeNumber);
     // One option per outcome the machine counts, named after it.
     for (const OutcomeRow& row : outcomeTable) {
         if (!IsCounted(row)) continue;
         estimate
             ->add_option("--" + OptionName(row), options->counts.wins[row.outcome],
                          std::string("How many ") + row.name + " (default 0)")
+            ->type_name("N")
             ->check(WholeNumber);
     }
     estimate->callback([&run, options] { run.command = [&run, options] { return RunEstimate(run, *options); }; });

@@ -34,14 +34,13 @@ struct SimOptions {
     int games = DayGames;
     uint64_t seed = 1;
     int threads = std::max(1u, std::thread::hardware_concurrency());
-    std::optional<int> lend, exchange;
+    int lend = 0, exchange = 0;  // 0: the wallet's
     std::string chart;
 };
 
 // One run of days: a setting, or the mix.
 struct SimRun {
-    std::string name;       // "setting 3", "mix"
-    std::string chartName;  // "設定3", "設定配分"
+    std::string name;  // "setting 3", "mix"
     int colour;
     std::array<int8_t, SettingRange> settingByDraw;
 };
@@ -131,12 +130,14 @@ void PrintRun(const SimRun& run, const std::vector<DayResult>& days) {
 // [SECTION] the command
 
 int RunSim(const StatsRun& stats, const SimOptions& options) {
-    if (!OpenDataFolder(stats.dataFolder)) return BadArguments;
+    // A chart that cannot be written is said before the long run.
+    if (!options.chart.empty() && !ChartPathUsable(options.chart)) return BadArguments;
+    if (!OpenDataFolder(stats)) return BadArguments;
     const TypeData data = ReadTypeData(options.type);
     HallRates rates;
     if (!options.lend || !options.exchange) rates = ReadHallRates();
-    if (options.lend) rates.lendRate = *options.lend;
-    if (options.exchange) rates.exchangeRate = *options.exchange;
+    if (options.lend) rates.lendRate = options.lend;
+    if (options.exchange) rates.exchangeRate = options.exchange;
 
     auto tables = std::make_unique<DayTable[]>(SettingCount);
     DayPlan plan;
@@ -148,19 +149,21 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
 
     std::vector<SimRun> runs;
     if (options.mix) {
-        runs.push_back({"mix", "設定配分", 6, SettingByDraw(data.odds)});
+        runs.push_back({"mix", 6, SettingByDraw(data.odds)});
     } else {
         for (int s = 0; s < SettingCount; ++s) {
             if (options.setting != 0 && options.setting != s + 1) continue;
-            SimRun run{"setting " + std::to_string(s + 1), "設定" + std::to_string(s + 1), s, {}};
+            SimRun run{"setting " + std::to_string(s + 1), s, {}};
             run.settingByDraw.fill(static_cast<int8_t>(s));
             runs.push_back(run);
         }
     }
 
-    std::printf("%s (type %d): %lld days of %d games, seed %llu, %d threads\n", MachineTypeName(options.type), options.type,
-                static_cast<long long>(options.days), options.games, static_cast<unsigned long long>(options.seed),
-                options.threads);
+    const std::string days = Counted(options.days, "day", "days");
+    const std::string games = Counted(options.games, "game", "games");
+    std::printf("%s (type %d): %s of %s, seed %llu, %s\n", MachineTypeName(options.type), options.type, days.c_str(),
+                games.c_str(), static_cast<unsigned long long>(options.seed),
+                Counted(options.threads, "thread", "threads").c_str());
     std::printf("lend %d coins per 1000 yen, exchange %d coins per 1000 yen\n", rates.lendRate, rates.exchangeRate);
     std::fflush(stdout);
 
@@ -168,8 +171,8 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
     FanChart chart;
     chart.games = options.games;
     chart.sampleEvery = std::max(1, options.games / 160);
-    chart.title = std::string(MachineTypeName(options.type)) + "  " + std::to_string(options.days) + "日 各" +
-                  std::to_string(options.games) + "ゲーム";
+    chart.title = std::string(MachineTypeName(options.type)) + " (type " + std::to_string(options.type) +
+                  "): net coins over " + Counted(std::min(options.days, ChartDays), "day", "days") + " of " + games;
     for (const SimRun& run : runs) {
         plan.settingByDraw = run.settingByDraw;
         DayRun dayRun;
@@ -189,15 +192,15 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
         std::fflush(stdout);
         if (!options.chart.empty()) {
             Fan fan = MakeFan(samples, dayRun.sampledDays, SamplesPerDay(options.games, chart.sampleEvery));
-            fan.label = run.chartName;
+            fan.label = run.name;
             fan.colour = run.colour;
             chart.fans.push_back(std::move(fan));
         }
     }
     if (!options.chart.empty()) {
         if (!SaveFanChart(chart, options.chart)) return NoAnswer;
-        std::printf("\nfan chart of the first %lld days: %s\n",
-                    static_cast<long long>(std::min(options.days, ChartDays)), options.chart.c_str());
+        std::printf("\nfan chart of the first %s: %s\n", Counted(std::min(options.days, ChartDays), "day", "days").c_str(),
+                    options.chart.c_str());
     }
     return 0;
 }
@@ -208,25 +211,30 @@ void AddSimCommand(CLI::App& app, StatsRun& run) {
     auto options = std::make_shared<SimOptions>();
     CLI::App* sim = app.add_subcommand(
         "sim", "Whole days played as quick mode plays them: quantiles of net coins, money put in and money result");
-    sim->add_option("--type", options->type, "Machine type 1 to 4 (Center, Ladies, Couple, Classic)")
-        ->required()
-        ->check(CLI::Range(int{Center}, int{Classic}));
-    CLI::Option* setting =
-        sim->add_option("--setting", options->setting, "Only this setting, 1 to 6 (each of the six when left out)")
-            ->check(CLI::Range(1, SettingCount));
+    RangedOption(*sim, "--type", options->type, Center, Classic, "Machine type 1 to 4 (Center, Ladies, Couple, Classic)")
+        ->required();
+    CLI::Option* setting = RangedOption(*sim, "--setting", options->setting, 1, SettingCount,
+                                        "Only this setting, 1 to 6 (each of the six when left out)");
     sim->add_flag("--mix", options->mix, "Each day's setting drawn from the type's setting odds, as the hall does")
         ->excludes(setting);
     sim->add_option("--days", options->days, "Days per setting (default 1000)")
-        ->check(CLI::Range(int64_t{1}, MostDays));
-    sim->add_option("--games", options->games, "Games per day (default 8000, when the hall closes)")
-        ->check(CLI::Range(1, MostGames));
+        ->type_name("N")
+        ->check(CLI::Range(int64_t{1}, MostDays).description(""));
+    RangedOption(*sim, "--games", options->games, 1, MostGames, "Games per day (default 8000, when the hall closes)");
     sim->add_option("--seed", options->seed, "Seed: the same seed gives the same figures (default 1)")
+        ->type_name("N")
         ->check(WholeNumber);
-    sim->add_option("--threads", options->threads, "Threads (default: every core); the figures do not depend on it")
-        ->check(CLI::Range(1, 1024));
-    sim->add_option("--lend", options->lend, "Coins lent per 1000 yen (default: the wallet's, 47 without one)");
-    sim->add_option("--exchange", options->exchange,
-                    "Coins taken back per 1000 yen at the end (default: the wallet's, 60 without one)");
-    sim->add_option("--chart", options->chart, "Draw a fan chart of net coins against games into this PNG file");
+    RangedOption(*sim, "--threads", options->threads, 1, 1024,
+                 "Threads (default: every core); the figures do not depend on it");
+    // The ranges of the entrance's rate entries: the game takes no others.
+    RangedOption(*sim, "--lend", options->lend, RateMin, LendRateMax,
+                 "Coins lent per 1000 yen, " + std::to_string(RateMin) + " to " + std::to_string(LendRateMax) +
+                     " (default: the wallet's, 47 without one)");
+    RangedOption(*sim, "--exchange", options->exchange, RateMin, ExchangeRateMax,
+                 "Coins taken back per 1000 yen at the end, " + std::to_string(RateMin) + " to " +
+                     std::to_string(ExchangeRateMax) + " (default: the wallet's, 60 without one)");
+    sim->add_option("--chart", options->chart,
+                    "Draw a fan chart of net coins against games into FILE, a .png or .svg")
+        ->type_name("FILE");
     sim->callback([&run, options] { run.command = [&run, options] { return RunSim(run, *options); }; });
 }
