@@ -55,6 +55,8 @@ bool OpenCanvas(Canvas& canvas, const std::string& path, int width, int height) 
     canvas.svg = IsSvgPath(path);
     canvas.surface = canvas.svg ? cairo_svg_surface_create(path.c_str(), width, height)
                                 : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // Pixels in the SVG too, as in the PNG.
+    if (canvas.svg) cairo_svg_surface_set_document_unit(canvas.surface, CAIRO_SVG_UNIT_PX);
     canvas.cr = cairo_create(canvas.surface);
     if (cairo_status(canvas.cr) != CAIRO_STATUS_SUCCESS) {
         std::fprintf(stderr, "zelvane-stats: cannot write %s: %s\n", path.c_str(),
