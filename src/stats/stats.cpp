@@ -36,6 +36,8 @@ int RunStats(int argc, const char* const* argv) {
     app.require_subcommand(1);
     app.fallthrough();
     app.set_version_flag("--version", std::string("zelvane-stats ") + ZELVANE_VERSION);
+    // Every command's options at once: the manual page is made from it.
+    app.set_help_all_flag("--help-all", "Print the options of every command and exit");
     CLI::Option* data = app.add_option("--data", run.dataFolder,
                                        "The game's data folder; by default the one the game uses (see below)")
                             ->type_name("DIR");

@@ -376,3 +376,30 @@ TEST_F(CommandLineTest, AnInstalledCopyReadsTheGamesFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bash completion offers what the programs' own help lists: the
+// commands, each command's options, and folders after --data.
+TEST_F(CommandLineTest, BashCompletionOffersTheProgramsOwnOptions) {
+    std::filesystem::create_directories("folder/inner");
+    const std::string script = std::string(ZELVANE_SOURCE_DIR) + "/packaging/bash-completion/zelvane";
+    const std::string bin = std::filesystem::path(ZELVANE_STATS_PROGRAM).parent_path().string();
+    auto complete = [&](const std::string& words) {
+        WriteBytes("complete.sh", "source '" + script + "'\nPATH='" + bin + "':$PATH\nCOMP_WORDS=(" + words +
+                                      ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_zelvane_stats zelvane-stats\n"
+                                      "for word in \"${COMPREPLY[@]}\"; do echo \"$word\"; done | sort | tr '\\n' ' '\n");
+        EXPECT_EQ(std::system("bash complete.sh >complete.txt 2>&1"), 0) << words;
+        return ReadBytes("complete.txt");
+    };
+    EXPECT_EQ(complete("zelvane-stats ''"), "--data --help --help-all --version book estimate odds sim ");
+    EXPECT_EQ(complete("zelvane-stats s"), "sim ");
+    EXPECT_EQ(complete("zelvane-stats sim --ch"), "--chart ");
+    // A command takes the program's own options too.
+    EXPECT_EQ(complete("zelvane-stats book --"), "--chart --csv --data --help --help-all --json --since ");
+    EXPECT_EQ(complete("zelvane-stats estimate --middle"), "--middle-cherry-big ");
+    EXPECT_EQ(complete("zelvane-stats --data fol"), "folder ");
+    EXPECT_EQ(complete("zelvane-stats sim --days ''"), "");
+}
+
+}  // namespace
