@@ -55,7 +55,8 @@ std::string Grouped(int64_t value) {
     const bool negative = value < 0;
     std::string digits = std::to_string(negative ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
     for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-    return (negative ? "-" : value > 0 ? "+" : "") + digits;
+    std::string text = negative ? "-" : value > 0 ? "+" : "";
+    return text + digits;
 }
 
 std::string Rate(int64_t games, int64_t count) {
