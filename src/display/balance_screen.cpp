@@ -17,8 +17,6 @@
 
 namespace {
 
-unsigned White() { return GetColor(255, 255, 255); }
-
 // The screen's own texts, in one place.
 struct BalanceTexts {
     const char* noBook = "収支表はまだありません";

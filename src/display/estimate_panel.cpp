@@ -28,8 +28,7 @@ constexpr EstimateTexts texts;
 void ShowSettingEstimate(const SettingOdds& odds) {
     const unsigned white = GetColor(255, 255, 255);
     DrawStatusScreen();
-    // The same ground as the odds table.
-    DrawBox(0, 282, 639, 479, GetColor(0, 0, 0), 1);
+    DrawLowerPanel();
     DrawFormatString(20, Top, white, texts.heading, hall.session.gamesPlayed);
     const SettingEstimate estimate = EstimateSetting(hall.table, odds, CountsOf(hall.session));
     if (estimate.result != EstimateResult::Done) {
