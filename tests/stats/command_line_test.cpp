@@ -307,7 +307,7 @@ TEST_F(CommandLineTest, BookTotalsAgainstAHandMadeBook) {
     EXPECT_EQ(all["types"][3]["resultYen"], 13000);
     EXPECT_EQ(all["settings"][5]["machines"], 2);
     EXPECT_EQ(all["settings"][0]["resultYen"], -3000);
-    EXPECT_NE(r.err.find("data/book.csv: row 4 is not a row of the book and is skipped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("data/book.csv: line 4 is not a row of the book and is skipped"), std::string::npos) << r.err;
 
     r = Run("book --csv --since 2026-12-15");
     ASSERT_EQ(r.status, 0);
