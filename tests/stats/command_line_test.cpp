@@ -345,8 +345,9 @@ TEST_F(CommandLineTest, UnreadableFilesAreToldAndEndWithAFailureStatus) {
     std::filesystem::create_directories("data/book.csv");
     Result r = Run("book");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"zelvane-stats: the balance book data/book.csv is a folder, not "
-                                                     "a file; nothing is read from it"});
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"zelvane-stats: reading the data folder data",
+                                                      "zelvane-stats: the balance book data/book.csv is a folder, "
+                                                      "not a file; nothing is read from it"}));
 
     ASSERT_EQ(mkfifo("data/money.txt", 0600), 0);
     r = Run("sim --type 1 --setting 6 --days 2 --games 100");
