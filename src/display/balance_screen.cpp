@@ -46,7 +46,7 @@ std::string Rate(int64_t games, int64_t count) {
 }
 
 void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
-    const int64_t basisPoints = PayoutBasisPoints(t);
+    const int64_t basisPoints = PayoutPercentHundredths(t);
     char payout[32];
     std::snprintf(payout, sizeof payout, "%" PRId64 ".%02" PRId64 "%%", basisPoints / 100, basisPoints % 100);
     const std::string cells[] = {label,
