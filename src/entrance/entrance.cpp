@@ -56,9 +56,9 @@ struct RateEntry {
     int Wallet::*rate;
 };
 
-constexpr int RateMin = 3;
-constexpr RateEntry LendRateEntry = {"千円でのメダルの貸出枚数を入力してください", 1000, &Wallet::lendRate};
-constexpr RateEntry ExchangeRateEntry = {"千円に交換できるメダルの枚数を入力してください", 3000, &Wallet::exchangeRate};
+constexpr RateEntry LendRateEntry = {"千円でのメダルの貸出枚数を入力してください", LendRateMax, &Wallet::lendRate};
+constexpr RateEntry ExchangeRateEntry = {"千円に交換できるメダルの枚数を入力してください", ExchangeRateMax,
+                                         &Wallet::exchangeRate};
 
 enum class KeyAction { Toggle, Rate, Leave, Install, Balance };
 

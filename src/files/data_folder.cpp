@@ -1,6 +1,10 @@
 // Where the player's files live: the choice of the data folder, and making it
 // ready at start-up with a copy of an installed copy's images and sound, so
 // the player can edit and replace every file in one place.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,6 +65,27 @@ std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const cha
     if (xdgDataHome && xdgDataHome[0] == '/') return (fs::path(xdgDataHome) / "zelvane" / "data").string();
     if (home && home[0] != '\0') return (fs::path(home) / ".local" / "share" / "zelvane" / "data").string();
     return "";
+}
+
+namespace {
+
+// Where the user's files go when nobody says: the login's home folder.
+const char* HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return home;
+    const passwd* user = getpwuid(getuid());
+    return user ? user->pw_dir : nullptr;
+}
+
+}  // namespace
+
+std::string RunningProgram() {
+    std::error_code unknown;  // then the program counts as not installed
+    return fs::read_symlink("/proc/self/exe", unknown).string();
+}
+
+std::string ProgramDataFolder(const std::string& program) {
+    return DefaultDataFolder(!InstalledMediaFolder(program).empty(), std::getenv("XDG_DATA_HOME"), HomeFolder());
 }
 
 std::string PrepareDataFolder(const std::string& folder, const std::string& mediaFolder) {

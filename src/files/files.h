@@ -48,6 +48,12 @@ void SetDefaultMediaFolder(std::string folder);
 // nothing had to be done or the copy is made, otherwise one line saying what
 // failed.
 std::string FillFromDefaults(const char* name);
+// The path of the running program ("" when it cannot be told).
+std::string RunningProgram();
+// The data folder of the copy of the program at `program` when none is given:
+// DefaultDataFolder for that copy, with $XDG_DATA_HOME and the login's home
+// folder. The game and the companion both choose it here.
+std::string ProgramDataFolder(const std::string& program);
 // Makes `folder` and its parents, then copies into it each file of
 // `mediaFolder` (none when empty) that it lacks. Empty when the folder is
 // ready, otherwise one line saying what failed.

@@ -9,13 +9,14 @@
 // [SECTION] telling the player
 // [SECTION] the files' readers and writer
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,7 +85,7 @@ FileOutcome Read(const std::string& path, const std::vector<std::string>& defaul
     return ReadLabelledValues(path.c_str(), lines, targets, poll);
 }
 
-bool KnownMachineType() { return hall.session.machineType >= Center && hall.session.machineType <= Classic; }
+bool KnownMachineType() { return IsMachineType(hall.session.machineType); }
 
 // Every file name of the hall, for the sweep of a crashed run's temporaries.
 std::vector<std::string> AllDataFiles() {
@@ -197,9 +198,18 @@ bool SplitPending(const std::string& bytes, std::string& line, std::string& wall
 // the wallet are brought up to it now.
 void FinishPendingSave() {
     const std::string path = DataPath(PendingName);
-    FILE* file = fileSteps.openToRead(path.c_str());
+    // Only a regular file of ours is ever there: anything else is left alone.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = fd < 0 ? errno : NotARegularFile;
+        if (fd >= 0) close(fd);
+        if (error != ENOENT && error != ENOTDIR) Tell(path, "cannot be read", error, "it is left as it is");
+        return;
+    }
+    FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
-        if (errno != ENOENT && errno != ENOTDIR) Tell(path, "cannot be read", errno, "it is left as it is");
+        close(fd);
         return;
     }
     std::string bytes;
@@ -281,7 +291,9 @@ Wallet DefaultWallet() {
 }
 
 std::string WalletPath(const std::string& folder) { return folder + "/" + WalletName; }
-std::string MachineTablePath(const std::string& folder, int type) { return folder + "/" + MachineTypeOf(type).tableFile; }
+std::string MachineTablePath(const std::string& folder, int type) {
+    return folder + "/" + MachineTypeOf(type).tableFile;
+}
 std::string SettingOddsPath(const std::string& folder, int type) { return folder + "/" + MachineTypeOf(type).oddsFile; }
 
 WalletRead ReadWalletFile(const std::string& folder, FilePoll poll) {
@@ -306,7 +318,7 @@ FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, Fil
 TableRead ReadMachineTableFile(const std::string& folder, int type, const MachineTable& previous, FilePoll poll) {
     TableRead read;
     read.table = previous;
-    if (type < Center || type > Classic) return read;  // no files: the table stays
+    if (!IsMachineType(type)) return read;  // no files: the table stays
     std::vector<std::string> lines;
     std::vector<int*> targets;
     for (const OutcomeRow* row : RowsInFileOrder()) {
@@ -329,7 +341,7 @@ TableRead ReadMachineTableFile(const std::string& folder, int type, const Machin
 OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll) {
     // A weight whose line is missing counts as 0, not as the last machine's.
     OddsRead read;
-    if (type < Center || type > Classic) return read;
+    if (!IsMachineType(type)) return read;
     std::vector<std::string> lines;
     int* targets[5];
     for (int i = 0; i < 5; ++i) {

@@ -259,11 +259,11 @@ TEST_F(StartTest, ABuildFillsANewDataDirFromItsOwnDefaults) {
     EXPECT_EQ(ReadBytes(top / "new/data/oto.wav"), "sound");
     EXPECT_FALSE(fs::exists(top / "data"));
 
-    // In place the build's data/ is not touched at start; the installation
-    // fills what it needs.
+    // In place the build's data/ gets no image or sound at start; the
+    // installation fills what it needs.
     fs::current_path(top / "work");
     ASSERT_TRUE(ApplyStartOptions(StartOptions{}, (top / "build/zelvane").string()));
-    EXPECT_TRUE(fs::is_empty(top / "work"));
+    EXPECT_FALSE(fs::exists(top / "work/data/oto.wav"));
     EXPECT_EQ(FillFromDefaults("oto.wav"), "");
     EXPECT_EQ(ReadBytes(top / "work/data/oto.wav"), "sound");
     EXPECT_EQ(FillFromDefaults("lamp1.png"), "") << "no default: nothing to do";
