@@ -20,7 +20,7 @@ void Add(BalanceTotals& totals, const BookRow& row) {
     totals.reg = SaturatingAdd64(totals.reg, row.reg);
     totals.moneyIn = SaturatingAdd64(totals.moneyIn, row.moneyIn);
     totals.moneyOut = SaturatingAdd64(totals.moneyOut, row.moneyOut);
-    const int64_t bets = GameBet * static_cast<int64_t>(row.games);  // within 64 bits: 3 times a 32-bit count
+    const int64_t bets = GameBet * static_cast<int64_t>(row.games);  // within 64 bits: GameBet times a 32-bit count
     totals.coinsIn = SaturatingAdd64(totals.coinsIn, bets);
     totals.coinsOut = SaturatingAdd64(totals.coinsOut, bets + NetCoins(row));
 }
@@ -49,7 +49,7 @@ int64_t ResultYen(const BalanceTotals& totals) {
 
 int64_t GamesPer(int64_t games, int64_t count) { return count > 0 ? games / count : 0; }
 
-int64_t PayoutBasisPoints(const BalanceTotals& totals) {
+int64_t PayoutPercentHundredths(const BalanceTotals& totals) {
     if (totals.coinsIn <= 0) return 0;
     const __int128 points = static_cast<__int128>(totals.coinsOut) * 10000 / totals.coinsIn;
     return points > INT64_MAX ? INT64_MAX : points < INT64_MIN ? INT64_MIN : static_cast<int64_t>(points);

@@ -33,4 +33,4 @@ int64_t ResultYen(const BalanceTotals& totals);
 // Games per bonus (0 when there was none).
 int64_t GamesPer(int64_t games, int64_t count);
 // Coins paid out per coin bet, in hundredths of a percent (0 without games).
-int64_t PayoutBasisPoints(const BalanceTotals& totals);
+int64_t PayoutPercentHundredths(const BalanceTotals& totals);

@@ -54,7 +54,7 @@ void FillOutcomeByDraw(const MachineTable& table, int setting, OutcomeByDraw& ou
 
 std::array<int8_t, SettingRange> SettingByDraw(const SettingOdds& odds) {
     std::array<int8_t, SettingRange> settings{};
-    for (int r = 0; r < SettingRange; ++r) settings[r] = static_cast<int8_t>(SettingOfDraw(odds.weight, r));
+    for (int r = 0; r < SettingRange; ++r) settings[r] = static_cast<int8_t>(SettingOfDraw(odds, r));
     return settings;
 }
 

@@ -1,6 +1,6 @@
 // The hall's one state record. Everything the system knows lives in `hall`;
 // every operation reads and changes its fields directly. All numbers are
-// signed 32-bit: money in thousands of yen, coins in medals, odds weights in
+// signed 32-bit: money in thousands of yen, coins one by one, odds weights in
 // counts out of 65536, a setting as index 0..5 (shown as 1..6).
 #pragma once
 
@@ -66,8 +66,8 @@ struct MachineSession {
     int machineType = 0;
     int setting = 0;
     int coins = 0;
-    int difference = 0;
-    int investment = 0;
+    int difference = 0;  // net coins: paid out less bet
+    int investment = 0;  // thousands of yen put in, the first included
     int gamesPlayed = 0;
     int gamesSinceBonus = 0;
     int bigCount = 0;

@@ -62,9 +62,9 @@ std::string Rate(int64_t games, int64_t count) {
 }
 
 void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
-    const int64_t basisPoints = PayoutBasisPoints(t);
+    const int64_t hundredths = PayoutPercentHundredths(t);
     char payout[32];
-    std::snprintf(payout, sizeof payout, "%" PRId64 ".%02" PRId64 "%%", basisPoints / 100, basisPoints % 100);
+    std::snprintf(payout, sizeof payout, "%" PRId64 ".%02" PRId64 "%%", hundredths / 100, hundredths % 100);
     const std::string cells[] = {label,
                                  std::to_string(t.machines),
                                  std::to_string(t.games),

@@ -294,7 +294,7 @@ int LoadMedia(const MediaFile& media) {
 }
 
 // Index 0..5 of the setting, from one draw of 0..99.
-int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds.weight, GetRand(SettingRange - 1)); }
+int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds, GetRand(SettingRange - 1)); }
 
 }  // namespace
 

@@ -45,7 +45,7 @@ std::string OneIn(int64_t games, int64_t count) { return count > 0 ? "1/" + std:
 // The payout with two decimals; "" before any coin was bet.
 std::string Percent(const BalanceTotals& t) {
     if (t.coinsIn <= 0) return "";
-    const int64_t b = PayoutBasisPoints(t);
+    const int64_t b = PayoutPercentHundredths(t);
     char text[32];
     std::snprintf(text, sizeof text, "%" PRId64 ".%02" PRId64, b / 100, b % 100);
     return text;
@@ -80,7 +80,7 @@ nlohmann::ordered_json TotalsJson(const BalanceTotals& t) {
     return {{"machines", t.machines}, {"games", t.games},       {"big", t.big},
             {"reg", t.reg},           {"moneyIn", t.moneyIn},   {"moneyOut", t.moneyOut},
             {"resultYen", ResultYen(t)}, {"coinsIn", t.coinsIn}, {"coinsOut", t.coinsOut},
-            {"payoutPercent", t.coinsIn > 0 ? nlohmann::ordered_json(PayoutBasisPoints(t) / 100.0)
+            {"payoutPercent", t.coinsIn > 0 ? nlohmann::ordered_json(PayoutPercentHundredths(t) / 100.0)
                                             : nlohmann::ordered_json(nullptr)}};
 }
 

@@ -42,7 +42,7 @@ TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
     EXPECT_EQ(ResultYen(s.all), 21000);
     EXPECT_EQ(s.all.coinsIn, 5400);
     EXPECT_EQ(s.all.coinsOut, 5400 + 906 - 141 + 653);
-    EXPECT_EQ(PayoutBasisPoints(s.all), 6818 * 10000 / 5400);  // 126.25 %
+    EXPECT_EQ(PayoutPercentHundredths(s.all), 6818 * 10000 / 5400);  // 126.25 %
     EXPECT_EQ(GamesPer(s.all.games, s.all.big), 300);
     EXPECT_EQ(GamesPer(s.all.games, 0), 0);
 
@@ -52,7 +52,7 @@ TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
     EXPECT_EQ(s.bySetting[5].machines, 2);
     EXPECT_EQ(s.bySetting[5].moneyOut, 27);
     EXPECT_EQ(s.bySetting[0].coinsOut, 1500 - 141);
-    EXPECT_EQ(PayoutBasisPoints(s.byType[1]), 0);  // no games, no rate
+    EXPECT_EQ(PayoutPercentHundredths(s.byType[1]), 0);  // no games, no rate
 }
 
 TEST(BalanceTest, RowsOutsideTheKnownTypesAndSettingsCountOnlyInTheWhole) {
@@ -73,7 +73,7 @@ TEST(BalanceTest, ExtremeRowsSaturateInsteadOfWrapping) {
     EXPECT_EQ(all.games, 8 * int64_t{INT_MAX});
     EXPECT_EQ(all.moneyIn, 8 * int64_t{INT_MAX});
     EXPECT_EQ(all.coinsOut, INT64_MAX);
-    EXPECT_GT(PayoutBasisPoints(all), 0);
+    EXPECT_GT(PayoutPercentHundredths(all), 0);
 
     BookRow low = Row(1, 1, 0, 0, 0, INT_MAX, 0, INT_MIN);
     low.lendRate = INT_MAX;  // net coins -(2^31 - 1)^2
