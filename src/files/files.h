@@ -37,6 +37,23 @@ std::string InstalledMediaFolder(const std::string& program);
 // when XDG_DATA_HOME is unset or not absolute (empty when neither is known);
 // a build run in place uses "data" in the working folder.
 std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const char* home);
+// The program's own default images and sound: an installed copy's, else the
+// copy a build keeps beside the program (zelvane-media); empty when neither
+// is there.
+std::string DefaultMediaFolder(const std::string& program);
+// Told at start-up: where a missing image or sound is filled from.
+void SetDefaultMediaFolder(std::string folder);
+// Copies the default of `name` (a lamp image or the notice sound) into the
+// data folder when the folder lacks it and a default exists. Empty when
+// nothing had to be done or the copy is made, otherwise one line saying what
+// failed.
+std::string FillFromDefaults(const char* name);
+// The path of the running program ("" when it cannot be told).
+std::string RunningProgram();
+// The data folder of the copy of the program at `program` when none is given:
+// DefaultDataFolder for that copy, with $XDG_DATA_HOME and the login's home
+// folder. The game and the companion both choose it here.
+std::string ProgramDataFolder(const std::string& program);
 // Makes `folder` and its parents, then copies into it each file of
 // `mediaFolder` (none when empty) that it lacks. Empty when the folder is
 // ready, otherwise one line saying what failed.

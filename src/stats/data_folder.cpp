@@ -23,6 +23,7 @@ bool OpenDataFolder(const std::string& folder) {
         std::fprintf(stderr, "zelvane-stats: no data folder at %s (choose one with --data DIR)\n", folder.c_str());
         return false;
     }
+    std::fprintf(stderr, "zelvane-stats: reading the data folder %s\n", folder.c_str());
     SetDataFolder(folder);
     LeaveMissingFiles(ReportMissingFile);
     return true;
@@ -44,6 +45,15 @@ void TellUnreadable(const std::string& path, const FileOutcome& outcome) {
 }  // namespace
 
 bool SomeFileUnreadable() { return unreadableFiles; }
+
+bool OpenDataFolder(const StatsRun& run) {
+    const std::string folder = run.dataFolderGiven ? run.dataFolder : ProgramDataFolder(RunningProgram());
+    if (folder.empty()) {
+        std::fprintf(stderr, "zelvane-stats: no home folder to find the data folder in: set HOME or use --data DIR\n");
+        return false;
+    }
+    return OpenDataFolder(folder);
+}
 
 TypeData ReadTypeData(int type) {
     TypeData data;

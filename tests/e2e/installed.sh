@@ -25,7 +25,7 @@ tap Escape
 expect_exit 0
 [ -z "$(ls -A "$WORK")" ] || fail "the working folder is not empty: $(ls -A "$WORK")"
 held=$(ls "$DATA_DIR" | tr '\n' ' ')
-[ "$held" = "lamp1.png lamp2.png lamp3.png lamp4.png money.txt nasi1.png nasi2.png nasi3.png nasi4.png oto.wav " ] ||
+[ "$held" = "lamp1.png lamp2.png lamp3.png lamp4.png money.txt nasi1.png nasi2.png nasi3.png nasi4.png oto.wav zelvane.lock " ] ||
   fail "the data folder holds: $held"
 for name in "${MEDIA[@]}"; do
   cmp -s "$SOURCE_DIR/data/$name" "$DATA_DIR/$name" || fail "$name differs from the default"
@@ -52,14 +52,14 @@ cmp -s "$RUN_DIR/green.png" "$DATA_DIR/nasi1.png" || fail "the player's image wa
 
 # -- a data folder that cannot be made: one line, a non-zero status, nothing written
 printf x >"$RUN_DIR/a-file"
-find "$RUN_DIR" | sort >"$RUN_DIR/before.txt"
+before=$(find "$RUN_DIR" | sort)
 status=0
 err=$(cd "$WORK" && XDG_RUNTIME_DIR="$RUN_DIR/runtime" "$PROGRAM" --data-dir "$RUN_DIR/a-file/data" 2>&1 >/dev/null) ||
   status=$?
 [ "$status" -ne 0 ] || fail "an impossible data folder ended with status 0"
 [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] && [ -n "$err" ] || fail "not one line: $err"
-find "$RUN_DIR" | sort | cmp -s - "$RUN_DIR/before.txt" ||
-  fail "something was written: $(find "$RUN_DIR" | sort | diff "$RUN_DIR/before.txt" -)"
+after=$(find "$RUN_DIR" | sort)
+[ "$after" = "$before" ] || fail "something was written: $(diff <(printf '%s\n' "$before") <(printf '%s\n' "$after"))"
 
 # -- the command line's exit statuses
 out=$("$PROGRAM" --help) || fail "--help ended with status $?"
@@ -101,7 +101,9 @@ cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$RUN_DIR/package" >"$RUN_DIR/c
 deb=$(ls "$RUN_DIR"/package/zelvane_*.deb)
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$RUN_DIR/deb.txt"
 expected=(./usr/bin/zelvane ./usr/bin/zelvane-stats "./usr/share/applications/$APP_ID.desktop" "./usr/share/metainfo/$APP_ID.metainfo.xml"
-          "./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg")
+          "./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" ./usr/share/doc/zelvane/copyright
+          ./usr/share/man/man6/zelvane.6.gz ./usr/share/man/man1/zelvane-stats.1.gz
+          ./usr/share/bash-completion/completions/zelvane ./usr/share/bash-completion/completions/zelvane-stats)
 for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$APP_ID.png"); done
 for name in "${MEDIA[@]}"; do expected+=("./usr/share/zelvane/$name"); done
 for path in "${expected[@]}"; do grep -qx -- "$path" "$RUN_DIR/deb.txt" || fail "the package lacks $path"; done
