@@ -36,8 +36,9 @@ struct FileSteps {
     int (*truncate)(int fd, off_t size);  // an append cut back
     int (*syncFolder)(int fd);            // a folder, after a rename in it
     // Called with the file's real path after every completed replace or
-    // append, once its bytes are synced. Nothing more to do on a desktop; a
-    // build whose storage needs flushing (a browser's) does it here.
+    // append, once its bytes are synced (and after the removal of a
+    // finished pending save). Nothing more to do on a desktop; a build whose
+    // storage needs flushing (a browser's) does it here.
     void (*saved)(const char* path);
 };
 extern FileSteps fileSteps;

@@ -178,9 +178,11 @@ void RemovePending(const std::string& path) {
     // over a later save.
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fileSteps.syncFolder(fd);
-    close(fd);
+    if (fd >= 0) {
+        fileSteps.syncFolder(fd);
+        close(fd);
+    }
+    fileSteps.saved(path.c_str());  // a change of the folder, kept like a save
 }
 
 // A pending save holds the book's line, then the wallet's bytes.

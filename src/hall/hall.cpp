@@ -7,7 +7,6 @@
 #include "kit/kit.h"
 #include "play/play.h"
 
-
 int WinMain() {
     SetMainWindowText("Zelvane");
     ChangeWindowMode(1);
