@@ -48,13 +48,17 @@ constexpr const char* typeLabels[] = {"中央", "女性", "幸せ", "古典"};
 constexpr int TableTop = 40;
 constexpr int RowHeight = 18;
 
-// Thousands separated by commas, with the sign in front.
+// Thousands separated by commas, with the sign in front. Built up digit by
+// digit: GCC 12 warns falsely of overlapping copies in std::string's insert
+// and operator+ in a Release build.
 std::string Grouped(int64_t value) {
-    const bool negative = value < 0;
-    std::string digits = std::to_string(negative ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-    std::string text = negative ? "-" : value > 0 ? "+" : "";
-    return text + digits;
+    const std::string digits = std::to_string(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+    std::string text = value < 0 ? "-" : value > 0 ? "+" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 std::string Rate(int64_t games, int64_t count) {

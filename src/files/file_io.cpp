@@ -249,7 +249,8 @@ bool AppendToFile(const char* path, std::string_view firstLine, std::string_view
     } else {
         // A line cut short by a crash is left alone; the new one starts afresh.
         char last = '\n';
-        if (pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') bytes = "\n";
+        // assign, not = "\n": GCC 12 warns falsely of an overlapping copy there in a Release build.
+        if (pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') bytes.assign(1, '\n');
     }
     bytes += line;
     // One write for the whole line, so a reader never sees half of it but
