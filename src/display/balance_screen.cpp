@@ -14,6 +14,7 @@
 #include "core/hall_state.h"
 #include "display/display.h"
 #include "kit/kit.h"
+#include "text/text.h"
 
 namespace {
 
@@ -27,11 +28,12 @@ struct Column {
 };
 
 constexpr Column columns[] = {
-    {10, "区分"}, {90, "台数"}, {140, "ゲーム数"}, {220, "BIG"}, {290, "REG"},
-    {360, "投資"}, {410, "回収"}, {460, "収支(円)"}, {570, "機械割"},
+    {10, TrLater("区分")},  {90, TrLater("台数")},  {140, TrLater("ゲーム数")},     {220, "BIG"},
+    {290, "REG"},           {360, TrLater("投資")}, {410, TrLater("回収")}, {460, TrLater("収支(円)")},
+    {570, TrLater("機械割")},
 };
 
-constexpr const char* typeLabels[] = {"中央", "女性", "幸せ", "古典"};
+constexpr const char* typeLabels[] = {TrLater("中央"), TrLater("女性"), TrLater("幸せ"), TrLater("古典")};
 constexpr int TableTop = 40;
 constexpr int RowHeight = 18;
 
@@ -51,7 +53,7 @@ void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
     const int64_t basisPoints = PayoutBasisPoints(t);
     char payout[32];
     std::snprintf(payout, sizeof payout, "%" PRId64 ".%02" PRId64 "%%", basisPoints / 100, basisPoints % 100);
-    const std::string cells[] = {label,
+    const std::string cells[] = {Tr(label),
                                  std::to_string(t.machines),
                                  std::to_string(t.games),
                                  Rate(t.games, t.big),
@@ -65,13 +67,14 @@ void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
 
 void DrawTotalsTable(const BalanceSummary& summary) {
     int y = TableTop;
-    for (const Column& column : columns) DrawString(column.x, y, column.heading, White(), 0);
+    for (const Column& column : columns) DrawString(column.x, y, Tr(column.heading), White(), 0);
     y += RowHeight + 4;
-    PutTotalsRow(y, "全体", summary.all);
+    PutTotalsRow(y, TrLater("全体"), summary.all);
     for (int type = 0; type < 4; ++type) PutTotalsRow(y += RowHeight, typeLabels[type], summary.byType[type]);
     for (int setting = 0; setting < 6; ++setting) {
-        const std::string label = "設定" + std::to_string(setting + 1);
-        PutTotalsRow(y += RowHeight, label.c_str(), summary.bySetting[setting]);
+        char label[32];
+        std::snprintf(label, sizeof label, Tr("設定%d"), setting + 1);
+        PutTotalsRow(y += RowHeight, label, summary.bySetting[setting]);
     }
 }
 
@@ -114,7 +117,7 @@ void DrawFundsGraph(std::span<const BookRow> rows) {
     rows = rows.last(shown);
     const Scale scale = ScaleOf(rows);
     const unsigned white = White();
-    DrawFormatString(PlotLeft, PlotTop - 26, white, "台ごとの資金の推移(千円、最近%d台)", static_cast<int>(shown));
+    DrawFormatString(PlotLeft, PlotTop - 26, white, Tr("台ごとの資金の推移(千円、最近%d台)"), static_cast<int>(shown));
     const unsigned green = GetColor(0, 200, 0);
     // Each step twice, one pixel apart, for a curve two pixels wide; a
     // single machine is a short level stroke.
@@ -142,13 +145,13 @@ void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound) {
     ClearDrawScreen();
     const unsigned white = White();
     if (!bookFound || rows.empty()) {
-        DrawStringToHandle(140, 180, "収支表はまだありません", white, hall.bigFont, 0);
-        DrawString(150, 260, "台を打ち終えるたびに一行ずつ記録されます", white, 0);
-        DrawString(150, 460, "何かキーを押すと戻ります", white, 0);
+        DrawStringToHandle(140, 180, Tr("収支表はまだありません"), white, hall.bigFont, 0);
+        DrawString(150, 260, Tr("台を打ち終えるたびに一行ずつ記録されます"), white, 0);
+        DrawString(150, 460, Tr("何かキーを押すと戻ります"), white, 0);
         return;
     }
-    DrawFormatString(10, 10, white, "収支表  全%d台  (投資と回収は千円単位)", static_cast<int>(rows.size()));
+    DrawFormatString(10, 10, white, Tr("収支表  全%d台  (投資と回収は千円単位)"), static_cast<int>(rows.size()));
     DrawTotalsTable(SummarizeBook(rows));
     DrawFundsGraph(rows);
-    DrawString(150, 460, "何かキーを押すと戻ります", white, 0);
+    DrawString(150, 460, Tr("何かキーを押すと戻ります"), white, 0);
 }

@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "files/files.h"
 #include "kit/kit.h"
+#include "text/text.h"
 
 namespace {
 
@@ -21,16 +22,16 @@ void ShowSettingEstimate(const SettingOdds& odds) {
     DrawStatusScreen();
     // The same ground as the odds table.
     DrawBox(0, 282, 639, 479, GetColor(0, 0, 0), 1);
-    DrawFormatString(20, Top, white, "設定推測(%dゲーム)", hall.session.gamesPlayed);
+    DrawFormatString(20, Top, white, Tr("設定推測(%dゲーム)"), hall.session.gamesPlayed);
     const SettingEstimate estimate = EstimateSetting(hall.table, odds, CountsOf(hall.session));
     if (estimate.result != EstimateResult::Done) {
-        DrawString(20, Top + RowStep, "どの設定の確率でもありえない出方です", white);
+        DrawString(20, Top + RowStep, Tr("どの設定の確率でもありえない出方です"), white);
         return;
     }
     for (int s = 0; s < SettingCount; ++s) {
         const int y = Top + RowStep * (s + 1);
         const double percent = 100 * estimate.chance[s];
-        DrawFormatString(40, y, white, "設定%d", s + 1);
+        DrawFormatString(40, y, white, TrIn("estimate", "設定%d"), s + 1);
         DrawFormatString(110, y, white, "%5.1f%%", percent);
         // An outline for the whole, the slump graph's green for the share.
         DrawBox(BarLeft, y + 2, BarLeft + BarWidth + 1, y + 15, GetColor(90, 90, 90), 0);

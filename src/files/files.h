@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/book.h"
+#include "core/hall_state.h"
 
 // The percentages from which an installation draws the setting, by setting
 // index like every table in memory. The file holds those of settings 6 down
@@ -80,6 +81,28 @@ bool WriteWallet();
 // Each reports a closed window.
 bool ReadMachineTable();
 bool ReadSettingOdds(SettingOdds& odds);
+
+// The settings file: the player's language, window size, full screen and
+// sound, as "name=value" lines. An installed copy keeps it in
+// $XDG_CONFIG_HOME/zelvane (or `home`/.config/zelvane); a build run in place,
+// beside its data, in `dataFolder`.
+std::string SettingsFilePath(bool installed, const char* xdgConfigHome, const char* home,
+                             const std::string& dataFolder);
+// Where ReadSettings and SaveSettings look for the rest of the run; "" (as at
+// the start) reads and writes nothing.
+void SetSettingsFile(std::string path);
+// A missing file leaves `settings` as they are. False, after one line on
+// stderr, when the file is there but cannot be read; never fatal.
+bool ReadSettings(PlayerSettings& settings);
+// Replaces the file safely. False, after one line on stderr, when it cannot.
+bool SaveSettings(const PlayerSettings& settings);
+// The player switches the sound off (1) or on (0): the kit is told, and the
+// choice is remembered in the settings file.
+void ChooseMute(int mute);
+// The file's text, and the values read from one (unknown names and bad
+// values are passed over).
+std::string SettingsText(const PlayerSettings& settings);
+void ParseSettings(std::string_view text, PlayerSettings& settings);
 
 // The balance book "book.csv" in the data folder. A row is appended as one
 // whole line and synced; false (with one line on stderr) when it could not
