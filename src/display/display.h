@@ -10,7 +10,7 @@
 void DrawStatusScreen();
 // The nine odds lines of setting index s, 20 pixels apart.
 void DrawOddsLines(int s, int x, int y, int font);
-// Parts of the status screen: the net coins every 50 games, and the newest
+// Parts of the status screen: the net coins every SlumpSampleEvery games, and the newest
 // bonus and investment records.
 void DrawSlumpGraph();
 void DrawHistoryColumn();

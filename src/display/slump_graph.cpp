@@ -1,4 +1,4 @@
-// How the machine has gone so far: net coins every 50 games on a scale that
+// How the machine has gone so far: net coins every SlumpSampleEvery games on a scale that
 // grows in steps of 500, and the bonuses and investments newest first.
 #include <algorithm>
 
@@ -52,11 +52,11 @@ constexpr HistoryRow historyRows[] = {
 
 }  // namespace
 
-// The graph, once 50 games have been played.
+// The graph, once the first sample has been taken.
 void DrawSlumpGraph() {
     const MachineSession& session = hall.session;
-    const int sampleIndex = session.gamesPlayed / 50;
-    if (session.gamesPlayed < 50) return;
+    const int sampleIndex = session.gamesPlayed / SlumpSampleEvery;
+    if (session.gamesPlayed < SlumpSampleEvery) return;
 
     const int n = std::min(sampleIndex, SlumpSampleCount - 1);
     const Scale scale = ScaleOfSamples();
@@ -87,7 +87,7 @@ void DrawSlumpGraph() {
 // Newest record at the top; as many rows as fit above y = 463.
 void DrawHistoryColumn() {
     const MachineSession& session = hall.session;
-    // The play loop ends a machine at 200 records; never read past them.
+    // The play loop ends a machine at HistorySize records; never read past them.
     const int count = std::min(session.historyCount, HistorySize);
     for (int i = count - 1, y = 50; i >= 0 && y <= 463; --i, y += 20) {
         const HistoryEntry& entry = session.history[i];

@@ -63,8 +63,6 @@ void TwoDecimals(int hundredths, int v[3]) {
     v[2] = hundredths % 10;
 }
 
-constexpr const char* machineLabels[] = {TrLater("機種:中央"), TrLater("機種:女性"), TrLater("機種:幸せ"), TrLater("機種:古典")};
-
 // Rows 5 to 25 of the screen, in drawing order.
 constexpr ScreenRow screenRows[] = {
     {175, 2, true, "%4d", nullptr, [](int v[3]) { return Put(v, hall.session.gamesSinceBonus); }},
@@ -176,7 +174,7 @@ void DrawStatusScreen() {
     DrawString(10, 20, Tr("SPACEで停止(再開)"), white);
     DrawString(500, 0, Tr("終了はESCキー"), white);
     const int type = hall.session.machineType;
-    if (type >= 1 && type <= 4) DrawString(500, 20, Tr(machineLabels[type - 1]), white);
+    if (IsMachineType(type)) DrawFormatString(500, 20, white, Tr("機種:%s"), Tr(MachineTypeOf(type).screenName));
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};

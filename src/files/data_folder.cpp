@@ -45,6 +45,7 @@ std::string PrepareDataFolder(const std::string& folder, const std::string& medi
         std::error_code ignored;
         if (!entry.is_regular_file(ignored)) continue;
         const fs::path target = fs::path(folder) / entry.path().filename();
+        RemoveStaleTemporaries(target.c_str());  // of a copy that a crash cut short
         if (fs::exists(fs::symlink_status(target, ignored))) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         if (!in) return "cannot read " + entry.path().string();

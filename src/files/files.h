@@ -38,6 +38,15 @@ std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const cha
 // ready, otherwise one line saying what failed.
 std::string PrepareDataFolder(const std::string& folder, const std::string& mediaFolder);
 
+// One copy of the game per data folder. Makes `folder` when it is missing
+// and takes the lock file in it for the rest of the run (a later call lets
+// go of the earlier folder). HeldElsewhere: another copy plays on this
+// folder now. NoFolder: the folder cannot be made; Failed: no lock could be
+// taken. `error` says why.
+enum class FolderLock { Taken, HeldElsewhere, NoFolder, Failed };
+constexpr const char* LockFileName = "zelvane.lock";
+FolderLock LockDataFolder(const std::string& folder, int& error);
+
 // How a read or a write of a data file went.
 struct FileOutcome {
     bool windowClosed = false;  // the caller returns at once
@@ -70,6 +79,8 @@ struct LabelledValue {
 };
 // Replaces the file with one label line and one value line per pair.
 FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values);
+// The bytes WriteLabelledValues puts on disk: Shift-JIS, CR LF.
+std::string LabelledValueBytes(std::span<const LabelledValue> values);
 
 // The wallet file "data/money.txt". Each reports a closed window. A wallet
 // that cannot be read is left alone for the whole run; after a failed save
@@ -77,13 +88,24 @@ FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue>
 bool ReadWallet();
 bool WriteWallet();
 
+// The end of a machine, saved as one: the wallet as it now stands and the
+// machine's row in the book. Both are first put together in one file beside
+// the wallet; the book and the wallet are then brought up to it, and the
+// next start finishes the work of a run killed half way. So whenever the
+// program is killed, the book's last funds and the wallet's funds agree.
+// Reports a closed window. A book that cannot be written sets
+// hall.files.bookNotWritten (the game goes on).
+bool SaveMachineEnd(const BookRow& row);
+
 // The machine table and setting odds files of `hall.session.machineType`.
 // Each reports a closed window.
 bool ReadMachineTable();
 bool ReadSettingOdds(SettingOdds& odds);
 
-// The settings file: the player's language, window size, full screen and
-// sound, as "name=value" lines. An installed copy keeps it in
+// [SECTION] the settings file
+
+// The player's language, window size, full screen and sound, as
+// "name=value" lines. An installed copy keeps them in
 // $XDG_CONFIG_HOME/zelvane (or `home`/.config/zelvane); a build run in place,
 // beside its data, in `dataFolder`.
 std::string SettingsFilePath(bool installed, const char* xdgConfigHome, const char* home,
@@ -104,12 +126,55 @@ void ChooseMute(int mute);
 std::string SettingsText(const PlayerSettings& settings);
 void ParseSettings(std::string_view text, PlayerSettings& settings);
 
-// The balance book "book.csv" in the data folder. A row is appended as one
-// whole line and synced; false (with one line on stderr) when it could not
-// be written, which never stops the game.
-bool AppendBookRow(const BookRow& row);
-// Every row of the book at `path`; a line cut short or not a row is skipped
-// with a note on stderr. `found` is false when there is no book to read.
+// [SECTION] the balance book
+
+// The book's file name in the data folder.
+constexpr const char* BookName = "book.csv";
+
+// How an append of a row went.
+struct BookWrite {
+    bool written = false;
+    int error = 0;  // errno when not written
+};
+// Appends `row` to the book at `path` as one whole line and syncs it (a
+// header first when the book is new). A row that cannot be written whole
+// leaves the book as it was.
+BookWrite WriteBookRow(const std::string& path, const BookRow& row);
+// The same for a row's line as BookLine gives it.
+BookWrite WriteBookLine(const std::string& path, std::string_view line);
+// True when the last line of the book at `path` is `line` (with its line end).
+bool BookEndsWith(const std::string& path, std::string_view line);
+
+// What a read of the book found.
+enum class BookState {
+    Read,        // a book, read to its end
+    Missing,     // no book yet
+    Folder,      // a folder in the book's place
+    NotAFile,    // a FIFO, a device or a socket in the book's place
+    Unreadable,  // there, but a read failed (error)
+};
+enum class SkipReason { CutShort, TooLong, NotARow };
+struct SkippedRow {
+    int line;  // from 1; line 1 is the header
+    SkipReason reason;
+};
+struct BookRead {
+    BookState state = BookState::Missing;
+    int error = 0;
+    std::vector<BookRow> rows;
+    std::vector<SkippedRow> skipped;  // each costs its own line alone
+};
+// The longest line a row may take: far beyond any row the game writes.
+constexpr size_t BookLineLimit = 4096;
+
+// Every row of the book at `path`, line by line: a line cut short, longer
+// than BookLineLimit or not a row is skipped alone. Prints nothing.
+BookRead ReadBookFile(const std::string& path);
+// One line on stderr, headed by `program`, for the state of a read that is
+// not a plain book or no book, and one for every skipped line.
+void TellBookRead(const char* program, const std::string& path, const BookRead& read);
+// The game's read: the rows, with what went wrong told on stderr. `found` is
+// false when there is no book to read.
 std::vector<BookRow> ReadBook(const std::string& path, bool& found);
 // One row as its CSV line (with its line end), and a CSV line split into
 // fields (false when a quote is left open).

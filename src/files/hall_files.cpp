@@ -8,8 +8,12 @@
 // [SECTION] shared
 // [SECTION] telling the player
 // [SECTION] the files' readers and writer
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +49,8 @@ constexpr WalletLine walletLines[] = {
 constexpr int WalletSize = sizeof walletLines / sizeof walletLines[0];
 constexpr const char* WalletName = "money.txt";
 constexpr const char* WalletBackupName = "money.txt.bak";
+// The end of a machine on its way to the wallet and the book (SaveMachineEnd).
+constexpr const char* PendingName = "money.txt.pending";
 
 Wallet DefaultWallet() {
     Wallet wallet;
@@ -86,16 +92,12 @@ FileOutcome Read(const std::string& path, const std::vector<std::string>& defaul
 
 bool KnownMachineType() { return hall.session.machineType >= Center && hall.session.machineType <= Classic; }
 
-std::string MachineFile(const char* prefix, int type) {
-    return DataPath((prefix + std::to_string(type) + ".txt").c_str());
-}
-
 // Every file name of the hall, for the sweep of a crashed run's temporaries.
 std::vector<std::string> AllDataFiles() {
-    std::vector<std::string> paths = {DataPath(WalletName), DataPath(WalletBackupName)};
-    for (int type = Center; type <= Classic; ++type) {
-        paths.push_back(MachineFile("settei_dai", type));
-        paths.push_back(MachineFile("settei", type));
+    std::vector<std::string> paths = {DataPath(WalletName), DataPath(WalletBackupName), DataPath(PendingName)};
+    for (const MachineTypeRow& type : machineTypes) {
+        paths.push_back(DataPath(type.tableFile));
+        paths.push_back(DataPath(type.oddsFile));
     }
     return paths;
 }
@@ -106,7 +108,7 @@ std::vector<std::string> AllDataFiles() {
 // entrance shows the same in Japanese (hall.files).
 void Tell(const std::string& path, const char* what, int error, const char* consequence) {
     if (error != 0) {
-        std::fprintf(stderr, "zelvane: %s %s (%s): %s\n", path.c_str(), what, std::strerror(error), consequence);
+        std::fprintf(stderr, "zelvane: %s %s (%s): %s\n", path.c_str(), what, DescribeError(error), consequence);
     } else {
         std::fprintf(stderr, "zelvane: %s %s: %s\n", path.c_str(), what, consequence);
     }
@@ -149,7 +151,120 @@ bool KeepWalletBackup(const std::string& path) {
     return ReplaceFile(DataPath(WalletBackupName).c_str(), bytes);
 }
 
+// [SECTION] the end of a machine: wallet and book as one
+
+std::string WalletBytes(const Wallet& wallet) {
+    LabelledValue values[WalletSize];
+    for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, wallet.*walletLines[i].field};
+    return LabelledValueBytes(values);
+}
+
+// The book gets `line` unless it already ends with it (a run killed after
+// the append); true when the book holds it.
+bool BringBookUpTo(const std::string& line) {
+    const std::string path = DataPath(BookName);
+    if (BookEndsWith(path, line)) return true;
+    const BookWrite write = WriteBookLine(path, line);
+    if (!write.written) Tell(path, "cannot take the row of this machine", write.error, "play goes on");
+    return write.written;
+}
+
+// The wallet file gets `bytes`; false (told) when the old file stays.
+bool BringWalletUpTo(const std::string& bytes) {
+    const std::string path = DataPath(WalletName);
+    if (ReplaceFile(path.c_str(), bytes)) return true;
+    Tell(path, "cannot be saved", errno, "the values stay in memory; the next save tries again");
+    return false;
+}
+
+void RemovePending(const std::string& path) {
+    if (unlink(path.c_str()) != 0) return;
+    // The removal too must last, or the next start would apply it again
+    // over a later save.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fileSteps.syncFolder(fd);
+    close(fd);
+}
+
+// A pending save holds the book's line, then the wallet's bytes.
+bool SplitPending(const std::string& bytes, std::string& line, std::string& wallet) {
+    const size_t end = bytes.find('\n');
+    if (end == std::string::npos || end + 1 == bytes.size()) return false;
+    line = bytes.substr(0, end + 1);
+    wallet = bytes.substr(end + 1);
+    std::vector<std::string> fields;
+    return SplitCsvLine(std::string_view(line).substr(0, end), fields) &&
+           static_cast<int>(fields.size()) == BookColumnCount;
+}
+
+// The end of a machine that the last run saved only in part: the book and
+// the wallet are brought up to it now.
+void FinishPendingSave() {
+    const std::string path = DataPath(PendingName);
+    FILE* file = fileSteps.openToRead(path.c_str());
+    if (file == nullptr) {
+        if (errno != ENOENT && errno != ENOTDIR) Tell(path, "cannot be read", errno, "it is left as it is");
+        return;
+    }
+    std::string bytes;
+    char buffer[4096];
+    size_t got;
+    // Ours holds one row and a wallet: far less than this.
+    constexpr size_t Limit = 64 * 1024;
+    while (bytes.size() <= Limit && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    std::string line, wallet;
+    if (failed || bytes.size() > Limit || !SplitPending(bytes, line, wallet)) {
+        Tell(path, "is not a save of this game", 0, "it is left as it is");
+        return;
+    }
+    std::fprintf(stderr, "zelvane: the last run ended in the middle of saving a machine's end; it is finished now\n");
+    const bool book = BringBookUpTo(line);
+    const bool saved = BringWalletUpTo(wallet);
+    if (book && saved) RemovePending(path);
+}
+
 }  // namespace
+
+bool SaveMachineEnd(const BookRow& row) {
+    FileStatus& status = hall.files;
+    const std::string line = BookLine(row);
+    bool walletSaving = !status.walletUnreadable;
+    if (walletSaving && status.walletBackupDue) {
+        if (KeepWalletBackup(DataPath(WalletName))) {
+            status.walletBackupDue = false;
+            status.walletBackupMade = true;
+        } else {
+            Tell(DataPath(WalletBackupName), "cannot be made", errno,
+                 "the wallet is not saved over; the next save tries again");
+            status.walletSaveFailed = true;
+            walletSaving = false;
+        }
+    }
+    if (!walletSaving) {
+        // The book alone: the wallet on disk is not to be saved over.
+        status.bookNotWritten = !BringBookUpTo(line);
+        return fileSteps.pump() == -1;
+    }
+    // First the two together in one file, which replaces atomically; from
+    // then on the end of this machine is saved, and what follows only brings
+    // the book and the wallet up to it.
+    const std::string pending = DataPath(PendingName);
+    const std::string wallet = WalletBytes(hall.wallet);
+    const bool recorded = ReplaceFile(pending.c_str(), line + wallet);
+    if (!recorded) {
+        Tell(pending, "cannot be written", errno, "the book and the wallet are saved one after the other");
+    }
+    status.bookNotWritten = !BringBookUpTo(line);
+    status.walletSaveFailed = !BringWalletUpTo(wallet);
+    // Removed whatever came of the two: the values in memory are ahead of
+    // it, and every later save writes them.
+    if (recorded) RemovePending(pending);
+    return fileSteps.pump() == -1;
+}
 
 // [SECTION] the files' readers and writer
 
@@ -165,6 +280,7 @@ bool ReadWallet() {
     FileStatus& status = hall.files;
     if (!status.temporariesSwept && !LeavingMissingFiles()) {
         for (const std::string& path : AllDataFiles()) RemoveStaleTemporaries(path.c_str());
+        FinishPendingSave();
         status.temporariesSwept = true;
     }
     // The values in memory stand while the file cannot be read at all or is
@@ -252,7 +368,7 @@ bool ReadMachineTable() {
     AddPair(lines, "ランプのY座標", DefaultLampY);
     targets.push_back(&read.lampY);
 
-    const std::string path = MachineFile("settei_dai", hall.session.machineType);
+    const std::string path = DataPath(MachineTypeOf(hall.session.machineType).tableFile);
     const FileOutcome outcome = Read(path, lines, targets);
     if (outcome.windowClosed) return true;
     TellMachineFile(path, outcome, static_cast<int>(targets.size()),
@@ -274,7 +390,7 @@ bool ReadSettingOdds(SettingOdds& odds) {
     }
     lines.push_back(OddsClosingLine);
 
-    const std::string path = MachineFile("settei", hall.session.machineType);
+    const std::string path = DataPath(MachineTypeOf(hall.session.machineType).oddsFile);
     const FileOutcome outcome = Read(path, lines, targets);
     if (outcome.windowClosed) return true;
     TellMachineFile(path, outcome, 5, "they count as 0");

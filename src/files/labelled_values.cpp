@@ -211,7 +211,7 @@ FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> de
     return outcome;
 }
 
-FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values) {
+std::string LabelledValueBytes(std::span<const LabelledValue> values) {
     std::string bytes;
     for (const LabelledValue& pair : values) {
         AppendShiftJis(bytes, pair.label);
@@ -219,6 +219,11 @@ FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue>
         snprintf(number, sizeof number, "\r\n%d\r\n", pair.value);
         bytes += number;
     }
+    return bytes;
+}
+
+FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values) {
+    const std::string bytes = LabelledValueBytes(values);
     // A file that cannot be written leaves the old one; the values in memory
     // go on as they are.
     FileOutcome outcome;

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "core/hall_state.h"
+#include "files/file_io.h"
 #include "files/files.h"
 #include "hall/hall.h"
 #include "kit/kit.h"
@@ -97,8 +98,22 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
         std::fprintf(stderr, "zelvane: no home folder for the player's files: set HOME or use --data-dir\n");
         return false;
     }
-    // A build run in place leaves data/ to be made by its first file, as
-    // always: a second copy, which the kit stops, then touches nothing.
+    // One copy per data folder: taken before anything in it is touched.
+    int error = 0;
+    switch (LockDataFolder(folder, error)) {
+    case FolderLock::Taken: break;
+    case FolderLock::HeldElsewhere:
+        std::fprintf(stderr, "zelvane: another copy is already running on the data folder %s\n", folder.c_str());
+        return false;
+    case FolderLock::NoFolder:
+        std::fprintf(stderr, "zelvane: cannot create the data folder %s: %s\n", folder.c_str(), DescribeError(error));
+        return false;
+    case FolderLock::Failed:
+        std::fprintf(stderr, "zelvane: cannot lock the data folder %s: %s\n", folder.c_str(), DescribeError(error));
+        return false;
+    }
+    // A build run in place puts nothing in data/ but the lock before its
+    // first file.
     const bool inPlace = !options.dataDirGiven && media.empty();
     const std::string problem = inPlace ? "" : PrepareDataFolder(folder, media);
     if (!problem.empty()) {

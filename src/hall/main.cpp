@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "core/hall_state.h"
 #include "hall/hall.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +11,11 @@ int main(int argc, char** argv) {
     std::error_code unknown;  // then the program counts as not installed
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unknown);
     if (!ApplyStartOptions(options, program.string())) return 1;
-    return WinMain() == 0 ? 0 : 1;
+    if (WinMain() != 0) return 1;
+    // The player was told on the screen; a script hears it too.
+    if (hall.files.walletSaveFailed) {
+        std::fprintf(stderr, "zelvane: the program ends with the wallet not saved\n");
+        return 1;
+    }
+    return 0;
 }

@@ -21,7 +21,7 @@ void ShowLampNotice(Outcome outcome) {
     // Set when the notice is to sound once more after the player's key.
     bool secondSound = false;
 
-    // The pre-notice sounds over whatever was last shown.
+    // The pre-notice sounds over whatever was last shown, one BIG in 32 (a draw of 0 of 0..31).
     if (type == Couple && IsBigWithoutMiddleCherry(outcome) && GetRand(31) == 0) {
         PlayNoticeSound();
         WaitTimer(1000);
@@ -32,6 +32,8 @@ void ShowLampNotice(Outcome outcome) {
     ScreenFlip();
 
     if (type == Ladies) {
+        // The sound comes three times in four (any draw but 0 of 0..3); after a
+        // BIG it comes again after the key one time in 32 (a draw of 1 of 0..31).
         if (IsBigWithoutMiddleCherry(outcome)) {
             if (GetRand(3) != 0) PlayNoticeSound();
             if (GetRand(31) == 1) secondSound = true;

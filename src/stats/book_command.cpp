@@ -128,10 +128,14 @@ bool SaveBalanceChart(const std::vector<BookRow>& rows, const std::string& path)
 
 int RunBook(const StatsRun& run, const BookOptions& options) {
     if (!OpenDataFolder(run.dataFolder)) return BadArguments;
-    const std::string path = DataPath("book.csv");
-    bool found = false;
-    std::vector<BookRow> rows = ReadBook(path, found);
-    if (!found) std::fprintf(stderr, "zelvane-stats: no balance book at %s yet\n", path.c_str());
+    const std::string path = DataPath(BookName);
+    BookRead read = ReadBookFile(path);
+    TellBookRead("zelvane-stats", path, read);
+    if (read.state == BookState::Missing) std::fprintf(stderr, "zelvane-stats: no balance book at %s yet\n", path.c_str());
+    // A book in the way of reading (a folder, a device, a failed read) is
+    // no answer; counting nothing from it would read like an empty book.
+    if (read.state != BookState::Read && read.state != BookState::Missing) return NoAnswer;
+    std::vector<BookRow> rows = std::move(read.rows);
     if (!options.since.empty()) {
         // ISO dates and times sort as text.
         std::erase_if(rows, [&](const BookRow& row) { return row.time.substr(0, 10) < options.since; });

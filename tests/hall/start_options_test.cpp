@@ -200,12 +200,14 @@ TEST_F(StartTest, AnInstalledCopyKeepsThePlayersFilesInTheXdgFolder) {
     EXPECT_TRUE(fs::is_empty(top / "work")) << "nothing in the working folder";
 }
 
-// A build run in place makes nothing before the kit has started: a second
-// copy, which the kit stops, must leave its folder untouched.
+// A build run in place puts nothing but its lock in data/ before the kit has
+// started; a second copy on the same folder stops there, before the kit.
 TEST_F(StartTest, ABuildRunInPlaceLeavesDataToItsFirstFile) {
     ASSERT_TRUE(ApplyStartOptions(StartOptions{}, (fs::current_path() / "build/zelvane").string()));
     EXPECT_EQ(DataPath("money.txt"), "data/money.txt");
-    EXPECT_FALSE(fs::exists("data"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("data")) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"zelvane.lock"});
 }
 
 TEST_F(StartTest, DataDirWinsAndAFolderThatCannotBeMadeStopsTheStart) {

@@ -178,6 +178,13 @@ const Scene scenes[] = {
     {"entrance with the other notices",
      [] {
          hall.files.walletSaveFailed = true;
+         hall.files.bookNotWritten = true;
+         hall.files.machineType = 4;
+         hall.files.machineValuesMissing = 99;
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"entrance with a machine file lacking values", [] {
          hall.files.machineType = 4;
          hall.files.machineValuesMissing = 99;
          Keys({KEY_INPUT_ESCAPE});
@@ -190,7 +197,8 @@ const Scene scenes[] = {
      }},
     // The entry flips at every pass: a number typed, not the time limit, ends it.
     {"rate entries", [] {
-         Keys({KEY_INPUT_K, KEY_INPUT_1, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_M,
+         Keys({KEY_INPUT_K, KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE,
+               KEY_INPUT_K, KEY_INPUT_1, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_M,
                KEY_INPUT_3, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
@@ -328,7 +336,7 @@ std::regex PatternOf(std::string_view format) {
             ++i;
         } else if (format[i] == '%') {
             while (i < format.size() && !std::isalpha(static_cast<unsigned char>(format[i]))) ++i;
-            pattern += "[- 0-9.]+";
+            pattern += i < format.size() && format[i] == 's' ? ".+" : "[- 0-9.]+";
         } else {
             if (std::strchr("\\^$.|?*+()[]{}", format[i])) pattern += '\\';
             pattern += format[i];
