@@ -131,5 +131,6 @@ struct HallState {
 
 extern HallState hall;
 
-// Back to the values at program start (tests start every case from here).
+// Back to the values at program start, the language too (tests start every
+// case from here).
 void ResetHallState();

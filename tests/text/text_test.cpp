@@ -200,6 +200,66 @@ TEST_F(TextTest, LangWinsOverTheRememberedChoiceWhichWinsOverTheLocale) {
     EXPECT_EQ(StartLanguage("", "xx", ja), ja);
 }
 
+TEST_F(TextTest, LangAndMuteOnTheCommandLine) {
+    struct Case {
+        std::vector<const char*> args;
+        int status;
+        std::string language;
+        bool mute;
+    };
+    const Case cases[] = {
+        {{}, -1, "", false},
+        {{"--lang", "en"}, -1, "en", false},
+        {{"--lang=ja", "--mute"}, -1, "ja", true},
+        {{"--lang", "fr"}, 2, "", false},
+        {{"--lang", "EN"}, 2, "", false},
+        {{"--lang"}, 2, "", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.insert(args.begin(), "zelvane");
+        StartOptions options;
+        testing::internal::CaptureStderr();
+        const int status = ReadCommandLine(static_cast<int>(args.size()), args.data(), options);
+        const std::string said = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(said);
+        EXPECT_EQ(status, c.status);
+        if (c.status == 2) {
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line";
+            continue;
+        }
+        EXPECT_EQ(options.language, c.language);
+        EXPECT_EQ(options.mute, c.mute);
+    }
+}
+
+// The remembered choices reach the run; the command line wins for its run
+// and changes nothing that is remembered.
+TEST_F(TextTest, TheStartReadsTheSettingsAndTheCommandLineWins) {
+    WriteBytes("mine/settings.txt", "language=en\r\nscale=2\r\nfullscreen=0\r\nmute=1\r\n");
+    StartOptions remembered;
+    remembered.dataDirGiven = true;
+    remembered.dataDir = "mine";
+    const std::string program = (std::filesystem::current_path() / "build/zelvane").string();
+    ASSERT_TRUE(ApplyStartOptions(remembered, program));
+    EXPECT_EQ(CurrentLanguage(), Language::English);
+    EXPECT_EQ(hall.mute, 1);
+    EXPECT_EQ(GetWindowScale(), 2);
+
+    ResetHallState();
+    StartOptions given = remembered;
+    given.language = "ja";
+    given.scale = 3, given.scaleGiven = true;
+    ASSERT_TRUE(ApplyStartOptions(given, program));
+    EXPECT_EQ(CurrentLanguage(), Language::Japanese);
+    EXPECT_EQ(GetWindowScale(), 3);
+    EXPECT_STREQ(hall.settings.language, "en");
+    EXPECT_EQ(ReadBytes("mine/settings.txt"), "language=en\r\nscale=2\r\nfullscreen=0\r\nmute=1\r\n");
+    SetDataFolder("data");
+    SetWindowScale(1);
+    SetSoundMute(0);
+}
+
 // [SECTION] the settings file
 
 TEST_F(TextTest, SettingsFileLivesInTheConfigFolderOrBesideTheData) {
