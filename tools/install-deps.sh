@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev nlohmann-json3-dev
+  fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev nlohmann-json3-dev gettext
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool xauth imagemagick
@@ -16,7 +16,7 @@ packages=(
 if [ "${1:-}" = "--run-only" ]; then
   packages=(g++ make cmake ninja-build pkg-config
             libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-            fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev nlohmann-json3-dev dpkg-dev)
+            fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev nlohmann-json3-dev gettext dpkg-dev)
 fi
 
 missing=()

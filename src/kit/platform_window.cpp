@@ -340,6 +340,9 @@ void SwitchFullScreen() {
     const bool full = FullScreen();
     if (!full) win.windowedScale = ScaleOfWindow();
     SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Back in the window at the size it had (a desktop without a window
+    // manager would otherwise leave SDL's idea of the size at the screen's).
+    if (full) SDL_SetWindowSize(win.window, ScreenWidth * win.windowedScale, ScreenHeight * win.windowedScale);
     UpdateScaling();
     win.repaintWanted = true;
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "../support/hall_fixture.h"
+#include "core/outcomes.h"
 #include "entrance/entrance.h"
+#include "play/play.h"
 #include "files/files.h"
 #include "hall/hall.h"
 #include "text/text.h"
@@ -369,6 +371,30 @@ TEST_F(EntranceKeysTest, VSilencesTheNoticeSoundButNotItsTime) {
     PlaySoundMem(sound, DX_PLAYTYPE_NORMAL, 1);
     EXPECT_EQ(headless::SoundsPlayed().size(), plays);
     EXPECT_GE(headless::Now() - before, 200);
+}
+
+// V in the pause menu: the menu at once again, with the sound's new state.
+TEST_F(EntranceKeysTest, VInThePauseMenuMutesAndTheMenuSaysSo) {
+    hall.table = DefaultMachineTable();
+    hall.wallet = Wallet{30, 0, 47, 60, 1, 0, 30, 0, 0};
+    hall.session.machineType = Center;
+    hall.session.investment = 1;
+    hall.session.coins = 47;
+    headless::KeyDown(KEY_INPUT_SPACE, 0);
+    headless::KeyUp(KEY_INPUT_SPACE, 100);
+    for (int key : {KEY_INPUT_V, KEY_INPUT_ESCAPE}) headless::QueueTap(key);
+    PlayMachines();
+    std::vector<std::string> lines;
+    for (const headless::Frame& frame : headless::Frames()) {
+        for (const headless::DrawOp& op : frame.ops) {
+            if (op.kind == headless::DrawOp::Text && op.x == 150 && op.y == 280) lines.push_back(op.text);
+        }
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Vキーで消音(いまは音あり)");
+    EXPECT_EQ(lines[1], "Vキーで音を出す(いまは消音中)");
+    EXPECT_EQ(hall.mute, 1);
+    EXPECT_NE(ReadBytes("data/settings.txt").find("mute=1"), std::string::npos);
 }
 
 }  // namespace
