@@ -31,6 +31,12 @@ struct Wallet {
     int bestDifference = 0;
 };
 
+// The rates the entrance accepts, in coins per 1000 yen; the companion
+// refuses the same.
+constexpr int RateMin = 3;
+constexpr int LendRateMax = 1000;
+constexpr int ExchangeRateMax = 3000;
+
 // Odds of the installed machine type, indexed by setting index (0 is setting 1).
 // Overwritten field by field at each installation; a value missing from the
 // file keeps what the previous machine left.
@@ -94,6 +100,7 @@ struct FileStatus {
     int machineType = 0;              // whose files the last installation read
     bool machineFileUnreadable = false;
     int machineValuesMissing = 0;     // values its two files lacked
+    int mediaNotLoaded = 0;           // of the last installation: 1 lamp-on image, 2 lamp-off, 4 sound
     bool bookNotWritten = false;      // the last row for the balance book could not be written
 };
 

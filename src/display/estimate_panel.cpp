@@ -15,24 +15,32 @@ constexpr int RowStep = 25;
 constexpr int BarLeft = 200;
 constexpr int BarWidth = 400;
 
+// The panel's own texts, in one place.
+struct EstimateTexts {
+    const char* heading = TrLater("設定推測(%dゲーム)");
+    const char* impossible = TrLater("どの設定の確率でもありえない出方です");
+    const char* percent = "%5.1f%%";
+};
+constexpr EstimateTexts texts;
+
 }  // namespace
 
 void ShowSettingEstimate(const SettingOdds& odds) {
     const unsigned white = GetColor(255, 255, 255);
     DrawStatusScreen();
-    // The same ground as the odds table.
-    DrawBox(0, 282, 639, 479, GetColor(0, 0, 0), 1);
-    DrawFormatString(20, Top, white, Tr("設定推測(%dゲーム)"), hall.session.gamesPlayed);
+    DrawLowerPanel();
+    DrawFormatString(20, Top, white, Tr(texts.heading), hall.session.gamesPlayed);
     const SettingEstimate estimate = EstimateSetting(hall.table, odds, CountsOf(hall.session));
     if (estimate.result != EstimateResult::Done) {
-        DrawString(20, Top + RowStep, Tr("どの設定の確率でもありえない出方です"), white);
+        DrawString(20, Top + RowStep, Tr(texts.impossible), white);
         return;
     }
     for (int s = 0; s < SettingCount; ++s) {
         const int y = Top + RowStep * (s + 1);
         const double percent = 100 * estimate.chance[s];
+        // Less room here than the setting has elsewhere in English.
         DrawFormatString(40, y, white, TrIn("estimate", "設定%d"), s + 1);
-        DrawFormatString(110, y, white, "%5.1f%%", percent);
+        DrawFormatString(110, y, white, texts.percent, percent);
         // An outline for the whole, the slump graph's green for the share.
         DrawBox(BarLeft, y + 2, BarLeft + BarWidth + 1, y + 15, GetColor(90, 90, 90), 0);
         const int filled = static_cast<int>(estimate.chance[s] * BarWidth + 0.5);

@@ -60,7 +60,7 @@ void DrawSlumpGraph() {
 
     const int n = std::min(sampleIndex, SlumpSampleCount - 1);
     const Scale scale = ScaleOfSamples();
-    const unsigned green = GetColor(0, 200, 0);
+    const unsigned green = Green();
     const int* s = session.slumpSamples;
     // Each stretch twice, one pixel apart, for a curve two pixels wide.
     for (int i = 1; i <= n; ++i) {
@@ -76,9 +76,9 @@ void DrawSlumpGraph() {
     DrawLine(151 + 2 * n, yLast, 152 + 2 * n, yNow, green);
 
     // Zero line, labels and frame lie over the curve.
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     const int yZero = Y(scale, 0);
-    DrawLine(PlotLeft, yZero, PlotRight, yZero, GetColor(255, 0, 0));
+    DrawLine(PlotLeft, yZero, PlotRight, yZero, Red());
     DrawFormatStringToHandle(117, 184, white, hall.smallFont, "%4d", scale.top);
     DrawFormatStringToHandle(114, 324, white, hall.smallFont, "%4d", scale.bottom);
     DrawBox(PlotLeft - 1, PlotTop - 1, PlotRight + 1, PlotTop + PlotHeight + 1, white, 0);

@@ -3,6 +3,7 @@
 // history column and the dark lamp. Rebuilt from the hall state on every
 // call; nothing is kept between calls.
 //
+// [SECTION] colours
 // [SECTION] screen rows
 // [SECTION] odds lines
 // [SECTION] DrawStatusScreen
@@ -16,6 +17,13 @@
 #include "kit/kit.h"
 #include "text/text.h"
 
+// [SECTION] colours
+
+unsigned White() { return GetColor(255, 255, 255); }
+unsigned Green() { return GetColor(0, 200, 0); }
+unsigned Red() { return GetColor(255, 0, 0); }
+unsigned Black() { return GetColor(0, 0, 0); }
+
 namespace {
 
 // Up to three numbers into a format, in white; texts in the default font go
@@ -23,7 +31,7 @@ namespace {
 void PutText(int x, int y, int font, const char* format, int a = 0, int b = 0, int c = 0) {
     char text[128];
     std::snprintf(text, sizeof text, format, a, b, c);
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     if (font == DX_DEFAULT_FONT_HANDLE) {
         DrawString(x, y, text, white);
     } else {
@@ -168,7 +176,7 @@ void DrawOddsLines(int s, int x, int y, int font) {
 // [SECTION] DrawStatusScreen
 
 void DrawStatusScreen() {
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     ClearDrawScreen();
     DrawString(10, 0, Tr("Ｒキーで台を捨てる"), white);
     DrawString(10, 20, Tr("SPACEで停止(再開)"), white);

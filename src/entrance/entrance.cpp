@@ -60,9 +60,9 @@ struct RateEntry {
     int Wallet::*rate;
 };
 
-constexpr int RateMin = 3;
-constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚数を入力してください"), 1000, &Wallet::lendRate};
-constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), 3000, &Wallet::exchangeRate};
+constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚数を入力してください"), LendRateMax, &Wallet::lendRate};
+constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), ExchangeRateMax,
+                                         &Wallet::exchangeRate};
 
 enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute };
 
@@ -104,7 +104,7 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MachineValuesMissing, BookNotWritten };
+                        MediaNotLoaded, MachineValuesMissing, BookNotWritten };
 
 struct FileNotice {
     NoticeKind kind;
@@ -117,10 +117,22 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
     {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無い値%d個を初期値で補いました")},
     {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
+    {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
     {NoticeKind::MachineValuesMissing, TrLater("機種%dのファイルに無い値が%d個ありました")},
 };
 
-unsigned White() { return GetColor(255, 255, 255); }
+// The lamp images and the notice sound of a machine type, in loading order.
+struct MediaFile {
+    const char* MachineTypeRow::*image;  // nullptr: the notice sound, the same for every type
+    int bit;                             // in FileStatus::mediaNotLoaded
+};
+constexpr const char* NoticeSoundFile = "oto.wav";
+constexpr MediaFile MediaFiles[] = {
+    {&MachineTypeRow::lampOnImage, 1}, {&MachineTypeRow::lampOffImage, 2}, {nullptr, 4}};
+
+const char* MediaName(const MediaFile& media, int type) {
+    return media.image ? MachineTypeOf(type).*media.image : NoticeSoundFile;
+}
 
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 
@@ -153,6 +165,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::WalletNotSaved: return f.walletSaveFailed;
     case NoticeKind::WalletValuesMissing: return f.walletValuesMissing > 0;
     case NoticeKind::MachineFileUnreadable: return f.machineFileUnreadable;
+    case NoticeKind::MediaNotLoaded: return f.mediaNotLoaded != 0;
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
     case NoticeKind::BookNotWritten: return f.bookNotWritten;
     }
@@ -173,6 +186,16 @@ void DrawFileNotices() {
         case NoticeKind::MachineFileUnreadable:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType);
             break;
+        case NoticeKind::MediaNotLoaded: {
+            std::string names;
+            for (const MediaFile& media : MediaFiles) {
+                if (!(f.mediaNotLoaded & media.bit)) continue;
+                if (!names.empty()) names += ' ';
+                names += MediaName(media, f.machineType);
+            }
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), names.c_str());
+            break;
+        }
         case NoticeKind::MachineValuesMissing:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType, f.machineValuesMissing);
             break;
@@ -268,6 +291,22 @@ void SwitchLanguage() {
 
 // [SECTION] the installation
 
+// A lamp image or the notice sound, filled in first from the program's own
+// defaults when the data folder lacks it. One that cannot be loaded costs a
+// line on stderr and one at the next entrance; the machine plays without it.
+int LoadMedia(const MediaFile& media) {
+    const char* name = MediaName(media, hall.session.machineType);
+    const std::string problem = FillFromDefaults(name);
+    if (!problem.empty()) std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
+    const std::string path = DataPath(name);
+    const int handle = media.image ? LoadGraph(path.c_str(), 0) : LoadSoundMem(path.c_str(), 3, -1);
+    if (handle == -1) {
+        std::fprintf(stderr, "zelvane: cannot load %s: the machine plays without it\n", path.c_str());
+        hall.files.mediaNotLoaded |= media.bit;
+    }
+    return handle;
+}
+
 // Index 0..5 of the setting, from one draw of 0..99.
 int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds.weight, GetRand(SettingRange - 1)); }
 
@@ -328,9 +367,9 @@ void InstallMachine() {
 
     DeleteGraph(hall.lampOnImage, 0);
     DeleteGraph(hall.lampOffImage, 0);
-    const MachineTypeRow& type = MachineTypeOf(hall.session.machineType);
-    hall.lampOnImage = LoadGraph(DataPath(type.lampOnImage).c_str(), 0);
-    hall.lampOffImage = LoadGraph(DataPath(type.lampOffImage).c_str(), 0);
+    hall.files.mediaNotLoaded = 0;
+    hall.lampOnImage = LoadMedia(MediaFiles[0]);
+    hall.lampOffImage = LoadMedia(MediaFiles[1]);
     DeleteSoundMem(hall.noticeSound, 0);
-    hall.noticeSound = LoadSoundMem(DataPath("oto.wav").c_str(), 3, -1);
+    hall.noticeSound = LoadMedia(MediaFiles[2]);
 }

@@ -230,7 +230,7 @@ void TellBookRead(const char* program, const std::string& path, const BookRead& 
         const char* why = skipped.reason == SkipReason::CutShort ? "was cut short"
                           : skipped.reason == SkipReason::TooLong ? "is longer than any row of the book"
                                                                   : "is not a row of the book";
-        std::fprintf(stderr, "%s: %s: line %d %s and is skipped\n", program, path.c_str(), skipped.line, why);
+        std::fprintf(stderr, "%s: %s: row %d %s and is skipped\n", program, path.c_str(), skipped.line, why);
     }
 }
 

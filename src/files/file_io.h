@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/files.h"
+
 // The steps of file work that can fail on a real disk or take real time.
 // Tests swap in failing or counting ones; everything else leaves the
 // system's own calls in place.
@@ -70,12 +72,12 @@ void RemoveStaleTemporaries(const char* path);
 
 // What a read of value lines came to.
 struct ValuesRead {
-    bool windowClosed = false;
+    Window window = Window::Open;  // Gone: the poll said so, and the read stopped
     int error = 0;    // errno of a failed read; no target was touched
     int missing = 0;  // targets no whole value line with a digit reached; they keep their values
 };
 
 // Reads value lines from `file` into `targets`, polling the message pump at
-// most once every 16 ms. On a closed window or a read error no target is
-// touched.
-ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets);
+// most once every 16 ms (never without a poll). On a closed window or a read
+// error no target is touched.
+ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll poll = GamePoll);

@@ -9,13 +9,14 @@
 // [SECTION] telling the player
 // [SECTION] the files' readers and writer
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,12 +53,6 @@ constexpr const char* WalletBackupName = "money.txt.bak";
 // The end of a machine on its way to the wallet and the book (SaveMachineEnd).
 constexpr const char* PendingName = "money.txt.pending";
 
-Wallet DefaultWallet() {
-    Wallet wallet;
-    for (const WalletLine& line : walletLines) wallet.*line.field = line.defaultValue;
-    return wallet;
-}
-
 // [SECTION] machine table: eight blocks of six weights, setting 6 first
 
 constexpr int BlockCount = OutcomeCount;
@@ -84,13 +79,13 @@ void AddPair(std::vector<std::string>& lines, std::string label, int value) {
 }
 
 FileOutcome Read(const std::string& path, const std::vector<std::string>& defaultLines,
-                 std::span<int* const> targets) {
+                 std::span<int* const> targets, FilePoll poll) {
     std::vector<const char*> lines;
     for (const std::string& line : defaultLines) lines.push_back(line.c_str());
-    return ReadLabelledValues(path.c_str(), lines, targets);
+    return ReadLabelledValues(path.c_str(), lines, targets, poll);
 }
 
-bool KnownMachineType() { return hall.session.machineType >= Center && hall.session.machineType <= Classic; }
+bool KnownMachineType() { return IsMachineType(hall.session.machineType); }
 
 // Every file name of the hall, for the sweep of a crashed run's temporaries.
 std::vector<std::string> AllDataFiles() {
@@ -203,9 +198,18 @@ bool SplitPending(const std::string& bytes, std::string& line, std::string& wall
 // the wallet are brought up to it now.
 void FinishPendingSave() {
     const std::string path = DataPath(PendingName);
-    FILE* file = fileSteps.openToRead(path.c_str());
+    // Only a regular file of ours is ever there: anything else is left alone.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = fd < 0 ? errno : NotARegularFile;
+        if (fd >= 0) close(fd);
+        if (error != ENOENT && error != ENOTDIR) Tell(path, "cannot be read", error, "it is left as it is");
+        return;
+    }
+    FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
-        if (errno != ENOENT && errno != ENOTDIR) Tell(path, "cannot be read", errno, "it is left as it is");
+        close(fd);
         return;
     }
     std::string bytes;
@@ -247,7 +251,7 @@ bool SaveMachineEnd(const BookRow& row) {
     if (!walletSaving) {
         // The book alone: the wallet on disk is not to be saved over.
         status.bookNotWritten = !BringBookUpTo(line);
-        return fileSteps.pump() == -1;
+        return GamePoll() == Window::Gone;
     }
     // First the two together in one file, which replaces atomically; from
     // then on the end of this machine is saved, and what follows only brings
@@ -263,7 +267,7 @@ bool SaveMachineEnd(const BookRow& row) {
     // Removed whatever came of the two: the values in memory are ahead of
     // it, and every later save writes them.
     if (recorded) RemovePending(pending);
-    return fileSteps.pump() == -1;
+    return GamePoll() == Window::Gone;
 }
 
 // [SECTION] the files' readers and writer
@@ -274,7 +278,82 @@ std::string dataFolder = "data";
 
 void SetDataFolder(std::string folder) { dataFolder = std::move(folder); }
 
+const std::string& CurrentDataFolder() { return dataFolder; }
+
 std::string DataPath(const char* name) { return dataFolder + "/" + name; }
+
+// [SECTION] the files themselves: what is read, and how it went
+
+Wallet DefaultWallet() {
+    Wallet wallet;
+    for (const WalletLine& line : walletLines) wallet.*line.field = line.defaultValue;
+    return wallet;
+}
+
+std::string WalletPath(const std::string& folder) { return folder + "/" + WalletName; }
+std::string MachineTablePath(const std::string& folder, int type) {
+    return folder + "/" + MachineTypeOf(type).tableFile;
+}
+std::string SettingOddsPath(const std::string& folder, int type) { return folder + "/" + MachineTypeOf(type).oddsFile; }
+
+WalletRead ReadWalletFile(const std::string& folder, FilePoll poll) {
+    WalletRead read;
+    read.wallet = DefaultWallet();  // what the file lacks takes its default
+    std::vector<std::string> lines;
+    int* targets[WalletSize];
+    for (int i = 0; i < WalletSize; ++i) {
+        AddPair(lines, walletLines[i].label, walletLines[i].defaultValue);
+        targets[i] = &(read.wallet.*walletLines[i].field);
+    }
+    read.outcome = Read(WalletPath(folder), lines, targets, poll);
+    return read;
+}
+
+FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll) {
+    LabelledValue values[WalletSize];
+    for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, wallet.*walletLines[i].field};
+    return WriteLabelledValues(WalletPath(folder).c_str(), values, poll);
+}
+
+TableRead ReadMachineTableFile(const std::string& folder, int type, const MachineTable& previous, FilePoll poll) {
+    TableRead read;
+    read.table = previous;
+    if (!IsMachineType(type)) return read;  // no files: the table stays
+    std::vector<std::string> lines;
+    std::vector<int*> targets;
+    for (const OutcomeRow* row : RowsInFileOrder()) {
+        for (int setting = 6; setting >= 1; --setting) {
+            std::string label = "設定" + std::to_string(setting) + "の" + row->fileName + "確率";
+            if (setting == 6) label += "/65536";
+            AddPair(lines, std::move(label), row->defaultWeights[setting - 1]);
+            targets.push_back(&(read.table.*row->weights)[setting - 1]);
+        }
+    }
+    AddPair(lines, "ランプのX座標", DefaultLampX);
+    targets.push_back(&read.table.lampX);
+    AddPair(lines, "ランプのY座標", DefaultLampY);
+    targets.push_back(&read.table.lampY);
+    read.values = static_cast<int>(targets.size());
+    read.outcome = Read(MachineTablePath(folder, type), lines, targets, poll);
+    return read;
+}
+
+OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll) {
+    // A weight whose line is missing counts as 0, not as the last machine's.
+    OddsRead read;
+    if (!IsMachineType(type)) return read;
+    std::vector<std::string> lines;
+    int* targets[5];
+    for (int i = 0; i < 5; ++i) {
+        AddPair(lines, oddsLabels[i], oddsDefaults[i]);
+        targets[i] = &read.odds.weight[5 - i];
+    }
+    lines.push_back(OddsClosingLine);
+    read.outcome = Read(SettingOddsPath(folder, type), lines, targets, poll);
+    return read;
+}
+
+// [SECTION] the game's record: what the reads and writes leave in `hall`
 
 bool ReadWallet() {
     FileStatus& status = hall.files;
@@ -285,19 +364,13 @@ bool ReadWallet() {
     }
     // The values in memory stand while the file cannot be read at all or is
     // behind them after a failed save.
-    if (status.walletUnreadable || status.walletSaveFailed) return fileSteps.pump() == -1;
+    if (status.walletUnreadable || status.walletSaveFailed) return GamePoll() == Window::Gone;
 
-    Wallet read = DefaultWallet();  // what the file lacks takes its default
-    std::vector<std::string> lines;
-    int* targets[WalletSize];
-    for (int i = 0; i < WalletSize; ++i) {
-        AddPair(lines, walletLines[i].label, walletLines[i].defaultValue);
-        targets[i] = &(read.*walletLines[i].field);
-    }
-    const std::string path = DataPath(WalletName);
-    const FileOutcome outcome = Read(path, lines, targets);
-    if (outcome.windowClosed) return true;
-    hall.wallet = read;
+    const WalletRead read = ReadWalletFile(dataFolder, GamePoll);
+    const FileOutcome& outcome = read.outcome;
+    if (outcome.window == Window::Gone) return true;
+    const std::string path = WalletPath(dataFolder);
+    hall.wallet = read.wallet;
     status.walletValuesMissing = outcome.missing;
     if (outcome.unreadable) {
         status.walletUnreadable = true;
@@ -320,26 +393,24 @@ bool WriteWallet() {
     FileStatus& status = hall.files;
     // Saves go nowhere rather than over a file that may still hold the
     // player's values.
-    if (status.walletUnreadable) return fileSteps.pump() == -1;
-    const std::string path = DataPath(WalletName);
+    if (status.walletUnreadable) return GamePoll() == Window::Gone;
+    const std::string path = WalletPath(dataFolder);
     if (status.walletBackupDue) {
         if (!KeepWalletBackup(path)) {
             status.walletSaveFailed = true;
             Tell(DataPath(WalletBackupName), "cannot be made", errno,
                  "the wallet is not saved over; the next save tries again");
-            return fileSteps.pump() == -1;
+            return GamePoll() == Window::Gone;
         }
         status.walletBackupDue = false;
         status.walletBackupMade = true;
     }
-    LabelledValue values[WalletSize];
-    for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, hall.wallet.*walletLines[i].field};
-    const FileOutcome outcome = WriteLabelledValues(path.c_str(), values);
+    const FileOutcome outcome = WriteWalletFile(dataFolder, hall.wallet, GamePoll);
     status.walletSaveFailed = outcome.notSaved;
     if (outcome.notSaved) {
         Tell(path, "cannot be saved", outcome.error, "the values stay in memory; the next save tries again");
     }
-    return outcome.windowClosed;
+    return outcome.window == Window::Gone;
 }
 
 bool ReadMachineTable() {
@@ -352,47 +423,21 @@ bool ReadMachineTable() {
 
     // A value the file lacks keeps the previous machine's, or the default
     // while no machine has been read yet.
-    MachineTable read = status.tableRead ? hall.table : DefaultMachineTable();
-    std::vector<std::string> lines;
-    std::vector<int*> targets;
-    for (const OutcomeRow* row : RowsInFileOrder()) {
-        for (int setting = 6; setting >= 1; --setting) {
-            std::string label = "設定" + std::to_string(setting) + "の" + row->fileName + "確率";
-            if (setting == 6) label += "/65536";
-            AddPair(lines, std::move(label), row->defaultWeights[setting - 1]);
-            targets.push_back(&(read.*row->weights)[setting - 1]);
-        }
-    }
-    AddPair(lines, "ランプのX座標", DefaultLampX);
-    targets.push_back(&read.lampX);
-    AddPair(lines, "ランプのY座標", DefaultLampY);
-    targets.push_back(&read.lampY);
-
-    const std::string path = DataPath(MachineTypeOf(hall.session.machineType).tableFile);
-    const FileOutcome outcome = Read(path, lines, targets);
-    if (outcome.windowClosed) return true;
-    TellMachineFile(path, outcome, static_cast<int>(targets.size()),
+    const TableRead read = ReadMachineTableFile(dataFolder, hall.session.machineType,
+                                                status.tableRead ? hall.table : DefaultMachineTable(), GamePoll);
+    if (read.outcome.window == Window::Gone) return true;
+    TellMachineFile(MachineTablePath(dataFolder, hall.session.machineType), read.outcome, read.values,
                     status.tableRead ? "they keep the previous machine's values" : "they take their defaults");
-    hall.table = read;
+    hall.table = read.table;
     status.tableRead = true;
     return false;
 }
 
 bool ReadSettingOdds(SettingOdds& odds) {
-    // A weight whose line is missing counts as 0, not as the last machine's.
-    odds = SettingOdds{};
+    const OddsRead read = ReadSettingOddsFile(dataFolder, hall.session.machineType, GamePoll);
+    odds = read.odds;
     if (!KnownMachineType()) return false;
-    std::vector<std::string> lines;
-    int* targets[5];
-    for (int i = 0; i < 5; ++i) {
-        AddPair(lines, oddsLabels[i], oddsDefaults[i]);
-        targets[i] = &odds.weight[5 - i];
-    }
-    lines.push_back(OddsClosingLine);
-
-    const std::string path = DataPath(MachineTypeOf(hall.session.machineType).oddsFile);
-    const FileOutcome outcome = Read(path, lines, targets);
-    if (outcome.windowClosed) return true;
-    TellMachineFile(path, outcome, 5, "they count as 0");
+    if (read.outcome.window == Window::Gone) return true;
+    TellMachineFile(SettingOddsPath(dataFolder, hall.session.machineType), read.outcome, 5, "they count as 0");
     return false;
 }

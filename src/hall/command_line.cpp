@@ -1,9 +1,6 @@
 // The command line, and what it sets up before the kit starts: the folder of
 // the player's files, a fixed seed for the random numbers, the settings file,
 // the language, the window's size and the sound.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -41,14 +38,6 @@ constexpr const char* DataFolderRule =
     "the program says so and ends. An installed copy puts a copy of each of its\n"
     "default images and sounds that the folder lacks into it. A missing data file\n"
     "is created with its defaults. Edit or replace any of them between runs.";
-
-// Where the user's files go when nobody says: the login's home folder.
-const char* HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0') return home;
-    const passwd* user = getpwuid(getuid());
-    return user ? user->pw_dir : nullptr;
-}
 
 }  // namespace
 
@@ -91,9 +80,7 @@ int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
 
 bool ApplyStartOptions(const StartOptions& options, const std::string& program) {
     const std::string media = InstalledMediaFolder(program);
-    const std::string folder = options.dataDirGiven
-                                   ? options.dataDir
-                                   : DefaultDataFolder(!media.empty(), std::getenv("XDG_DATA_HOME"), HomeFolder());
+    const std::string folder = options.dataDirGiven ? options.dataDir : ProgramDataFolder(program);
     if (folder.empty()) {
         std::fprintf(stderr, "zelvane: no home folder for the player's files: set HOME or use --data-dir\n");
         return false;
@@ -113,18 +100,22 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
         return false;
     }
     // A build run in place puts nothing in data/ but the lock before its
-    // first file.
+    // first file. Every copy fills a missing image or sound from its own
+    // defaults: here a folder of its own, and a build's data/ at each
+    // installation.
     const bool inPlace = !options.dataDirGiven && media.empty();
-    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, media);
+    const std::string defaults = DefaultMediaFolder(program);
+    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, defaults);
     if (!problem.empty()) {
         std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
         return false;
     }
     SetDataFolder(folder);
+    SetDefaultMediaFolder(defaults);
     if (options.seedGiven) SetRandomSeed(options.seed);
 
     // What the player chose before; a file that cannot be read costs a line.
-    SetSettingsFile(SettingsFilePath(!media.empty(), std::getenv("XDG_CONFIG_HOME"), HomeFolder(), folder));
+    SetSettingsFile(ProgramSettingsFile(program, folder));
     ReadSettings(hall.settings);
     std::string catalogProblem;
     if (!LoadCatalogs(CatalogFolder(program), catalogProblem)) {

@@ -50,9 +50,9 @@ void ShowLampNotice(Outcome outcome) {
 
 void ShowBonusBanner(Outcome outcome) {
     const OutcomeRow& row = outcomeTable[outcome];
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     DrawStatusScreen();
-    DrawString(70, 180, Tr(row.bannerLabel), GetColor(0, 200, 0), 0);
+    DrawString(70, 180, Tr(row.bannerLabel), Green(), 0);
     DrawFormatStringToHandle(120, 180, white, hall.bigFont, "%s", row.bannerTitle);
     // The banner announces one coin more than the machine pays.
     DrawFormatStringToHandle(240, 220, white, hall.bigFont, Tr("%d枚GET!!"), Payout(outcome) + 1);

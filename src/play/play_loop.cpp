@@ -20,8 +20,6 @@ namespace {
 
 constexpr MachineEnd KeepPlaying = MachineEnd::StillPlaying;
 
-unsigned White() { return GetColor(255, 255, 255); }
-
 void Heading(int x, const char* text) { DrawStringToHandle(x, 180, Tr(text), White(), hall.bigFont, 0); }
 
 // [SECTION] leaving a machine

@@ -710,6 +710,40 @@ void WriteSilentWav(const char* path, int ms) {
 
 // The lamp images are the chosen type's, lit first; every installation lets
 // go of the images and the sound of the one before and loads them afresh.
+// A data folder without lamp images or sound is filled from the program's
+// own defaults at the installation; the player's files stay as they are, and
+// one that cannot be loaded costs a line on stderr and one at the next
+// entrance.
+TEST_F(EntranceTest, MissingLampsAndSoundComeFromTheDefaultsAndFailuresAreTold) {
+    ClearDrawScreen();
+    DrawBox(0, 0, 8, 8, GetColor(255, 0, 0), 1);
+    std::filesystem::create_directory("defaults");
+    ASSERT_TRUE(headless::SavePng("defaults/lamp1.png"));
+    WriteSilentWav("defaults/oto.wav", 250);
+    WriteBytes("defaults/nasi1.png", "a default that is never used");
+    WriteBytes("data/nasi1.png", "not a picture");
+    SetDefaultMediaFolder("defaults");
+    headless::QueueTap(KEY_INPUT_1);
+    testing::internal::CaptureStderr();
+    RunEntrance();
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetDefaultMediaFolder("");
+
+    EXPECT_EQ(ReadBytes("data/lamp1.png"), ReadBytes("defaults/lamp1.png"));
+    EXPECT_EQ(ReadBytes("data/oto.wav"), ReadBytes("defaults/oto.wav"));
+    EXPECT_EQ(ReadBytes("data/nasi1.png"), "not a picture");
+    EXPECT_NE(hall.lampOnImage, -1);
+    EXPECT_EQ(hall.lampOffImage, -1);
+    EXPECT_EQ(headless::SoundLengthMs(hall.noticeSound), 250);
+    EXPECT_EQ(err, "zelvane: cannot load data/nasi1.png: the machine plays without it\n");
+
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    ASSERT_FALSE(EntranceFrames().empty());
+    ExpectText(headless::FindText(EntranceFrames().back(), "読めずに遊んだ画像・音：nasi1.png"), 150, 220,
+               "読めずに遊んだ画像・音：nasi1.png", DX_DEFAULT_FONT_HANDLE);
+}
+
 TEST_F(EntranceTest, InstallationLoadsTheTypesLampsAndTheSound) {
     auto savePicture = [](const char* path, unsigned color) {
         ClearDrawScreen();

@@ -293,7 +293,7 @@ TEST_F(BookFileTest, HostileBooksCostOnlyTheirBadLines) {
     const std::string told = testing::internal::GetCapturedStderr();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].typeName, "Couple");
-    EXPECT_EQ(told, "zelvane: data/book.csv: line 2 is not a row of the book and is skipped\n");
+    EXPECT_EQ(told, "zelvane: data/book.csv: row 2 is not a row of the book and is skipped\n");
 }
 
 TEST_F(BookFileTest, AFolderAFifoOrADeviceInTheBooksPlaceIsToldAsSuch) {

@@ -277,7 +277,9 @@ TEST_F(BookTest, AKillAtAnyStepOfAMachinesEndLeavesWalletAndBookAgreeing) {
             const bool booked = rows.size() == 2;
             EXPECT_EQ(hall.wallet.funds, booked ? c.fundsAfter : c.funds);
             EXPECT_EQ(hall.wallet.gameOverCount, booked ? c.gameOversAfter : 0);
-            if (booked) EXPECT_EQ(rows.back().end, c.end);
+            if (booked) {
+                EXPECT_EQ(rows.back().end, c.end);
+            }
             EXPECT_FALSE(std::filesystem::exists("data/money.txt.pending"));
             for (const auto& entry : std::filesystem::directory_iterator("data")) {
                 EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();

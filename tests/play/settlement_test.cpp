@@ -181,7 +181,9 @@ TEST_F(PlayTest, AFailedSaveIsToldOnTheSettlementAndGameOverScreens) {
             EXPECT_EQ(op->y, y);
         }
         // Not on a screen that came before the save.
-        if (c.where.front().first == 1) EXPECT_EQ(headless::FindText(frames[0], notSaved), nullptr);
+        if (c.where.front().first == 1) {
+            EXPECT_EQ(headless::FindText(frames[0], notSaved), nullptr);
+        }
         EXPECT_FALSE(std::filesystem::exists("data/money.txt"));
     }
 }

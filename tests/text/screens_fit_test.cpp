@@ -190,6 +190,12 @@ const Scene scenes[] = {
          Keys({KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
+    {"entrance with images and sound that could not be read", [] {
+         hall.files.machineType = 4;
+         hall.files.mediaNotLoaded = 1 | 2 | 4;
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
     {"entrance with an unreadable wallet", [] {
          std::filesystem::create_directories("data/money.txt");
          Keys({KEY_INPUT_ESCAPE});
