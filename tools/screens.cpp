@@ -1,9 +1,9 @@
 // Pictures of the play screens for looking at by eye: sets up a few hall
 // states, plays real games on the headless kit and writes the status
 // screen, the reveal panel, the odds table and the setting estimate as PNG
-// files.
+// files; with "en", the English screens, named *_en.png.
 //
-//   tool_screens OUTPUT_FOLDER
+//   tool_screens OUTPUT_FOLDER [ja|en]
 //
 // Machine tables are read from data/ in the working folder (created with
 // their defaults when missing), the lamps from data/nasi*.png there; run it
@@ -16,10 +16,16 @@
 
 #include "core/hall_state.h"
 #include "display/display.h"
+#include "entrance/entrance.h"
 #include "files/files.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "play/play.h"
+#include "text/text.h"
+
+#ifndef ZELVANE_CATALOG_FOLDER
+#define ZELVANE_CATALOG_FOLDER "locale"
+#endif
 
 namespace {
 
@@ -58,8 +64,12 @@ bool Install(int type, int setting) {
     return true;
 }
 
+std::string suffix;  // "_en" for the English screens
+
 bool Save(const std::string& folder, const char* name) {
-    const std::string path = folder + "/" + name;
+    std::string file = name;
+    file.insert(file.rfind('.'), suffix);
+    const std::string path = folder + "/" + file;
     if (!headless::SavePng(path.c_str())) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return false;
@@ -71,11 +81,21 @@ bool Save(const std::string& folder, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    Language language = Language::Japanese;
+    if (argc < 2 || argc > 3 || (argc == 3 && !ParseLanguage(argv[2], language))) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [ja|en]\n", argv[0]);
         return 2;
     }
     const std::string out = argv[1];
+    if (language != Language::Japanese) {
+        std::string problem;
+        if (!LoadCatalogs(ZELVANE_CATALOG_FOLDER, problem)) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 1;
+        }
+        suffix = std::string("_") + LanguageCode(language);
+    }
+    SetLanguage(language);
     headless::Reset();
     headless::SeedRand(20240611);
     // Many thousands of games pass many virtual minutes.
@@ -83,6 +103,14 @@ int main(int argc, char** argv) {
     if (DxLib_Init() == -1) return 1;
     SetDrawScreen(DX_SCREEN_BACK);
     bool ok = true;
+
+    // The entrance of a hall with 100 thousand yen, as the wallet file in data/ says.
+    ResetHallState();
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    if (!headless::Frames().empty()) {
+        ok = Save(out, "entrance.png") && ok;
+    }
 
     // A fresh machine: every rate 1/0, no graph, no history.
     ok = Install(Center, 0) && ok;

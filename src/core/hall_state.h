@@ -104,6 +104,16 @@ struct FileStatus {
     bool bookNotWritten = false;      // the last row for the balance book could not be written
 };
 
+// The player's choices that outlast a run, as the settings file keeps them.
+// Read at start-up; changed and saved when the player makes a choice. A
+// choice never made is "" or 0.
+struct PlayerSettings {
+    char language[4] = {};  // "ja" or "en" (the record stays plain bytes)
+    int scale = 0;         // the window's size, a multiple of 640 x 480
+    int fullScreen = 0;
+    int mute = 0;
+};
+
 struct HallState {
     Wallet wallet;
     MachineTable table;
@@ -114,6 +124,8 @@ struct HallState {
     int quickMode = 0;
     int settingDisplay = 0;
     int quitRequested = 0;
+    int mute = 0;  // the notice sound is silent (its waits stay the same)
+    PlayerSettings settings;
 
     // Kit handles. Fonts are made at start-up and live for the whole run;
     // images and sound are replaced at every installation.
@@ -126,5 +138,6 @@ struct HallState {
 
 extern HallState hall;
 
-// Back to the values at program start (tests start every case from here).
+// Back to the values at program start, the language too (tests start every
+// case from here).
 void ResetHallState();

@@ -4,6 +4,8 @@
 // the companion all read this table; nothing else names a machine type.
 #pragma once
 
+#include "text/text.h"
+
 enum MachineType { Center = 1, Ladies = 2, Couple = 3, Classic = 4 };
 
 constexpr int MachineTypeCount = 4;
@@ -11,8 +13,8 @@ constexpr int MachineTypeCount = 4;
 struct MachineTypeRow {
     MachineType type;
     char key;                  // the digit that picks it on the entrance, main keys or keypad
-    const char* entranceLine;  // its line on the entrance
-    const char* screenName;    // its short name on the play and balance screens
+    const char* entranceLine;  // its line on the entrance (Japanese, translated where drawn)
+    const char* screenName;    // its short name on the play and balance screens (likewise)
     const char* name;          // plain English, for files and terminals
     const char* tableFile;     // its machine table in the data folder
     const char* oddsFile;      // its setting odds
@@ -21,13 +23,13 @@ struct MachineTypeRow {
 };
 
 constexpr MachineTypeRow machineTypes[MachineTypeCount] = {
-    {Center, '1', "無音中央告知タイプ→1キーを押下でスタート", "中央", "Center", "settei_dai1.txt", "settei1.txt",
+    {Center, '1', TrLater("無音中央告知タイプ→1キーを押下でスタート"), TrLater("中央"), "Center", "settei_dai1.txt", "settei1.txt",
      "lamp1.png", "nasi1.png"},
-    {Ladies, '2', "告知音付き女性向け→2", "女性", "Ladies", "settei_dai2.txt", "settei2.txt", "lamp2.png",
+    {Ladies, '2', TrLater("告知音付き女性向け→2"), TrLater("女性"), "Ladies", "settei_dai2.txt", "settei2.txt", "lamp2.png",
      "nasi2.png"},
-    {Couple, '3', "幸せな２人の方向け→3", "幸せ", "Couple", "settei_dai3.txt", "settei3.txt", "lamp3.png",
+    {Couple, '3', TrLater("幸せな２人の方向け→3"), TrLater("幸せ"), "Couple", "settei_dai3.txt", "settei3.txt", "lamp3.png",
      "nasi3.png"},
-    {Classic, '4', "古典が好きな方向け→4", "古典", "Classic", "settei_dai4.txt", "settei4.txt", "lamp4.png",
+    {Classic, '4', TrLater("古典が好きな方向け→4"), TrLater("古典"), "Classic", "settei_dai4.txt", "settei4.txt", "lamp4.png",
      "nasi4.png"},
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/hall_state.h"
+#include "text/text.h"
 
 constexpr int LotteryRange = 65536;  // a game draws 0..65535
 constexpr int OutcomeCount = Miss;   // the winning outcomes; Miss is what is left
@@ -21,7 +22,7 @@ struct OutcomeRow {
     int payout[MachineTypeCount];            // on Center, Ladies, Couple, Classic
     int MachineSession::*counters[2];        // raised by a win; nullptr where none
     int historyKind;                         // 1 BIG, 2 REG, 0 not a bonus
-    const char* bannerLabel;                 // bonuses only
+    const char* bannerLabel;                 // bonuses only; Japanese, translated where drawn
     const char* bannerTitle;
     const char* oddsLabel;                   // its own odds line, or nullptr
     const char* name;                        // plain English, for the companion's tables and options
@@ -31,22 +32,22 @@ struct OutcomeRow {
 // the other way round.
 constexpr OutcomeRow outcomeTable[OutcomeCount] = {
     {SingleBig, &MachineTable::singleBig, 0, "単独BIG", {163, 165, 171, 176, 186, 196}, {311, 311, 311, 311},
-     {&MachineSession::bigCount, &MachineSession::singleBigCount}, 1, "単独", "BIG BONUS!!!", "B単独",
+     {&MachineSession::bigCount, &MachineSession::singleBigCount}, 1, TrLater("単独"), "BIG BONUS!!!", TrLater("B単独"),
      "single BIG"},
     {SingleReg, &MachineTable::singleReg, 1, "単独REG", {98, 124, 132, 160, 168, 196}, {103, 103, 103, 116},
-     {&MachineSession::regCount, &MachineSession::singleRegCount}, 2, "単独", "REGULAR BONUS", "R単独",
+     {&MachineSession::regCount, &MachineSession::singleRegCount}, 2, TrLater("単独"), "REGULAR BONUS", TrLater("R単独"),
      "single REG"},
     {CherryBig, &MachineTable::cherryBig, 2, "重複BIG", {45, 47, 49, 52, 54, 56}, {311, 311, 311, 311},
-     {&MachineSession::bigCount, &MachineSession::cherryBigCount}, 1, "角チェ", "BIG BONUS!!!", "B重複",
+     {&MachineSession::bigCount, &MachineSession::cherryBigCount}, 1, TrLater("角チェ"), "BIG BONUS!!!", TrLater("B重複"),
      "cherry BIG"},
     {CherryReg, &MachineTable::cherryReg, 3, "重複REG", {54, 56, 60, 64, 68, 76}, {103, 103, 103, 116},
-     {&MachineSession::regCount, &MachineSession::cherryRegCount}, 2, "角チェ", "REGULAR BONUS", "R重複",
+     {&MachineSession::regCount, &MachineSession::cherryRegCount}, 2, TrLater("角チェ"), "REGULAR BONUS", TrLater("R重複"),
      "cherry REG"},
     {MiddleCherryBig, &MachineTable::middleCherryBig, 4, "中段チェリーBIG", {20, 20, 20, 20, 20, 20},
-     {311, 311, 311, 311}, {&MachineSession::bigCount, nullptr}, 1, "中チェ", "BIG BONUS!!!", nullptr,
+     {311, 311, 311, 311}, {&MachineSession::bigCount, nullptr}, 1, TrLater("中チェ"), "BIG BONUS!!!", nullptr,
      "middle-cherry BIG"},
     {Grape, &MachineTable::grape, 5, "ぶどう", {10240, 10402, 10402, 10570, 10570, 10743}, {7, 7, 7, 7},
-     {&MachineSession::grapeCount, nullptr}, 0, nullptr, nullptr, "ぶどう ", "grape"},
+     {&MachineSession::grapeCount, nullptr}, 0, nullptr, nullptr, TrLater("ぶどう "), "grape"},
     {CornerCherry, &MachineTable::cornerCherry, 7, "角チェ単独", {1720, 1720, 1780, 1840, 1840, 1840}, {2, 2, 4, 2},
      {nullptr, nullptr}, 0, nullptr, nullptr, nullptr, "corner cherry"},
     {Replay, &MachineTable::replay, 6, "リプレイ", {8977, 8977, 8977, 8977, 8977, 8977}, {3, 3, 3, 3},

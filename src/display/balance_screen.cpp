@@ -14,20 +14,21 @@
 #include "core/hall_state.h"
 #include "display/display.h"
 #include "kit/kit.h"
+#include "text/text.h"
 
 namespace {
 
 // The screen's own texts, in one place.
 struct BalanceTexts {
-    const char* noBook = "収支表はまだありません";
-    const char* noBookNote = "台を打ち終えるたびに一行ずつ記録されます";
-    const char* anyKey = "何かキーを押すと戻ります";
-    const char* title = "収支表  全%d台  (投資と回収は千円単位)";
-    const char* all = "全体";
-    const char* setting = "設定%d";
-    const char* graphCaption = "台ごとの資金の推移(千円、最近%d台)";
-    const char* fundsAxis = "資金";
-    const char* machineNumber = "%d台目";
+    const char* noBook = TrLater("収支表はまだありません");
+    const char* noBookNote = TrLater("台を打ち終えるたびに一行ずつ記録されます");
+    const char* anyKey = TrLater("何かキーを押すと戻ります");
+    const char* title = TrLater("収支表  全%d台  (投資と回収は千円単位)");
+    const char* all = TrLater("全体");
+    const char* setting = TrLater("設定%d");
+    const char* graphCaption = TrLater("台ごとの資金の推移(千円、最近%d台)");
+    const char* fundsAxis = TrLater("資金");
+    const char* machineNumber = TrLater("%d台目");
     const char* notYet = "-";  // a count that has not happened
 };
 constexpr BalanceTexts texts;
@@ -40,11 +41,11 @@ struct Column {
 };
 
 constexpr Column columns[] = {
-    {10, "区分"}, {90, "台数"}, {140, "ゲーム数"}, {220, "BIG"}, {290, "REG"},
-    {360, "投資"}, {410, "回収"}, {460, "収支(円)"}, {570, "機械割"},
+    {10, TrLater("区分")}, {90, TrLater("台数")}, {140, TrLater("ゲーム数")}, {220, "BIG"}, {290, "REG"},
+    {360, TrLater("投資")}, {410, TrLater("回収")}, {460, TrLater("収支(円)")}, {570, TrLater("機械割")},
 };
 
-constexpr const char* typeLabels[] = {"中央", "女性", "幸せ", "古典"};
+constexpr const char* typeLabels[] = {TrLater("中央"), TrLater("女性"), TrLater("幸せ"), TrLater("古典")};
 constexpr int TableTop = 40;
 constexpr int RowHeight = 18;
 
@@ -69,7 +70,7 @@ void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
     const int64_t hundredths = PayoutPercentHundredths(t);
     char payout[32];
     std::snprintf(payout, sizeof payout, "%" PRId64 ".%02" PRId64 "%%", hundredths / 100, hundredths % 100);
-    const std::string cells[] = {label,
+    const std::string cells[] = {Tr(label),
                                  std::to_string(t.machines),
                                  std::to_string(t.games),
                                  Rate(t.games, t.big),
@@ -83,13 +84,13 @@ void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
 
 void DrawTotalsTable(const BalanceSummary& summary) {
     int y = TableTop;
-    for (const Column& column : columns) DrawString(column.x, y, column.heading, White(), 0);
+    for (const Column& column : columns) DrawString(column.x, y, Tr(column.heading), White(), 0);
     y += RowHeight + 4;
-    PutTotalsRow(y, texts.all, summary.all);
+    PutTotalsRow(y, Tr(texts.all), summary.all);
     for (int type = 0; type < 4; ++type) PutTotalsRow(y += RowHeight, typeLabels[type], summary.byType[type]);
     for (int setting = 0; setting < 6; ++setting) {
         char label[32];
-        std::snprintf(label, sizeof label, texts.setting, setting + 1);
+        std::snprintf(label, sizeof label, Tr(texts.setting), setting + 1);
         PutTotalsRow(y += RowHeight, label, summary.bySetting[setting]);
     }
 }
@@ -136,7 +137,7 @@ void DrawFundsGraph(std::span<const BookRow> rows, size_t total) {
     rows = rows.last(shown);
     const Scale scale = ScaleOf(rows);
     const unsigned white = White();
-    DrawFormatString(PlotLeft, PlotTop - 26, white, texts.graphCaption, static_cast<int>(shown));
+    DrawFormatString(PlotLeft, PlotTop - 26, white, Tr(texts.graphCaption), static_cast<int>(shown));
     // Each machine a step from the funds before it to the funds after it,
     // the steps spread over the whole width; twice, one pixel apart, for a
     // curve two pixels wide. The first starts level.
@@ -154,7 +155,7 @@ void DrawFundsGraph(std::span<const BookRow> rows, size_t total) {
     DrawLine(PlotLeft, yZero, PlotLeft + PlotWidth, yZero, GetColor(255, 0, 0));
     // The funds axis: its top, zero and bottom; the machines axis: the
     // numbers in the book of the first and the last machine shown.
-    DrawStringToHandle(PlotLeft - 44, PlotTop - 20, texts.fundsAxis, white, hall.smallFont, 0);
+    DrawStringToHandle(PlotLeft - 44, PlotTop - 20, Tr(texts.fundsAxis), white, hall.smallFont, 0);
     DrawFormatStringToHandle(PlotLeft - 44, PlotTop - 6, white, hall.smallFont, "%6" PRId64, scale.top);
     // Zero too, where it has room between them.
     if (yZero - PlotTop >= 12 && PlotTop + PlotHeight - yZero >= 12) {
@@ -163,9 +164,9 @@ void DrawFundsGraph(std::span<const BookRow> rows, size_t total) {
     DrawFormatStringToHandle(PlotLeft - 44, PlotTop + PlotHeight - 6, white, hall.smallFont, "%6" PRId64,
                              scale.bottom);
     const int first = static_cast<int>(total - shown + 1);
-    DrawFormatStringToHandle(PlotLeft, PlotTop + PlotHeight + 4, white, hall.smallFont, texts.machineNumber, first);
+    DrawFormatStringToHandle(PlotLeft, PlotTop + PlotHeight + 4, white, hall.smallFont, Tr(texts.machineNumber), first);
     DrawFormatStringToHandle(PlotLeft + PlotWidth - 40, PlotTop + PlotHeight + 4, white, hall.smallFont,
-                             texts.machineNumber, static_cast<int>(total));
+                             Tr(texts.machineNumber), static_cast<int>(total));
 }
 
 }  // namespace
@@ -176,13 +177,13 @@ void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound) {
     ClearDrawScreen();
     const unsigned white = White();
     if (!bookFound || rows.empty()) {
-        DrawStringToHandle(140, 180, texts.noBook, white, hall.bigFont, 0);
-        DrawString(150, 260, texts.noBookNote, white, 0);
-        DrawString(150, 460, texts.anyKey, white, 0);
+        DrawStringToHandle(140, 180, Tr(texts.noBook), white, hall.bigFont, 0);
+        DrawString(150, 260, Tr(texts.noBookNote), white, 0);
+        DrawString(150, 460, Tr(texts.anyKey), white, 0);
         return;
     }
-    DrawFormatString(10, 10, white, texts.title, static_cast<int>(rows.size()));
+    DrawFormatString(10, 10, white, Tr(texts.title), static_cast<int>(rows.size()));
     DrawTotalsTable(SummarizeBook(rows));
     DrawFundsGraph(rows, rows.size());
-    DrawString(150, 460, texts.anyKey, white, 0);
+    DrawString(150, 460, Tr(texts.anyKey), white, 0);
 }

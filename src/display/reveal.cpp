@@ -4,12 +4,13 @@
 #include "core/hall_state.h"
 #include "display/display.h"
 #include "kit/kit.h"
+#include "text/text.h"
 
 void ShowRevealPanel(const char* headline) {
     const unsigned white = White();
     DrawStatusScreen();
-    DrawStringToHandle(200, 180, headline, white, hall.bigFont);
-    DrawFormatStringToHandle(200, 230, white, hall.bigFont, "設定は%dでした", hall.session.setting + 1);
+    DrawStringToHandle(200, 180, Tr(headline), white, hall.bigFont);
+    DrawFormatStringToHandle(200, 230, white, hall.bigFont, Tr("設定は%dでした"), hall.session.setting + 1);
     // With the setting display on, these cover the same lines of the screen.
     DrawOddsLines(hall.session.setting, 480, 240, DX_DEFAULT_FONT_HANDLE);
 }

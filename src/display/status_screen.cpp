@@ -15,6 +15,7 @@
 #include "core/saturate.h"
 #include "display/display.h"
 #include "kit/kit.h"
+#include "text/text.h"
 
 // [SECTION] colours
 
@@ -80,33 +81,33 @@ constexpr ScreenRow screenRows[] = {
     {400, 50, false, "1/%d", "1/0", [](int v[3]) { return Rate(hall.session.regCount, v); }},
     {500, 50, false, "1/%d", "1/0",
      [](int v[3]) { return Rate(SaturatingAdd(hall.session.bigCount, hall.session.regCount), v); }},
-    {150, 160, false, "ぶどう 1/%d.%d%d", "ぶどう 1/0",
+    {150, 160, false, TrLater("ぶどう 1/%d.%d%d"), TrLater("ぶどう 1/0"),
      [](int v[3]) {
          if (hall.session.grapeCount < 1) return false;
          TwoDecimals(ClampToInt(int64_t{hall.session.gamesPlayed} * 100 / hall.session.grapeCount), v);
          return true;
      }},
-    {150, 140, false, "単独REG 1/%d", "単独REG 1/0", [](int v[3]) { return Rate(hall.session.singleRegCount, v); }},
-    {300, 140, false, "重複REG 1/%d", "重複REG 1/0", [](int v[3]) { return Rate(hall.session.cherryRegCount, v); }},
-    {150, 120, false, "単独BIG 1/%d", "単独BIG 1/0", [](int v[3]) { return Rate(hall.session.singleBigCount, v); }},
-    {300, 120, false, "重複BIG 1/%d", "重複BIG 1/0", [](int v[3]) { return Rate(hall.session.cherryBigCount, v); }},
-    {100, 80, false, "手持ち%5d枚   差枚%5d枚     投資%3d", nullptr,
+    {150, 140, false, TrLater("単独REG 1/%d"), TrLater("単独REG 1/0"), [](int v[3]) { return Rate(hall.session.singleRegCount, v); }},
+    {300, 140, false, TrLater("重複REG 1/%d"), TrLater("重複REG 1/0"), [](int v[3]) { return Rate(hall.session.cherryRegCount, v); }},
+    {150, 120, false, TrLater("単独BIG 1/%d"), TrLater("単独BIG 1/0"), [](int v[3]) { return Rate(hall.session.singleBigCount, v); }},
+    {300, 120, false, TrLater("重複BIG 1/%d"), TrLater("重複BIG 1/0"), [](int v[3]) { return Rate(hall.session.cherryBigCount, v); }},
+    {100, 80, false, TrLater("手持ち%5d枚   差枚%5d枚     投資%3d"), nullptr,
      [](int v[3]) { return Put(v, hall.session.coins, hall.session.difference, hall.session.investment); }},
-    {100, 100, false, "手持max%d枚 差枚max%d枚 差枚min%d枚", nullptr,
+    {100, 100, false, TrLater("手持max%d枚 差枚max%d枚 差枚min%d枚"), nullptr,
      [](int v[3]) {
          const MachineSession& m = hall.session;
          return Put(v, m.maxCoinsInHand, m.maxDifference, m.minDifference);
      }},
     // Funds are charged only at settlement, so the money put into this
     // machine comes off here.
-    {480, 80, false, "現資金%d", nullptr,
+    {480, 80, false, TrLater("現資金%d"), nullptr,
      [](int v[3]) { return Put(v, SaturatingSub(hall.wallet.funds, hall.session.investment)); }},
-    {480, 100, false, "%d日目", nullptr, [](int v[3]) { return Put(v, hall.wallet.days); }},
-    {480, 120, false, "GAMEOVER回数%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.gameOverCount); }},
-    {480, 140, false, "過去最高日数%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestDays); }},
-    {480, 160, false, "過去最高資金%d", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestFunds); }},
-    {480, 180, false, "最高手持%d枚", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestCoinsInHand); }},
-    {480, 200, false, "最高差枚%d枚", nullptr, [](int v[3]) { return Put(v, hall.wallet.bestDifference); }},
+    {480, 100, false, TrLater("%d日目"), nullptr, [](int v[3]) { return Put(v, hall.wallet.days); }},
+    {480, 120, false, TrLater("GAMEOVER回数%d"), nullptr, [](int v[3]) { return Put(v, hall.wallet.gameOverCount); }},
+    {480, 140, false, TrLater("過去最高日数%d"), nullptr, [](int v[3]) { return Put(v, hall.wallet.bestDays); }},
+    {480, 160, false, TrLater("過去最高資金%d"), nullptr, [](int v[3]) { return Put(v, hall.wallet.bestFunds); }},
+    {480, 180, false, TrLater("最高手持%d枚"), nullptr, [](int v[3]) { return Put(v, hall.wallet.bestCoinsInHand); }},
+    {480, 200, false, TrLater("最高差枚%d枚"), nullptr, [](int v[3]) { return Put(v, hall.wallet.bestDifference); }},
 };
 
 // [SECTION] odds lines
@@ -120,9 +121,9 @@ struct OddsSum {
 };
 
 constexpr OddsSum oddsSums[] = {
-    {"B確率", [](const OutcomeRow& row) { return row.historyKind == 1; }},
-    {"R確率", [](const OutcomeRow& row) { return row.historyKind == 2; }},
-    {"合成確率", [](const OutcomeRow& row) { return IsBonus(row); }},
+    {TrLater("B確率"), [](const OutcomeRow& row) { return row.historyKind == 1; }},
+    {TrLater("R確率"), [](const OutcomeRow& row) { return row.historyKind == 2; }},
+    {TrLater("合成確率"), [](const OutcomeRow& row) { return IsBonus(row); }},
 };
 
 // One odds line, "label1/N" or with two decimals; "label1/0" when the weight
@@ -130,6 +131,7 @@ constexpr OddsSum oddsSums[] = {
 // not grow past it). Taken wide, so that an edited table with huge weights
 // cannot overflow.
 int PutOddsLine(int x, int y, int font, const char* label, int64_t weight, bool decimals) {
+    label = Tr(label);
     char format[64];
     if (weight < 1) {
         std::snprintf(format, sizeof format, "%s1/0", label);
@@ -154,7 +156,7 @@ int64_t WeightOf(const OutcomeRow& row, int s) { return (hall.table.*row.weights
 
 // The first line names the setting, the others read one in N games.
 void DrawOddsLines(int s, int x, int y, int font) {
-    PutText(x, y, font, "設定%d", s + 1);
+    PutText(x, y, font, Tr("設定%d"), s + 1);
     y += 20;
     for (const OutcomeRow& row : outcomeTable) {
         if (IsBonus(row) && row.oddsLabel) y = PutOddsLine(x, y, font, row.oddsLabel, WeightOf(row, s), false);
@@ -176,15 +178,15 @@ void DrawOddsLines(int s, int x, int y, int font) {
 void DrawStatusScreen() {
     const unsigned white = White();
     ClearDrawScreen();
-    DrawString(10, 0, "Ｒキーで台を捨てる", white);
-    DrawString(10, 20, "SPACEで停止(再開)", white);
-    DrawString(500, 0, "終了はESCキー", white);
+    DrawString(10, 0, Tr("Ｒキーで台を捨てる"), white);
+    DrawString(10, 20, Tr("SPACEで停止(再開)"), white);
+    DrawString(500, 0, Tr("終了はESCキー"), white);
     const int type = hall.session.machineType;
-    if (IsMachineType(type)) DrawFormatString(500, 20, white, "機種:%s", MachineTypeOf(type).screenName);
+    if (IsMachineType(type)) DrawFormatString(500, 20, white, Tr("機種:%s"), Tr(MachineTypeOf(type).screenName));
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};
-        const char* text = row.values(v) ? row.format : row.zeroText;
+        const char* text = Tr(row.values(v) ? row.format : row.zeroText);
         PutText(row.x, row.y, row.big ? hall.bigFont : DX_DEFAULT_FONT_HANDLE, text, v[0], v[1], v[2]);
     }
 

@@ -15,6 +15,7 @@
 #include "display/display.h"
 #include "files/files.h"
 #include "kit/kit.h"
+#include "text/text.h"
 
 namespace {
 
@@ -32,22 +33,25 @@ struct EntranceRow {
 
 // In drawing order.
 constexpr EntranceRow Rows[] = {
-    {20, 20, RowKind::Fixed, "ベル・ピエロ・中段チェリー・重複チェリーはすべてこぼします"},
-    {20, 40, RowKind::Fixed, "毎日少なくとも千円は使います"},
-    {150, 80, RowKind::Funds, "現在の手持ち資金 %d千円"},
-    {150, 100, RowKind::Rates, "千円＝%d枚 千円単位%d.%d枚交換(%d枚で千円)"},
+    {20, 20, RowKind::Fixed, TrLater("ベル・ピエロ・中段チェリー・重複チェリーはすべてこぼします")},
+    {20, 40, RowKind::Fixed, TrLater("毎日少なくとも千円は使います")},
+    {150, 80, RowKind::Funds, TrLater("現在の手持ち資金 %d千円")},
+    {150, 100, RowKind::Rates, TrLater("千円＝%d枚 千円単位%d.%d枚交換(%d枚で千円)")},
     {100, 300, RowKind::Fixed, machineTypes[0].entranceLine},
     {100, 320, RowKind::Fixed, machineTypes[1].entranceLine},
     {100, 340, RowKind::Fixed, machineTypes[2].entranceLine},
     {100, 360, RowKind::Fixed, machineTypes[3].entranceLine},
-    {150, 400, RowKind::Fixed, "ESCキー　押下でゲーム終了"},
-    {150, 420, RowKind::Fixed, "Kキーで貸出枚数変更"},
-    {150, 440, RowKind::Fixed, "Mキーで交換枚数変更"},
-    {150, 140, RowKind::Mode, "設定表示モードOFFです(TABキーで切替)", "設定表示モードONです(TABキーで切替)",
+    {150, 400, RowKind::Fixed, TrLater("ESCキー　押下でゲーム終了")},
+    {150, 420, RowKind::Fixed, TrLater("Kキーで貸出枚数変更")},
+    {150, 440, RowKind::Fixed, TrLater("Mキーで交換枚数変更")},
+    {150, 140, RowKind::Mode, TrLater("設定表示モードOFFです(TABキーで切替)"), TrLater("設定表示モードONです(TABキーで切替)"),
      &HallState::settingDisplay},
-    {150, 180, RowKind::Mode, "クイックモードOFFです(Qキーで切替)", "クイックモードONです(Qキーで切替)",
+    {150, 180, RowKind::Mode, TrLater("クイックモードOFFです(Qキーで切替)"), TrLater("クイックモードONです(Qキーで切替)"),
      &HallState::quickMode},
-    {150, 260, RowKind::Fixed, "Bキーで収支表"},
+    {150, 260, RowKind::Fixed, TrLater("Bキーで収支表")},
+    {150, 160, RowKind::Mode, TrLater("音ありです(Vキーで消音)"), TrLater("消音中です(Vキーで音あり)"), &HallState::mute},
+    // In the other language, so that a player who cannot read this one finds it.
+    {150, 460, RowKind::Fixed, TrLater("LキーでEnglish")},
 };
 
 struct RateEntry {
@@ -56,11 +60,11 @@ struct RateEntry {
     int Wallet::*rate;
 };
 
-constexpr RateEntry LendRateEntry = {"千円でのメダルの貸出枚数を入力してください", LendRateMax, &Wallet::lendRate};
-constexpr RateEntry ExchangeRateEntry = {"千円に交換できるメダルの枚数を入力してください", ExchangeRateMax,
+constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚数を入力してください"), LendRateMax, &Wallet::lendRate};
+constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), ExchangeRateMax,
                                          &Wallet::exchangeRate};
 
-enum class KeyAction { Toggle, Rate, Leave, Install, Balance };
+enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute };
 
 struct EntranceKey {
     int code;
@@ -90,6 +94,8 @@ constexpr EntranceKey Keys[] = {
     InstallKey(machineTypes[2]),
     InstallKey(machineTypes[3]),
     {KEY_INPUT_B, 0, KeyAction::Balance},
+    {KEY_INPUT_L, 0, KeyAction::Language},
+    {KEY_INPUT_V, 0, KeyAction::Mute},
 };
 
 // Lines about the data files, in the free rows under the modes: the first
@@ -106,13 +112,13 @@ struct FileNotice {
 };
 
 constexpr FileNotice Notices[] = {
-    {NoticeKind::WalletUnreadable, "資金ファイルを読めません：初期値で遊び、保存しません"},
-    {NoticeKind::WalletNotSaved, "資金ファイルを保存できません：次の保存でやり直します"},
-    {NoticeKind::BookNotWritten, "収支表に書き込めません：端末に理由を出しました"},
-    {NoticeKind::WalletValuesMissing, "資金ファイルに無い値%d個を初期値で補いました"},
-    {NoticeKind::MachineFileUnreadable, "機種%dのファイルを読めず初期値で遊びました"},
-    {NoticeKind::MediaNotLoaded, "読めずに遊んだ画像・音：%s"},
-    {NoticeKind::MachineValuesMissing, "機種%dのファイルに無い値が%d個ありました"},
+    {NoticeKind::WalletUnreadable, TrLater("資金ファイルを読めません：初期値で遊び、保存しません")},
+    {NoticeKind::WalletNotSaved, TrLater("資金ファイルを保存できません：次の保存でやり直します")},
+    {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
+    {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無い値%d個を初期値で補いました")},
+    {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
+    {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
+    {NoticeKind::MachineValuesMissing, TrLater("機種%dのファイルに無い値が%d個ありました")},
 };
 
 // The lamp images and the notice sound of a machine type, in loading order.
@@ -175,10 +181,10 @@ void DrawFileNotices() {
         const int y = NoticeRows[row++];
         switch (notice.kind) {
         case NoticeKind::WalletValuesMissing:
-            DrawFormatString(NoticeX, y, White(), notice.text, f.walletValuesMissing);
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.walletValuesMissing);
             break;
         case NoticeKind::MachineFileUnreadable:
-            DrawFormatString(NoticeX, y, White(), notice.text, f.machineType);
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType);
             break;
         case NoticeKind::MediaNotLoaded: {
             std::string names;
@@ -187,14 +193,14 @@ void DrawFileNotices() {
                 if (!names.empty()) names += ' ';
                 names += MediaName(media, f.machineType);
             }
-            DrawFormatString(NoticeX, y, White(), notice.text, names.c_str());
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), names.c_str());
             break;
         }
         case NoticeKind::MachineValuesMissing:
-            DrawFormatString(NoticeX, y, White(), notice.text, f.machineType, f.machineValuesMissing);
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType, f.machineValuesMissing);
             break;
         default:
-            DrawString(NoticeX, y, notice.text, White(), 0);
+            DrawString(NoticeX, y, Tr(notice.text), White(), 0);
             break;
         }
     }
@@ -207,17 +213,17 @@ void DrawEntranceScreen() {
     for (const EntranceRow& row : Rows) {
         switch (row.kind) {
         case RowKind::Fixed:
-            DrawString(row.x, row.y, row.text, white, 0);
+            DrawString(row.x, row.y, Tr(row.text), white, 0);
             break;
         case RowKind::Funds:
-            DrawFormatString(row.x, row.y, white, row.text, w.funds);
+            DrawFormatString(row.x, row.y, white, Tr(row.text), w.funds);
             break;
         case RowKind::Rates:
-            DrawFormatString(row.x, row.y, white, row.text, w.lendRate, w.exchangeRate / 10, w.exchangeRate % 10,
+            DrawFormatString(row.x, row.y, white, Tr(row.text), w.lendRate, w.exchangeRate / 10, w.exchangeRate % 10,
                              w.exchangeRate);
             break;
         case RowKind::Mode:
-            DrawString(row.x, row.y, hall.*row.flag == 1 ? row.onText : row.text, white, 0);
+            DrawString(row.x, row.y, Tr(hall.*row.flag == 1 ? row.onText : row.text), white, 0);
             break;
         }
     }
@@ -248,12 +254,12 @@ bool EnterRate(const RateEntry& entry) {
     int refused = -1;
     for (;;) {
         ClearDrawScreen();
-        DrawString(100, 200, entry.prompt, white, 0);
-        DrawFormatString(100, RateNowY, white, "今は%d枚です(%d〜%d枚、ESCキーで変更なし)", hall.wallet.*entry.rate,
+        DrawString(100, 200, Tr(entry.prompt), white, 0);
+        DrawFormatString(100, RateNowY, white, Tr("今は%d枚です(%d〜%d枚、ESCキーで変更なし)"), hall.wallet.*entry.rate,
                          RateMin, entry.max);
         DrawString(320, 300, "→", white, 0);
         if (refused >= 0)
-            DrawFormatString(100, RateRefusedY, white, "%d枚は範囲外です。%d〜%d枚で入力してください", refused,
+            DrawFormatString(100, RateRefusedY, white, Tr("%d枚は範囲外です。%d〜%d枚で入力してください"), refused,
                              RateMin, entry.max);
         ScreenFlip();
         const int value = KeyInputNumber(340, 300, fieldMax, 0, 1);
@@ -273,6 +279,14 @@ void ShowBalance() {
     ShowBalanceScreen(rows, found);
     ScreenFlip();
     WaitKey();
+}
+
+// The other language, at once and for the runs to come.
+void SwitchLanguage() {
+    const Language next = CurrentLanguage() == Language::Japanese ? Language::English : Language::Japanese;
+    SetLanguage(next);
+    std::snprintf(hall.settings.language, sizeof hall.settings.language, "%s", LanguageCode(next));
+    SaveSettings(hall.settings);
 }
 
 // [SECTION] the installation
@@ -324,6 +338,12 @@ void RunEntrance() {
             return;
         case KeyAction::Balance:
             ShowBalance();
+            break;
+        case KeyAction::Language:
+            SwitchLanguage();
+            break;
+        case KeyAction::Mute:
+            ChooseMute(hall.mute == 1 ? 0 : 1);
             break;
         case KeyAction::Install:
             hall.session.machineType = key->machineType;

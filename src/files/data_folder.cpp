@@ -84,6 +84,11 @@ std::string RunningProgram() {
     return fs::read_symlink("/proc/self/exe", unknown).string();
 }
 
+std::string ProgramSettingsFile(const std::string& program, const std::string& dataFolder) {
+    return SettingsFilePath(!InstalledMediaFolder(program).empty(), std::getenv("XDG_CONFIG_HOME"), HomeFolder(),
+                            dataFolder);
+}
+
 std::string ProgramDataFolder(const std::string& program) {
     return DefaultDataFolder(!InstalledMediaFolder(program).empty(), std::getenv("XDG_DATA_HOME"), HomeFolder());
 }

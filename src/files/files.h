@@ -162,6 +162,33 @@ bool SaveMachineEnd(const BookRow& row);
 bool ReadMachineTable();
 bool ReadSettingOdds(SettingOdds& odds);
 
+// [SECTION] the settings file
+
+// The player's language, window size, full screen and sound, as
+// "name=value" lines. An installed copy keeps them in
+// $XDG_CONFIG_HOME/zelvane (or `home`/.config/zelvane); a build run in place,
+// beside its data, in `dataFolder`.
+std::string SettingsFilePath(bool installed, const char* xdgConfigHome, const char* home,
+                             const std::string& dataFolder);
+// The same for the running `program` from its environment: the one place
+// that says where the settings live.
+std::string ProgramSettingsFile(const std::string& program, const std::string& dataFolder);
+// Where ReadSettings and SaveSettings look for the rest of the run; "" (as at
+// the start) reads and writes nothing.
+void SetSettingsFile(std::string path);
+// A missing file leaves `settings` as they are. False, after one line on
+// stderr, when the file is there but cannot be read; never fatal.
+bool ReadSettings(PlayerSettings& settings);
+// Replaces the file safely. False, after one line on stderr, when it cannot.
+bool SaveSettings(const PlayerSettings& settings);
+// The player switches the sound off (1) or on (0): the kit is told, and the
+// choice is remembered in the settings file.
+void ChooseMute(int mute);
+// The file's text, and the values read from one (unknown names and bad
+// values are passed over).
+std::string SettingsText(const PlayerSettings& settings);
+void ParseSettings(std::string_view text, PlayerSettings& settings);
+
 // [SECTION] the balance book
 
 // The book's file name in the data folder.

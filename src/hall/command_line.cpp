@@ -1,14 +1,22 @@
 // The command line, and what it sets up before the kit starts: the folder of
-// the player's files, a fixed seed for the random numbers, the window's size.
+// the player's files, a fixed seed for the random numbers, the settings file,
+// the language, the window's size and the sound.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
+#include "core/hall_state.h"
 #include "files/file_io.h"
 #include "files/files.h"
 #include "hall/hall.h"
 #include "kit/kit.h"
+#include "text/text.h"
+
+#ifndef ZELVANE_LOCALE_FROM_PROGRAM
+#define ZELVANE_LOCALE_FROM_PROGRAM "../share/locale"
+#endif
 
 #ifndef ZELVANE_VERSION
 #define ZELVANE_VERSION "unknown"
@@ -46,6 +54,11 @@ int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
                    "the window's first size: N times 640 x 480 (1 to " + std::to_string(MaxScale) + ")")
         ->type_name("N")
         ->check(CLI::Range(1, MaxScale).description(""));
+    CLI::Option* scale = app.get_option("--scale");
+    app.add_option("--lang", options.language, "the language of the screens for this run: ja or en")
+        ->type_name("LANG")
+        ->check(CLI::IsMember({"ja", "en"}).description(""));
+    app.add_flag("--mute", options.mute, "no sound for this run");
     app.footer(DataFolderRule);
     try {
         app.parse(argc, argv);
@@ -61,6 +74,7 @@ int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
     }
     options.dataDirGiven = dataDir->count() > 0;
     options.seedGiven = seed->count() > 0;
+    options.scaleGiven = scale->count() > 0;
     return -1;
 }
 
@@ -99,6 +113,32 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
     SetDataFolder(folder);
     SetDefaultMediaFolder(defaults);
     if (options.seedGiven) SetRandomSeed(options.seed);
-    SetWindowScale(options.scale);
+
+    // What the player chose before; a file that cannot be read costs a line.
+    SetSettingsFile(ProgramSettingsFile(program, folder));
+    ReadSettings(hall.settings);
+    std::string catalogProblem;
+    if (!LoadCatalogs(CatalogFolder(program), catalogProblem)) {
+        std::fprintf(stderr, "zelvane: %s; the texts stay Japanese\n", catalogProblem.c_str());
+    }
+    SetLanguage(StartLanguage(options.language, hall.settings.language, LocaleLanguage()));
+    const int scale = options.scaleGiven || hall.settings.scale < 1 ? options.scale : hall.settings.scale;
+    SetWindowScale(scale);
+    hall.mute = options.mute || hall.settings.mute == 1 ? 1 : 0;
+    SetSoundMute(hall.mute);
     return true;
+}
+
+std::string CatalogFolder(const std::string& program) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(program).parent_path();
+    std::error_code ec;
+    if (fs::is_directory(folder / "locale", ec)) return (folder / "locale").string();
+    return (folder / ZELVANE_LOCALE_FROM_PROGRAM).lexically_normal().string();
+}
+
+Language StartLanguage(const std::string& given, const std::string& remembered, Language locale) {
+    Language language = locale;
+    if (ParseLanguage(given, language) || ParseLanguage(remembered, language)) return language;
+    return locale;
 }

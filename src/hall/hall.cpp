@@ -4,12 +4,28 @@
 
 #include "core/hall_state.h"
 #include "entrance/entrance.h"
+#include "files/files.h"
 #include "kit/kit.h"
 #include "play/play.h"
 
+namespace {
+
+// The window's size and mode as the player left them, remembered when they
+// differ from what the window opened with.
+void RememberTheWindow(int openedScale, int openedWindowed) {
+    const int scale = GetWindowScale(), windowed = GetWindowModeFlag();
+    if (scale == openedScale && windowed == openedWindowed) return;
+    hall.settings.scale = scale;
+    hall.settings.fullScreen = windowed == 1 ? 0 : 1;
+    SaveSettings(hall.settings);
+}
+
+}  // namespace
+
 int WinMain() {
     SetMainWindowText("Zelvane");
-    ChangeWindowMode(1);
+    // Windowed, unless the player last left the game over the whole screen.
+    ChangeWindowMode(hall.settings.fullScreen == 1 ? 0 : 1);
     SetWindowUserCloseEnableFlag(0);
     SetOutApplicationLogValidFlag(0);
     if (DxLib_Init() == -1) return -1;
@@ -17,7 +33,9 @@ int WinMain() {
     SetMouseDispFlag(1);
     hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
     hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
+    const int openedScale = GetWindowScale(), openedWindowed = GetWindowModeFlag();
     RunHall();
+    RememberTheWindow(openedScale, openedWindowed);
     DxLib_End();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/text.h"
+
 // What the command line asks for.
 struct StartOptions {
     bool dataDirGiven = false;
@@ -11,6 +13,9 @@ struct StartOptions {
     bool seedGiven = false;
     uint32_t seed = 0;
     int scale = 1;
+    bool scaleGiven = false;
+    std::string language;  // "ja" or "en" for this run; "" when not given
+    bool mute = false;     // silent for this run
 };
 
 // Reads the command line into `options`: -1 to go on, otherwise the exit
@@ -19,11 +24,19 @@ struct StartOptions {
 int ReadCommandLine(int argc, const char* const* argv, StartOptions& options);
 
 // Before the kit starts: chooses the data folder (the rule is in --help),
-// makes it ready unless it is a build's own data/, and tells the kit the
-// seed and the window size. `program`
-// is the path of the running program, which tells an installed copy from a
-// build run in place. False after one line on stderr: the run cannot go on.
+// makes it ready unless it is a build's own data/, reads the settings file,
+// chooses the language and loads its catalog, and tells the kit the seed,
+// the window size and the sound. `program` is the path of the running
+// program, which tells an installed copy from a build run in place. False
+// after one line on stderr: the run cannot go on.
 bool ApplyStartOptions(const StartOptions& options, const std::string& program);
+
+// The folder of the compiled catalogs: locale/ beside a build's program,
+// share/locale for an installed one.
+std::string CatalogFolder(const std::string& program);
+
+// The language of a run: --lang, else the remembered choice, else the locale.
+Language StartLanguage(const std::string& given, const std::string& remembered, Language locale);
 
 // Prepares the kit, makes the two fonts, runs the hall and shuts the kit
 // down. 0 after a normal run, -1 when the kit cannot start.

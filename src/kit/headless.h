@@ -118,6 +118,11 @@ int SoundLengthMs(int handle);  // length the blocking play waits for
 uint32_t Pixel(int x, int y);
 bool SavePng(const char* path);
 
+// The room a text takes in a font (DX_DEFAULT_FONT_HANDLE or a handle): its
+// width in pixels, and the font's line height; 0 for a font that draws nothing.
+int TextWidth(int font, const std::string& text);
+int TextHeight(int font);
+
 // Convenience for tests: texts of a frame, in drawing order.
 std::vector<std::string> Texts(const Frame& frame);
 // The first text op of a frame whose text equals `text`, or nullptr.

@@ -32,6 +32,8 @@ constexpr int KEY_INPUT_R = 19;
 constexpr int KEY_INPUT_RETURN = 28;
 constexpr int KEY_INPUT_S = 31;
 constexpr int KEY_INPUT_K = 37;
+constexpr int KEY_INPUT_L = 38;
+constexpr int KEY_INPUT_V = 47;
 constexpr int KEY_INPUT_B = 48;
 constexpr int KEY_INPUT_M = 50;
 constexpr int KEY_INPUT_SPACE = 57;
@@ -77,6 +79,13 @@ int SetMouseDispFlag(int visible);
 // window's first size as a whole multiple of 640 x 480.
 int SetRandomSeed(uint32_t seed);
 int SetWindowScale(int scale);
+// Sound on (0) or off (1): a muted blocking play still takes the sound's time.
+int SetSoundMute(int mute);
+// The window as the player has left it: its size as a whole multiple of
+// 640 x 480 (as last windowed), and 1 windowed, 0 over the whole screen (F11
+// and Alt+ENTER switch between the two).
+int GetWindowScale();
+int GetWindowModeFlag();
 
 // [SECTION] message pump and waits
 int ProcessMessage();  // 0, or -1 for good once the window is gone

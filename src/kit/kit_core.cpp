@@ -107,6 +107,18 @@ int SetWindowScale(int scale) {
     return 0;
 }
 
+int SetSoundMute(int mute) {
+    state.soundMute = mute != 0;
+    return 0;
+}
+
+int GetWindowScale() { return state.initialised ? kit::PlatformWindowScale() : state.windowScale; }
+
+int GetWindowModeFlag() {
+    if (!state.initialised) return state.windowed != 0;
+    return kit::PlatformFullScreen() ? 0 : 1;
+}
+
 // The back screen (shown by ScreenFlip) or the front screen (each drawing
 // shows at the next message pump); any other screen is refused.
 int SetDrawScreen(int screen) {

@@ -66,7 +66,7 @@ int PlaySoundMem(int sound, int playType, int /*topPositionFlag*/) {
     if (found == state.sounds.end()) return -1;
     const int start = kit::PlatformNow();
     const int length = kit::SoundLengthMs(sound);
-    kit::PlatformStartSound(sound, playType, found->second.samples.data(), found->second.frames);
+    if (!state.soundMute) kit::PlatformStartSound(sound, playType, found->second.samples.data(), found->second.frames);
     if (playType != DX_PLAYTYPE_NORMAL) return 0;
     for (int left = length; left > 0; left = length - (kit::PlatformNow() - start)) {
         if (ProcessMessage() != 0) break;

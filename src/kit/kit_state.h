@@ -71,6 +71,7 @@ struct KitState {
     bool seedFixed = false;  // SetRandomSeed was told: the clock is not asked
     uint32_t fixedSeed = 0;
     int windowScale = 1;
+    int soundMute = 0;
 
     bool initialised = false;
     bool windowGone = false;  // ProcessMessage saw the pump fail: -1 for good

@@ -59,6 +59,11 @@ struct StartSettings {
 bool PlatformInit(const StartSettings& settings);
 void PlatformShutdown();
 
+// The window's size as a whole multiple of the screen (as last windowed),
+// and whether it fills the whole screen now.
+int PlatformWindowScale();
+bool PlatformFullScreen();
+
 // Changes after start-up (before it, the start settings carry them).
 void PlatformSetCloseEnabled(bool enabled);
 void PlatformSetCursorVisible(bool visible);

@@ -158,6 +158,10 @@ bool PlatformInit(const StartSettings& settings) {
 
 void PlatformShutdown() { hs.running = false; }
 
+// The headless window never changes its size or mode after it opens.
+int PlatformWindowScale() { return state.windowScale; }
+bool PlatformFullScreen() { return state.windowed == 0; }
+
 // Reported as they stand by Settings().
 void PlatformSetCloseEnabled(bool) {}
 void PlatformSetCursorVisible(bool) {}
@@ -357,6 +361,10 @@ bool SavePng(const char* path) {
     SDL_FreeSurface(surface);
     return saved;
 }
+
+int TextWidth(int font, const std::string& text) { return kit::TextWidth(font, text.c_str()); }
+
+int TextHeight(int font) { return kit::FontLineHeight(font); }
 
 std::vector<std::string> Texts(const Frame& frame) {
     std::vector<std::string> texts;

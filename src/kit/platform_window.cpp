@@ -14,6 +14,7 @@
 //   [SECTION] start-up       display, font, log, sound device
 //   [SECTION] platform.h
 #include <SDL.h>
+#include <SDL_image.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -145,6 +146,7 @@ struct WindowState {
     Uint64 startTicks = 0;
     Uint64 lastFlipCounter = 0;
     bool minimised = false;
+    int windowedScale = 1;        // the window's size as a multiple, as last seen windowed
     bool focusLost = false;
     bool closeEnabled = true;
     bool closed = false;          // a close request while closing was allowed
@@ -324,11 +326,43 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+bool FullScreen() { return win.window && (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+int ScaleOfWindow() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win.window, &w, &h);
+    return std::max(1, std::min(w / ScreenWidth, h / ScreenHeight));
+}
+
+// Between the window and the whole screen; the picture stays in whole
+// multiples, with black bars, as in a resized window.
+void SwitchFullScreen() {
+    const bool full = FullScreen();
+    if (!full) win.windowedScale = ScaleOfWindow();
+    SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Back in the window at the size it had (a desktop without a window
+    // manager would otherwise leave SDL's idea of the size at the screen's).
+    if (full) SDL_SetWindowSize(win.window, ScreenWidth * win.windowedScale, ScreenHeight * win.windowedScale);
+    UpdateScaling();
+    win.repaintWanted = true;
+}
+
+// F11 and Alt+ENTER belong to the window: the program never sees them.
+bool WindowKey(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode sc = key.keysym.scancode;
+    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    return sc == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
 void HandleEvent(const SDL_Event& event) {
     Uint64 now = SDL_GetTicks64();
     switch (event.type) {
         case SDL_KEYDOWN:
-            if (!event.key.repeat) KeyPress(event.key.keysym.scancode, now);
+            if (WindowKey(event.key)) {
+                if (!event.key.repeat) SwitchFullScreen();
+            } else if (!event.key.repeat) {
+                KeyPress(event.key.keysym.scancode, now);
+            }
             break;
         case SDL_KEYUP:
             KeyRelease(event.key.keysym.scancode, now, false);
@@ -439,6 +473,20 @@ void PaceFlip() {
 }
 
 // [SECTION] start-up
+
+// The game's icon, built into the program from packaging/icon, so that every
+// copy carries it wherever it runs from.
+constexpr unsigned char WindowIconPng[] = {
+#include "window_icon.inc"
+};
+
+void SetIcon() {
+    SDL_RWops* bytes = SDL_RWFromConstMem(WindowIconPng, sizeof WindowIconPng);
+    SDL_Surface* icon = bytes ? IMG_Load_RW(bytes, 1) : nullptr;
+    if (!icon) return;
+    SDL_SetWindowIcon(win.window, icon);
+    SDL_FreeSurface(icon);
+}
 
 void IgnoreLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -567,6 +615,8 @@ bool PlatformInit(const StartSettings& settings) {
         return false;
     }
     win.shown.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);
+    win.windowedScale = scale;
+    SetIcon();
     SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
     SDL_RenderSetLogicalSize(win.renderer, ScreenWidth, ScreenHeight);
     UpdateScaling();
@@ -593,6 +643,13 @@ void PlatformShutdown() {
 }
 
 void PlatformSetCloseEnabled(bool enabled) { win.closeEnabled = enabled; }
+
+int PlatformWindowScale() {
+    if (!win.window) return 1;
+    return FullScreen() ? win.windowedScale : ScaleOfWindow();
+}
+
+bool PlatformFullScreen() { return FullScreen(); }
 
 void PlatformSetCursorVisible(bool visible) {
     if (win.sdlStarted) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);

@@ -3,6 +3,7 @@
 #include "core/outcomes.h"
 #include "display/display.h"
 #include "kit/kit.h"
+#include "text/text.h"
 #include "play/play.h"
 #include "play/play_local.h"
 
@@ -51,10 +52,10 @@ void ShowBonusBanner(Outcome outcome) {
     const OutcomeRow& row = outcomeTable[outcome];
     const unsigned white = White();
     DrawStatusScreen();
-    DrawString(70, 180, row.bannerLabel, Green(), 0);
+    DrawString(70, 180, Tr(row.bannerLabel), Green(), 0);
     DrawFormatStringToHandle(120, 180, white, hall.bigFont, "%s", row.bannerTitle);
     // The banner announces one coin more than the machine pays.
-    DrawFormatStringToHandle(240, 220, white, hall.bigFont, "%d枚GET!!", Payout(outcome) + 1);
+    DrawFormatStringToHandle(240, 220, white, hall.bigFont, Tr("%d枚GET!!"), Payout(outcome) + 1);
     ScreenFlip();
     WaitKey();
 }

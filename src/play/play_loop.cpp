@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "files/files.h"
 #include "kit/kit.h"
+#include "text/text.h"
 #include "play/play.h"
 #include "play/play_local.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr MachineEnd KeepPlaying = MachineEnd::StillPlaying;
 
-void Heading(int x, const char* text) { DrawStringToHandle(x, 180, text, White(), hall.bigFont, 0); }
+void Heading(int x, const char* text) { DrawStringToHandle(x, 180, Tr(text), White(), hall.bigFont, 0); }
 
 // [SECTION] leaving a machine
 
@@ -39,27 +40,27 @@ void Reveal(const char* headline) {
 // The player leaves the machine for another: its setting is shown, then it
 // is settled.
 MachineEnd Abandon() {
-    Reveal("今の台を捨てます");
+    Reveal(TrLater("今の台を捨てます"));
     SettleMachine(MachineEnd::Abandoned);
     return MachineEnd::Abandoned;
 }
 
 // The player leaves the hall.
 MachineEnd Quit() {
-    Reveal("終了します");
+    Reveal(TrLater("終了します"));
     SettleMachine(MachineEnd::Quit);
     return MachineEnd::Quit;
 }
 
 MachineEnd CloseTheHall() {
-    Headline("本日は閉店");
-    Reveal("お疲れ様でした");
+    Headline(TrLater("本日は閉店"));
+    Reveal(TrLater("お疲れ様でした"));
     SettleMachine(MachineEnd::Closed);
     return MachineEnd::Closed;
 }
 
 MachineEnd EndWithFullHistory() {
-    Headline("不具合(記録数が200越え)");
+    Headline(TrLater("不具合(記録数が200越え)"));
     SettleMachine(MachineEnd::HistoryFull);
     return MachineEnd::HistoryFull;
 }
@@ -114,8 +115,14 @@ KeyOutcome ShowEstimate() {
 KeyOutcome SwitchQuickMode() {
     hall.quickMode = hall.quickMode == 1 ? 0 : 1;
     DrawStatusScreen();
-    Heading(100, hall.quickMode == 1 ? "クイックモードONに変更" : "クイックモードOFFに変更");
+    Heading(100, hall.quickMode == 1 ? TrLater("クイックモードONに変更") : TrLater("クイックモードOFFに変更"));
     return BackToMenu();
+}
+
+// Back to the menu at once, which shows the new state.
+KeyOutcome SwitchSound() {
+    ChooseMute(hall.mute == 1 ? 0 : 1);
+    return {false, KeepPlaying};
 }
 
 KeyOutcome Resume() {
@@ -137,6 +144,7 @@ constexpr ScreenKey pauseKeys[] = {
     {KEY_INPUT_S, ShowOdds},
     {KEY_INPUT_Q, SwitchQuickMode},
     {KEY_INPUT_E, ShowEstimate},
+    {KEY_INPUT_V, SwitchSound},
     {KEY_INPUT_R, AbandonFromMenu},
     {KEY_INPUT_ESCAPE, QuitFromMenu},
     {KEY_INPUT_SPACE, Resume},
@@ -170,10 +178,12 @@ KeyOutcome RunKeys(std::span<const ScreenKey> keys) {
 MachineEnd PauseMenu() {
     for (;;) {
         DrawStatusScreen();
-        Heading(200, "一時停止中");
-        DrawString(150, 220, "Sキーでこの機種の設定ごとの確率を表示", White(), 0);
-        DrawString(150, 240, "QキーでクイックモードONOFF", White(), 0);
-        DrawString(150, 260, "Eキーで設定推測", White(), 0);
+        Heading(200, TrLater("一時停止中"));
+        DrawString(150, 220, Tr("Sキーでこの機種の設定ごとの確率を表示"), White(), 0);
+        DrawString(150, 240, Tr("QキーでクイックモードONOFF"), White(), 0);
+        DrawString(150, 260, Tr("Eキーで設定推測"), White(), 0);
+        DrawString(150, 280, Tr(hall.mute == 1 ? TrLater("Vキーで音を出す(いまは消音中)") : TrLater("Vキーで消音(いまは音あり)")),
+                   White(), 0);
         ScreenFlip();
         const KeyOutcome outcome = RunKeys(pauseKeys);
         if (outcome.done) return outcome.end;
@@ -182,9 +192,9 @@ MachineEnd PauseMenu() {
 
 MachineEnd InvestmentPrompt() {
     DrawStatusScreen();
-    DrawString(200, 220, "追加投資しますか？", White(), 0);
-    DrawString(180, 260, "ENTERかSPACEで追加投資", White(), 0);
-    DrawString(180, 280, "Rキーで捨て、ESCキーで終了", White(), 0);
+    DrawString(200, 220, Tr("追加投資しますか？"), White(), 0);
+    DrawString(180, 260, Tr("ENTERかSPACEで追加投資"), White(), 0);
+    DrawString(180, 280, Tr("Rキーで捨て、ESCキーで終了"), White(), 0);
     ScreenFlip();
     return RunKeys(promptKeys).end;
 }

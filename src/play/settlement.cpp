@@ -8,12 +8,13 @@
 #include "core/saturate.h"
 #include "files/files.h"
 #include "kit/kit.h"
+#include "text/text.h"
 #include "play/play.h"
 
 namespace {
 
 // Told on the screen that follows a save that failed.
-constexpr const char* NotSavedLine = "資金ファイルを保存できません";
+constexpr const char* NotSavedLine = TrLater("資金ファイルを保存できません");
 
 const char* EndName(MachineEnd end) {
     switch (end) {
@@ -59,7 +60,7 @@ BookRow MachineRow(MachineEnd end, int day) {
 
 // Draws the line of a failed save at (x, y) when the last save failed.
 void TellNotSaved(int x, int y) {
-    if (hall.files.walletSaveFailed) DrawString(x, y, NotSavedLine, GetColor(255, 255, 255), 0);
+    if (hall.files.walletSaveFailed) DrawString(x, y, Tr(NotSavedLine), GetColor(255, 255, 255), 0);
 }
 
 }  // namespace
@@ -71,23 +72,23 @@ void SettleMachine(MachineEnd end) {
     const int oldFunds = w.funds;
 
     ClearDrawScreen();
-    DrawFormatString(200, 40, white, "投資 %d千円", m.investment);
+    DrawFormatString(200, 40, white, Tr("投資 %d千円"), m.investment);
     // An edited wallet can hold a rate of 0 or less: then nothing is exchanged.
     const int cash = w.exchangeRate > 0 ? m.coins / w.exchangeRate : 0;
-    DrawFormatString(200, 80, white, "%d枚→%d千円", m.coins, cash);
+    DrawFormatString(200, 80, white, Tr("%d枚→%d千円"), m.coins, cash);
     m.exchanged = cash;
     w.funds = ClampToInt(int64_t{w.funds} + cash - m.investment);
     if (w.funds > w.bestFunds) w.bestFunds = w.funds;
     if (w.days > w.bestDays) w.bestDays = w.days;
 
     if (w.funds < oldFunds) {
-        DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (▼%d千円)", oldFunds, w.funds,
+        DrawFormatString(100, 200, white, Tr("資金計 %d千円→%d千円 (▼%d千円)"), oldFunds, w.funds,
                          SaturatingSub(oldFunds, w.funds));
     } else if (w.funds > oldFunds) {
-        DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (＋%d千円)", oldFunds, w.funds,
+        DrawFormatString(100, 200, white, Tr("資金計 %d千円→%d千円 (＋%d千円)"), oldFunds, w.funds,
                          SaturatingSub(w.funds, oldFunds));
     } else {
-        DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (変わらず)", oldFunds, w.funds);
+        DrawFormatString(100, 200, white, Tr("資金計 %d千円→%d千円 (変わらず)"), oldFunds, w.funds);
     }
 
     // Funds of exactly 0 end in a game over, which saves this machine with
@@ -117,15 +118,15 @@ void GameOver() {
     SaveMachineEnd(MachineRow(MachineEnd::GameOver, day));
 
     ClearDrawScreen();
-    DrawString(200, 100, "資金が底を尽きました", white, 0);
-    DrawFormatString(200, 200, white, "%d回目のゲームオーバー", w.gameOverCount);
+    DrawString(200, 100, Tr("資金が底を尽きました"), white, 0);
+    DrawFormatString(200, 200, white, Tr("%d回目のゲームオーバー"), w.gameOverCount);
     TellNotSaved(200, 300);
     ScreenFlip();
     WaitKey();
 
     ClearDrawScreen();
-    DrawString(200, 100, "終了します", white, 0);
-    DrawFormatStringToHandle(200, 230, white, hall.bigFont, "設定は%dでした", hall.session.setting + 1);
+    DrawString(200, 100, Tr("終了します"), white, 0);
+    DrawFormatStringToHandle(200, 230, white, hall.bigFont, Tr("設定は%dでした"), hall.session.setting + 1);
     TellNotSaved(200, 300);
     ScreenFlip();
     WaitKey();

@@ -92,6 +92,8 @@ TEST_F(EntranceTest, FreshWalletScreenShowsEveryRowInPlaceAndOrder) {
         {150, 140, SettingOff},
         {150, 180, QuickOff},
         {150, 260, "Bキーで収支表"},
+        {150, 160, "音ありです(Vキーで消音)"},
+        {150, 460, "LキーでEnglish"},
     };
     std::vector<const headless::DrawOp*> texts;
     for (const headless::DrawOp& op : frames[0].ops) {

@@ -1,0 +1,119 @@
+// The settings file: what the player chose that outlasts a run. Plain ASCII
+// "name=value" lines with CR LF, like the data files; replaced safely.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "files/file_io.h"
+#include "files/files.h"
+#include "kit/kit.h"
+
+namespace {
+
+std::string settingsFile;
+
+// Where each choice sits in the file and in the record; the language is a word.
+struct NumberSetting {
+    const char* name;
+    int PlayerSettings::*value;
+    int low, high;
+};
+
+constexpr NumberSetting numberSettings[] = {
+    {"scale", &PlayerSettings::scale, 1, 16},
+    {"fullscreen", &PlayerSettings::fullScreen, 0, 1},
+    {"mute", &PlayerSettings::mute, 0, 1},
+};
+
+}  // namespace
+
+std::string SettingsFilePath(bool installed, const char* xdgConfigHome, const char* home,
+                             const std::string& dataFolder) {
+    namespace fs = std::filesystem;
+    if (!installed) return (fs::path(dataFolder) / "settings.txt").string();
+    // A relative XDG_CONFIG_HOME is not valid and counts as unset.
+    if (xdgConfigHome && xdgConfigHome[0] == '/') return (fs::path(xdgConfigHome) / "zelvane" / "settings.txt").string();
+    if (home && home[0] != '\0') return (fs::path(home) / ".config" / "zelvane" / "settings.txt").string();
+    return "";
+}
+
+void SetSettingsFile(std::string path) { settingsFile = std::move(path); }
+
+std::string SettingsText(const PlayerSettings& settings) {
+    std::string text;
+    if (settings.language[0] != '\0') text += std::string("language=") + settings.language + "\r\n";
+    for (const NumberSetting& n : numberSettings) {
+        if (settings.*n.value != 0 || n.low == 0) text += std::string(n.name) + "=" + std::to_string(settings.*n.value) + "\r\n";
+    }
+    return text;
+}
+
+void ParseSettings(std::string_view text, PlayerSettings& settings) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view name = line.substr(0, equals), value = line.substr(equals + 1);
+        if (name == "language") {
+            if (value == "ja" || value == "en") {
+                std::memcpy(settings.language, value.data(), 2);
+                settings.language[2] = '\0';
+            }
+            continue;
+        }
+        for (const NumberSetting& n : numberSettings) {
+            if (name != n.name || value.empty() || value.size() > 2) continue;
+            int number = 0;
+            bool digits = true;
+            for (char c : value) {
+                digits = digits && c >= '0' && c <= '9';
+                number = number * 10 + (c - '0');
+            }
+            if (digits && number >= n.low && number <= n.high) settings.*n.value = number;
+        }
+    }
+}
+
+bool ReadSettings(PlayerSettings& settings) {
+    if (settingsFile.empty()) return true;
+    // Read with the C library: a folder in the file's place fails as a read, not as an exception.
+    std::string text;
+    FILE* in = std::fopen(settingsFile.c_str(), "rb");
+    // No file yet: nothing was ever chosen.
+    if (!in && (errno == ENOENT || errno == ENOTDIR)) return true;
+    bool failed = !in;
+    if (in) {
+        char buffer[512];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() < 4096) text.append(buffer, got);
+        failed = std::ferror(in) != 0;
+        std::fclose(in);
+    }
+    if (failed) {
+        std::fprintf(stderr, "zelvane: the settings file %s cannot be read (%s); the defaults stand\n",
+                     settingsFile.c_str(), std::strerror(errno));
+        return false;
+    }
+    ParseSettings(text, settings);
+    return true;
+}
+
+void ChooseMute(int mute) {
+    hall.mute = mute;
+    SetSoundMute(mute);
+    hall.settings.mute = mute;
+    SaveSettings(hall.settings);
+}
+
+bool SaveSettings(const PlayerSettings& settings) {
+    if (settingsFile.empty()) return true;
+    if (ReplaceFile(settingsFile.c_str(), SettingsText(settings))) return true;
+    std::fprintf(stderr, "zelvane: the settings file %s cannot be written (%s); the choice lasts this run\n",
+                 settingsFile.c_str(), std::strerror(errno));
+    return false;
+}

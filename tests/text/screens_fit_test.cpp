@@ -1,0 +1,410 @@
+// Every screen in both languages, drawn from the same hall state with the
+// same keys: the English screen has the same texts in the same places and
+// fonts as the Japanese one, none of them left in Japanese, and each fits the
+// room of its place: inside the screen, within the room its Japanese twin
+// has up to the next text on its line, and over no text its twin leaves free.
+// Numbers in fixed-width fields keep their columns.
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../support/hall_fixture.h"
+#include "core/outcomes.h"
+#include "display/display.h"
+#include "entrance/entrance.h"
+#include "files/files.h"
+#include "hall/hall.h"
+#include "play/play.h"
+#include "text/text.h"
+
+namespace {
+
+using headless::DrawOp;
+using headless::Frame;
+
+// The one Japanese a translated screen keeps: the name of the language L switches to.
+const std::string LanguageName = "日本語";
+
+bool HasJapanese(std::string text) {
+    for (size_t at; (at = text.find(LanguageName)) != std::string::npos;) text.erase(at, LanguageName.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t cp = c;
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        if (extra > 0) cp = c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k) cp = cp << 6 | (text[i + k] & 0x3F);
+        i += 1 + extra;
+        if ((cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+struct Box {
+    int left, top, right, bottom;
+    bool Overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+Box BoxOf(const DrawOp& op) {
+    return {op.x, op.y, op.x + headless::TextWidth(op.font, op.text), op.y + headless::TextHeight(op.font)};
+}
+
+std::vector<const DrawOp*> TextOps(const Frame& frame) {
+    std::vector<const DrawOp*> texts;
+    for (const DrawOp& op : frame.ops) {
+        if (op.kind == DrawOp::Text && !op.text.empty()) texts.push_back(&op);
+    }
+    return texts;
+}
+
+// What is left to see of a text under the filled boxes drawn after it (the
+// odds table and the estimate blank the lower part of the play screen).
+Box VisibleBox(const Frame& frame, const DrawOp* text) {
+    Box box = BoxOf(*text);
+    bool after = false;
+    for (const DrawOp& op : frame.ops) {
+        if (&op == text) after = true;
+        else if (after && op.kind == DrawOp::Box && op.fill == 1 && op.x <= box.left && op.x2 >= box.right &&
+                 op.y2 >= box.bottom && op.y < box.bottom)
+            box.bottom = std::max(box.top, op.y);
+    }
+    return box;
+}
+
+bool Hidden(const Frame& frame, const DrawOp* text) {
+    const Box box = VisibleBox(frame, text);
+    return box.bottom <= box.top;
+}
+
+// The width a text may take at its place: up to the next text that starts to
+// its right on its line, or the screen's edge; at least what its Japanese twin takes.
+int RoomOf(const Frame& frame, const std::vector<const DrawOp*>& japanese, size_t i) {
+    const Box box = VisibleBox(frame, japanese[i]);
+    int end = 640;
+    for (size_t j = 0; j < japanese.size(); ++j) {
+        const Box other = VisibleBox(frame, japanese[j]);
+        if (j != i && !Hidden(frame, japanese[j]) && other.left > box.left && other.top < box.bottom &&
+            box.top < other.bottom)
+            end = std::min(end, other.left);
+    }
+    return std::max(end - box.left, box.right - box.left);
+}
+
+void ExpectFits(const Frame& japaneseFrame, const Frame& englishFrame) {
+    const auto japanese = TextOps(japaneseFrame), english = TextOps(englishFrame);
+    ASSERT_EQ(japanese.size(), english.size());
+    for (size_t i = 0; i < english.size(); ++i) {
+        const DrawOp& ja = *japanese[i];
+        const DrawOp& en = *english[i];
+        SCOPED_TRACE("\"" + en.text + "\" for \"" + ja.text + "\"");
+        EXPECT_EQ(en.x, ja.x);
+        EXPECT_EQ(en.y, ja.y);
+        EXPECT_EQ(en.font, ja.font);
+        EXPECT_EQ(en.color, ja.color);
+        EXPECT_FALSE(HasJapanese(en.text));
+        const Box box = BoxOf(en);
+        EXPECT_LE(box.right, 640);
+        EXPECT_LE(box.bottom, 480);
+        if (Hidden(englishFrame, english[i])) continue;
+        EXPECT_LE(box.right - box.left, RoomOf(japaneseFrame, japanese, i));
+        for (size_t j = 0; j < i; ++j) {
+            if (VisibleBox(englishFrame, &en).Overlaps(VisibleBox(englishFrame, english[j]))) {
+                EXPECT_TRUE(VisibleBox(japaneseFrame, &ja).Overlaps(VisibleBox(japaneseFrame, japanese[j])))
+                    << "runs into \"" << english[j]->text << "\"";
+            }
+        }
+    }
+}
+
+// [SECTION] the hall states and keys of the screens
+
+void Keys(std::initializer_list<int> keys) {
+    for (int key : keys) headless::QueueTap(key);
+}
+
+// The widest figures each field can be asked to show.
+void WidestMachine(int type) {
+    hall.table = DefaultMachineTable();
+    hall.wallet = Wallet{99999, 9999, 1000, 3000, 99999, 99999, 99999, 99999, 99999};
+    MachineSession& m = hall.session;
+    m = MachineSession{};
+    m.machineType = type;
+    m.setting = 5;
+    m.coins = 99999, m.difference = -9999, m.investment = 999;
+    m.gamesPlayed = 8000, m.gamesSinceBonus = 9999, m.bigCount = 999, m.regCount = 999;
+    m.singleBigCount = m.cherryBigCount = m.singleRegCount = m.cherryRegCount = m.grapeCount = 1;
+    m.maxCoinsInHand = 99999, m.maxDifference = 99999, m.minDifference = -9999;
+    for (int i = 0; i < SlumpSampleCount; ++i) m.slumpSamples[i] = (i % 7 - 3) * 3000;
+    for (int i = 0; i < 21; ++i) m.history[i] = {1 + i % 3, 9999};
+    m.historyCount = 21;
+}
+
+// A machine as the entrance leaves it, the coins short of a game.
+void FreshMachine() {
+    hall.table = DefaultMachineTable();
+    hall.wallet = Wallet{30, 0, 47, 60, 1, 0, 30, 0, 0};
+    hall.session = MachineSession{};
+    hall.session.machineType = Center;
+    hall.session.investment = 1;
+    hall.session.coins = 47;
+}
+
+BookRow WidestRow(int i) {
+    BookRow row;
+    row.machineType = 1 + i % 4;
+    row.setting = 1 + i % 6;
+    row.games = 8000, row.big = 1, row.reg = 1, row.moneyIn = 999, row.coinsAtEnd = 99999, row.moneyOut = 33;
+    row.fundsAfter = i % 2 ? 99999 : -99999;
+    return row;
+}
+
+struct Scene {
+    const char* name;
+    std::function<void()> run;
+};
+
+const Scene scenes[] = {
+    {"entrance with the modes switched and the file notices",
+     [] {
+         WriteBytes("data/money.txt", "a\n99999\nb\n9999\nc\n1000\nd\n3000\n");  // lacks five values
+         hall.files.machineType = 4;
+         hall.files.machineFileUnreadable = true;
+         Keys({KEY_INPUT_Q, KEY_INPUT_TAB, KEY_INPUT_V, KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"entrance with the other notices",
+     [] {
+         hall.files.walletSaveFailed = true;
+         hall.files.bookNotWritten = true;
+         hall.files.machineType = 4;
+         hall.files.machineValuesMissing = 99;
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"entrance with a machine file lacking values", [] {
+         hall.files.machineType = 4;
+         hall.files.machineValuesMissing = 99;
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"entrance with images and sound that could not be read", [] {
+         hall.files.machineType = 4;
+         hall.files.mediaNotLoaded = 1 | 2 | 4;
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"entrance with an unreadable wallet", [] {
+         std::filesystem::create_directories("data/money.txt");
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    // The entry flips at every pass: a number typed, not the time limit, ends it.
+    {"rate entries", [] {
+         Keys({KEY_INPUT_K, KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE,
+               KEY_INPUT_K, KEY_INPUT_1, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_M,
+               KEY_INPUT_3, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"balance book",
+     [] {
+         std::vector<BookRow> rows;
+         for (int i = 0; i < 250; ++i) rows.push_back(WidestRow(i));
+         ShowBalanceScreen(rows, true);
+         ScreenFlip();
+         ShowBalanceScreen({}, false);
+         ScreenFlip();
+     }},
+    {"play screens of a fresh machine",
+     [] {
+         FreshMachine();
+         DrawStatusScreen();
+         ScreenFlip();
+         hall.session.gamesPlayed = 10, hall.session.bigCount = 10, hall.session.bigCount = 10;
+         hall.session.singleBigCount = 10, hall.session.grapeCount = 10;
+         SettingOdds odds;
+         odds.weight[5] = 100;  // only setting 6, which cannot give ten BIGs in ten games
+         ShowSettingEstimate(odds);
+         ScreenFlip();
+     }},
+    {"play screens at their widest",
+     [] {
+         for (int type = Center; type <= Classic; ++type) {
+             WidestMachine(type);
+             hall.settingDisplay = 1;
+             DrawStatusScreen();
+             ScreenFlip();
+         }
+         for (const char* headline : {"今の台を捨てます", "終了します", "お疲れ様でした"}) {
+             ShowRevealPanel(headline);
+             ScreenFlip();
+         }
+         ShowOddsTable();
+         ScreenFlip();
+         SettingOdds odds;
+         odds.weight[5] = 3, odds.weight[4] = 7, odds.weight[3] = 14, odds.weight[2] = 20, odds.weight[1] = 26;
+         hall.session.grapeCount = 1300, hall.session.bigCount = 30, hall.session.regCount = 30;
+         hall.session.singleBigCount = 20, hall.session.cherryBigCount = 7, hall.session.singleRegCount = 20;
+         hall.session.cherryRegCount = 10;
+         ShowSettingEstimate(odds);
+         ScreenFlip();
+     }},
+    {"bonus banners",
+     [] {
+         for (int type : {Center, Classic}) {
+             WidestMachine(type);
+             for (Outcome outcome : {SingleBig, SingleReg, CherryBig, CherryReg, MiddleCherryBig})
+                 ShowBonusBanner(outcome);
+         }
+     }},
+    {"pause menu and what it opens",
+     [] {
+         FreshMachine();
+         hall.session.gamesPlayed = 3000, hall.session.grapeCount = 500, hall.session.bigCount = 10;
+         hall.session.singleBigCount = 10;
+         headless::KeyDown(KEY_INPUT_SPACE, 0);
+         headless::KeyUp(KEY_INPUT_SPACE, 100);
+         Keys({KEY_INPUT_S, KEY_INPUT_SPACE, KEY_INPUT_Q, KEY_INPUT_SPACE, KEY_INPUT_Q, KEY_INPUT_SPACE,
+               KEY_INPUT_E, KEY_INPUT_SPACE, KEY_INPUT_V, KEY_INPUT_V, KEY_INPUT_ESCAPE});
+         PlayMachines();
+     }},
+    {"investment prompt, abandoning and the entrance after it",
+     [] {
+         FreshMachine();
+         hall.session.coins = 0;
+         Keys({KEY_INPUT_R, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE});
+         PlayMachines();
+     }},
+    {"hall closing", [] {
+         WidestMachine(Center);
+         hall.session.historyCount = 0;
+         Keys({KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE});
+         PlayMachines();
+     }},
+    {"full history", [] {
+         WidestMachine(Center);
+         hall.session.gamesPlayed = 100;
+         hall.session.historyCount = HistorySize;
+         Keys({KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE});
+         PlayMachines();
+     }},
+    {"settlements and the game over",
+     [] {
+         Keys({KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE});
+         const int coins[] = {0, 99999 * 60 / 3000, 1};
+         for (int c : coins) {
+             WidestMachine(Center);
+             hall.wallet.exchangeRate = 60;
+             hall.session.coins = c * 60;
+             hall.session.investment = 1;
+             hall.wallet.funds = 99999;
+             SettleMachine();
+         }
+         WidestMachine(Center);
+         hall.wallet.funds = 1, hall.session.investment = 1, hall.session.coins = 0;
+         SettleMachine();  // down to 0: the game over follows
+     }},
+};
+
+struct ScreensFitTest : HallFixture {
+    ScreensFitTest() { dataFolder = true; }
+    void SetUp() override {
+        HallFixture::SetUp();
+        std::string problem;
+        ASSERT_TRUE(LoadCatalogs(ZELVANE_CATALOG_FOLDER, problem)) << problem;
+    }
+    void TearDown() override {
+        SetLanguage(Language::Japanese);
+        HallFixture::TearDown();
+    }
+
+    // The scene's frames in `language`, from a clean hall, kit and data folder.
+    std::vector<Frame> Run(const Scene& scene, Language language) {
+        Restart();
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        headless::SetTimeLimit(5000);
+        headless::SeedRand(7);
+        SetLanguage(language);
+        scene.run();
+        return headless::Frames();
+    }
+};
+
+// A format as a pattern that finds the texts drawn from it.
+std::regex PatternOf(std::string_view format) {
+    std::string pattern;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            pattern += '%';
+            ++i;
+        } else if (format[i] == '%') {
+            while (i < format.size() && !std::isalpha(static_cast<unsigned char>(format[i]))) ++i;
+            pattern += i < format.size() && format[i] == 's' ? ".+" : "[- 0-9.]+";
+        } else {
+            if (std::strchr("\\^$.|?*+()[]{}", format[i])) pattern += '\\';
+            pattern += format[i];
+        }
+    }
+    return std::regex(pattern);
+}
+
+TEST_F(ScreensFitTest, EveryScreenFitsInEnglish) {
+    std::vector<std::string> drawn;  // every Japanese text of every scene
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const std::vector<Frame> japanese = Run(scene, Language::Japanese);
+        for (const Frame& frame : japanese) {
+            for (const DrawOp* op : TextOps(frame)) drawn.push_back(op->text);
+        }
+        const std::vector<Frame> english = Run(scene, Language::English);
+        ASSERT_EQ(english.size(), japanese.size());
+        EXPECT_GT(english.size(), 0u);
+        for (size_t f = 0; f < english.size(); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            ExpectFits(japanese[f], english[f]);
+        }
+    }
+    // The scenes show every text the catalog translates.
+    Catalog catalog;
+    std::string problem;
+    ASSERT_TRUE(ReadCatalog(std::string(ZELVANE_CATALOG_FOLDER) + "/en/LC_MESSAGES/zelvane.mo", catalog, problem));
+    for (const auto& entry : catalog.texts) {
+        std::string_view original = entry.first;
+        if (const size_t context = original.find('\x04'); context != std::string_view::npos)
+            original.remove_prefix(context + 1);
+        const std::regex pattern = PatternOf(original);
+        bool seen = false;
+        for (const std::string& text : drawn) seen = seen || std::regex_search(text, pattern);
+        EXPECT_TRUE(seen) << "no scene shows \"" << original << "\"";
+    }
+}
+
+// Where a format pads its numbers to a width, each number starts at the same
+// pixel in both languages, so the columns of the screen stay put.
+TEST_F(ScreensFitTest, PaddedNumbersKeepTheirColumns) {
+    Catalog catalog;
+    std::string problem;
+    ASSERT_TRUE(ReadCatalog(std::string(ZELVANE_CATALOG_FOLDER) + "/en/LC_MESSAGES/zelvane.mo", catalog, problem));
+    int checked = 0;
+    for (const auto& [original, translation] : catalog.texts) {
+        const std::string ja(original), en(translation);
+        // The pixel where each conversion with a width starts.
+        auto columns = [](const std::string& format) {
+            std::vector<int> at;
+            for (size_t i = 0; (i = format.find('%', i)) != std::string::npos; i += 2) {
+                if (i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '9')
+                    at.push_back(headless::TextWidth(DX_DEFAULT_FONT_HANDLE, format.substr(0, i)));
+            }
+            return at;
+        };
+        if (columns(ja).empty()) continue;
+        ++checked;
+        EXPECT_EQ(columns(en), columns(ja)) << en;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace

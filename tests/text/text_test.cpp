@@ -1,0 +1,400 @@
+// The catalog reader, the choice of the language, the settings file, and the
+// keys that switch the language and the sound at the entrance.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../support/hall_fixture.h"
+#include "core/outcomes.h"
+#include "entrance/entrance.h"
+#include "play/play.h"
+#include "files/files.h"
+#include "hall/hall.h"
+#include "text/text.h"
+
+namespace {
+
+const std::string BuiltCatalog = std::string(ZELVANE_CATALOG_FOLDER) + "/en/LC_MESSAGES/zelvane.mo";
+
+// A .mo file holding `entries` (original, translation) in the writer's byte order.
+std::string MoFile(const std::vector<std::pair<std::string, std::string>>& entries, bool bigEndian = false) {
+    std::string b;
+    auto u32 = [&b, bigEndian](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (bigEndian ? 8 * (3 - i) : 8 * i));
+    };
+    const uint32_t n = static_cast<uint32_t>(entries.size());
+    const uint32_t originals = 28, translations = originals + 8 * n;
+    uint32_t at = translations + 8 * n;
+    u32(0x950412de), u32(0), u32(n), u32(originals), u32(translations), u32(0), u32(0);
+    std::string strings;
+    std::vector<std::pair<uint32_t, uint32_t>> spans[2];
+    for (int side = 0; side < 2; ++side) {
+        for (const auto& entry : entries) {
+            const std::string& s = side == 0 ? entry.first : entry.second;
+            spans[side].push_back({static_cast<uint32_t>(s.size()), at});
+            strings += s + '\0';
+            at += static_cast<uint32_t>(s.size()) + 1;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (const auto& [length, offset] : spans[side]) u32(length), u32(offset);
+    }
+    return b + strings;
+}
+
+struct TextTest : HallFixture {
+    TextTest() { startKit = false; }
+    void TearDown() override {
+        SetLanguage(Language::Japanese);
+        SetSettingsFile("");
+        HallFixture::TearDown();
+    }
+    static std::string Translated(const std::string& path, const char* japanese, const char* context = nullptr) {
+        Catalog catalog;
+        std::string problem;
+        ReadCatalog(path, catalog, problem);
+        return Translate(catalog, japanese, context);
+    }
+};
+
+// [SECTION] the catalog reader
+
+TEST_F(TextTest, TheBuiltCatalogTranslatesAndJapaneseStaysItself) {
+    Catalog catalog;
+    std::string problem;
+    ASSERT_TRUE(ReadCatalog(BuiltCatalog, catalog, problem)) << problem;
+    EXPECT_STREQ(Translate(catalog, "一時停止中"), "Paused");
+    EXPECT_STREQ(Translate(catalog, "設定%d"), "Setting %d");
+    EXPECT_STREQ(Translate(catalog, "設定%d", "estimate"), "Set %d");
+    const char* unknown = "どこにも無い文";
+    EXPECT_EQ(Translate(catalog, unknown), unknown);
+
+    // The game's own language never looks anything up: the very same bytes.
+    ASSERT_TRUE(LoadCatalogs(ZELVANE_CATALOG_FOLDER, problem));
+    const char* japanese = "一時停止中";
+    SetLanguage(Language::Japanese);
+    EXPECT_EQ(Tr(japanese), japanese);
+    EXPECT_EQ(TrIn("estimate", japanese), japanese);
+    SetLanguage(Language::English);
+    EXPECT_STREQ(Tr(japanese), "Paused");
+}
+
+// A catalog that is missing or damaged leaves every text in Japanese, never
+// empty and never garbage.
+TEST_F(TextTest, AMissingOrDamagedCatalogFallsBackToJapanese) {
+    const std::string good = MoFile({{"一時停止中", "Paused"}});
+    struct Case {
+        const char* what;
+        std::string bytes;  // empty: no file at all
+    };
+    std::string cutTable = good, stringOutside = good, noEnd = good;
+    cutTable[12] = static_cast<char>(0xF0);  // the originals' table far past the end
+    stringOutside[28 + 4] = static_cast<char>(0xFF);  // the first string's offset past the end
+    noEnd[noEnd.size() - 1] = 'x';  // the last string runs off the end without its NUL
+    const Case cases[] = {
+        {"missing", ""},
+        {"not a catalog", "this is not a catalog at all, only text"},
+        {"header cut short", good.substr(0, 20)},
+        {"table outside the file", cutTable},
+        {"string outside the file", stringOutside},
+        {"string without its end", noEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("broken.mo");
+        if (!c.bytes.empty()) WriteBytes("broken.mo", c.bytes);
+        Catalog catalog;
+        std::string problem;
+        EXPECT_FALSE(ReadCatalog("broken.mo", catalog, problem));
+        EXPECT_NE(problem.find("broken.mo"), std::string::npos);
+        EXPECT_TRUE(catalog.texts.empty());
+        const char* japanese = "一時停止中";
+        EXPECT_EQ(Translate(catalog, japanese), japanese);
+    }
+    // The same text from the sound file, as a check of the cases' base.
+    WriteBytes("good.mo", good);
+    EXPECT_EQ(Translated("good.mo", "一時停止中"), "Paused");
+}
+
+// One unusable entry costs only its own text.
+TEST_F(TextTest, UnsoundEntriesStayJapaneseAndTheRestTranslate) {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"", "Content-Type: text/plain; charset=UTF-8\n"},  // the header
+        {"%d枚", "%s coins"},                               // would read a number as a pointer
+        {"%d日目", "Day %d"},
+        {"終了します", "\xff\xfe broken"},                   // not UTF-8
+        {"投資", ""},                                       // untranslated
+        {"estimate\x04設定%d", "Set %d"},                    // a context
+        {"%d回", "%d times %d"},                            // one argument too many
+    };
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        WriteBytes("mixed.mo", MoFile(entries, bigEndian));
+        EXPECT_EQ(Translated("mixed.mo", "%d枚"), "%d枚");
+        EXPECT_EQ(Translated("mixed.mo", "%d日目"), "Day %d");
+        EXPECT_EQ(Translated("mixed.mo", "終了します"), "終了します");
+        EXPECT_EQ(Translated("mixed.mo", "投資"), "投資");
+        EXPECT_EQ(Translated("mixed.mo", "設定%d", "estimate"), "Set %d");
+        EXPECT_EQ(Translated("mixed.mo", "設定%d"), "設定%d");
+        EXPECT_EQ(Translated("mixed.mo", "%d回"), "%d回");
+    }
+}
+
+TEST_F(TextTest, FormatsMustTakeTheSameArguments) {
+    struct Case {
+        const char* original;
+        const char* translation;
+        bool same;
+    };
+    const Case cases[] = {
+        {"手持ち%5d枚   差枚%5d枚     投資%3d", "Coins %5d     Net %5d      Paid %3d", true},
+        {"%d%%", "%d percent", true},
+        {"%d枚", "%ld coins", false},
+        {"%d.%d%d", "%d.%d", false},
+        {"%d", "%1$d", false},
+        {"%d", "%*d", false},
+        {"100%", "100%%", false},
+        {"%s", "%d", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SameConversions(c.original, c.translation), c.same) << c.translation;
+}
+
+// [SECTION] the language of the run
+
+TEST_F(TextTest, TheLocaleChoosesAsGettextWould) {
+    struct Case {
+        const char *language, *lcAll, *lcMessages, *lang;
+        Language expected;
+    };
+    const Language ja = Language::Japanese, en = Language::English;
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, ja},
+        {nullptr, nullptr, nullptr, "C", ja},
+        {nullptr, nullptr, nullptr, "POSIX", ja},
+        {nullptr, nullptr, nullptr, "C.UTF-8", ja},
+        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", ja},
+        {nullptr, nullptr, nullptr, "en_GB.UTF-8", en},
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", en},
+        {nullptr, nullptr, nullptr, "jam", en},
+        {nullptr, "ja_JP.UTF-8", nullptr, "en_US.UTF-8", ja},     // LC_ALL before LANG
+        {nullptr, "", "en_US.UTF-8", "ja_JP.UTF-8", en},          // an empty one counts as unset
+        {"en_US:ja", nullptr, nullptr, "ja_JP.UTF-8", en},        // LANGUAGE's list first
+        {"fr:ja", nullptr, nullptr, "en_US.UTF-8", ja},           // its first language we have
+        {"fr", nullptr, nullptr, "ja_JP.UTF-8", ja},              // none we have: the locale
+        {"en", "C", nullptr, nullptr, ja},                        // ignored under C, as gettext does
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LanguageOfLocale(c.language, c.lcAll, c.lcMessages, c.lang), c.expected)
+            << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+            << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+    }
+}
+
+TEST_F(TextTest, LangWinsOverTheRememberedChoiceWhichWinsOverTheLocale) {
+    const Language ja = Language::Japanese, en = Language::English;
+    EXPECT_EQ(StartLanguage("en", "ja", ja), en);
+    EXPECT_EQ(StartLanguage("ja", "en", en), ja);
+    EXPECT_EQ(StartLanguage("", "en", ja), en);
+    EXPECT_EQ(StartLanguage("", "", en), en);
+    EXPECT_EQ(StartLanguage("", "xx", ja), ja);
+}
+
+TEST_F(TextTest, LangAndMuteOnTheCommandLine) {
+    struct Case {
+        std::vector<const char*> args;
+        int status;
+        std::string language;
+        bool mute;
+    };
+    const Case cases[] = {
+        {{}, -1, "", false},
+        {{"--lang", "en"}, -1, "en", false},
+        {{"--lang=ja", "--mute"}, -1, "ja", true},
+        {{"--lang", "fr"}, 2, "", false},
+        {{"--lang", "EN"}, 2, "", false},
+        {{"--lang"}, 2, "", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.insert(args.begin(), "zelvane");
+        StartOptions options;
+        testing::internal::CaptureStderr();
+        const int status = ReadCommandLine(static_cast<int>(args.size()), args.data(), options);
+        const std::string said = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(said);
+        EXPECT_EQ(status, c.status);
+        if (c.status == 2) {
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line";
+            continue;
+        }
+        EXPECT_EQ(options.language, c.language);
+        EXPECT_EQ(options.mute, c.mute);
+    }
+}
+
+// The remembered choices reach the run; the command line wins for its run
+// and changes nothing that is remembered.
+TEST_F(TextTest, TheStartReadsTheSettingsAndTheCommandLineWins) {
+    WriteBytes("mine/settings.txt", "language=en\r\nscale=2\r\nfullscreen=0\r\nmute=1\r\n");
+    StartOptions remembered;
+    remembered.dataDirGiven = true;
+    remembered.dataDir = "mine";
+    const std::string program = (std::filesystem::current_path() / "build/zelvane").string();
+    ASSERT_TRUE(ApplyStartOptions(remembered, program));
+    EXPECT_EQ(CurrentLanguage(), Language::English);
+    EXPECT_EQ(hall.mute, 1);
+    EXPECT_EQ(GetWindowScale(), 2);
+
+    ResetHallState();
+    StartOptions given = remembered;
+    given.language = "ja";
+    given.scale = 3, given.scaleGiven = true;
+    ASSERT_TRUE(ApplyStartOptions(given, program));
+    EXPECT_EQ(CurrentLanguage(), Language::Japanese);
+    EXPECT_EQ(GetWindowScale(), 3);
+    EXPECT_STREQ(hall.settings.language, "en");
+    EXPECT_EQ(ReadBytes("mine/settings.txt"), "language=en\r\nscale=2\r\nfullscreen=0\r\nmute=1\r\n");
+    SetDataFolder("data");
+    SetWindowScale(1);
+    SetSoundMute(0);
+}
+
+// [SECTION] the settings file
+
+TEST_F(TextTest, SettingsFileLivesInTheConfigFolderOrBesideTheData) {
+    EXPECT_EQ(SettingsFilePath(true, "/x/config", "/home/p", "d"), "/x/config/zelvane/settings.txt");
+    EXPECT_EQ(SettingsFilePath(true, "relative", "/home/p", "d"), "/home/p/.config/zelvane/settings.txt");
+    EXPECT_EQ(SettingsFilePath(true, nullptr, "/home/p", "d"), "/home/p/.config/zelvane/settings.txt");
+    EXPECT_EQ(SettingsFilePath(true, nullptr, nullptr, "d"), "");
+    EXPECT_EQ(SettingsFilePath(false, "/x/config", "/home/p", "data"), "data/settings.txt");
+}
+
+TEST_F(TextTest, SettingsAreWrittenAndReadBack) {
+    SetSettingsFile("config/zelvane/settings.txt");
+    PlayerSettings read;
+    EXPECT_TRUE(ReadSettings(read));  // no file yet: nothing changes, nothing said
+    EXPECT_EQ(read.language[0], '\0');
+    EXPECT_EQ(read.scale, 0);
+
+    PlayerSettings saved;
+    std::snprintf(saved.language, sizeof saved.language, "en");
+    saved.scale = 2, saved.fullScreen = 1, saved.mute = 1;
+    ASSERT_TRUE(SaveSettings(saved));
+    EXPECT_EQ(ReadBytes("config/zelvane/settings.txt"), "language=en\r\nscale=2\r\nfullscreen=1\r\nmute=1\r\n");
+    ASSERT_TRUE(ReadSettings(read));
+    EXPECT_STREQ(read.language, "en");
+    EXPECT_EQ(read.scale, 2);
+    EXPECT_EQ(read.fullScreen, 1);
+    EXPECT_EQ(read.mute, 1);
+
+    // Hand edits: unknown names, bad values and odd line ends are passed over.
+    PlayerSettings edited;
+    ParseSettings("colour=red\nlanguage=fr\nscale=99\nmute=1\nfullscreen=x\n\nscale=3", edited);
+    EXPECT_EQ(edited.language[0], '\0');
+    EXPECT_EQ(edited.scale, 3);
+    EXPECT_EQ(edited.mute, 1);
+    EXPECT_EQ(edited.fullScreen, 0);
+}
+
+TEST_F(TextTest, ASettingsFileThatCannotBeReadOrWrittenCostsOneLine) {
+    std::filesystem::create_directories("settings.txt");  // a folder where the file should be
+    SetSettingsFile("settings.txt");
+    PlayerSettings settings;
+    settings.scale = 2;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadSettings(settings));
+    EXPECT_FALSE(SaveSettings(settings));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("cannot be read"), std::string::npos);
+    EXPECT_NE(said.find("cannot be written"), std::string::npos);
+    EXPECT_EQ(settings.scale, 2);
+}
+
+// [SECTION] the entrance's L and V
+
+struct EntranceKeysTest : TextTest {
+    EntranceKeysTest() {
+        startKit = true;
+        dataFolder = true;
+    }
+    void SetUp() override {
+        TextTest::SetUp();
+        std::string problem;
+        ASSERT_TRUE(LoadCatalogs(ZELVANE_CATALOG_FOLDER, problem)) << problem;
+        SetSettingsFile("data/settings.txt");
+    }
+    static std::vector<std::string> EntranceTexts(const headless::Frame& frame) { return headless::Texts(frame); }
+};
+
+TEST_F(EntranceKeysTest, LSwitchesTheLanguageAtOnceAndRemembersIt) {
+    for (int key : {KEY_INPUT_L, KEY_INPUT_L, KEY_INPUT_ESCAPE}) headless::QueueTap(key);
+    RunEntrance();
+    const auto& frames = headless::Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_NE(headless::FindText(frames[0], "LキーでEnglish"), nullptr);
+    EXPECT_NE(headless::FindText(frames[0], "毎日少なくとも千円は使います"), nullptr);
+    EXPECT_NE(headless::FindText(frames[1], "L: 日本語"), nullptr);
+    EXPECT_NE(headless::FindText(frames[1], "Every day costs at least 1000 yen"), nullptr);
+    EXPECT_EQ(headless::Texts(frames[2]), headless::Texts(frames[0]));
+    EXPECT_EQ(CurrentLanguage(), Language::Japanese);
+    EXPECT_EQ(ReadBytes("data/settings.txt"), "language=ja\r\nfullscreen=0\r\nmute=0\r\n");
+    // The wallet file holds the same bytes whatever the language.
+    EXPECT_EQ(hall.quitRequested, 1);
+}
+
+TEST_F(EntranceKeysTest, VSilencesTheNoticeSoundButNotItsTime) {
+    for (int key : {KEY_INPUT_V, KEY_INPUT_ESCAPE}) headless::QueueTap(key);
+    RunEntrance();
+    const auto& frames = headless::Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_NE(headless::FindText(frames[0], "音ありです(Vキーで消音)"), nullptr);
+    EXPECT_NE(headless::FindText(frames[1], "消音中です(Vキーで音あり)"), nullptr);
+    EXPECT_EQ(hall.mute, 1);
+    EXPECT_EQ(ReadBytes("data/settings.txt"), "fullscreen=0\r\nmute=1\r\n");
+
+    // A muted blocking play plays nothing and still takes the sound's length.
+    const int before = headless::Now();
+    std::string wav = "RIFF";
+    auto u32 = [&wav](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i)); };
+    auto u16 = [&wav](uint16_t v) { for (int i = 0; i < 2; ++i) wav += static_cast<char>(v >> (8 * i)); };
+    const uint32_t bytes = 44100 * 2 / 5;  // 200 ms of 16-bit mono
+    u32(36 + bytes), wav += "WAVEfmt ", u32(16), u16(1), u16(1), u32(44100), u32(88200), u16(2), u16(16);
+    wav += "data", u32(bytes), wav += std::string(bytes, '\0');
+    WriteBytes("notice.wav", wav);
+    const int sound = LoadSoundMem("notice.wav", 3, -1);
+    ASSERT_NE(sound, -1);
+    const size_t plays = headless::SoundsPlayed().size();
+    PlaySoundMem(sound, DX_PLAYTYPE_NORMAL, 1);
+    EXPECT_EQ(headless::SoundsPlayed().size(), plays);
+    EXPECT_GE(headless::Now() - before, 200);
+}
+
+// V in the pause menu: the menu at once again, with the sound's new state.
+TEST_F(EntranceKeysTest, VInThePauseMenuMutesAndTheMenuSaysSo) {
+    hall.table = DefaultMachineTable();
+    hall.wallet = Wallet{30, 0, 47, 60, 1, 0, 30, 0, 0};
+    hall.session.machineType = Center;
+    hall.session.investment = 1;
+    hall.session.coins = 47;
+    headless::KeyDown(KEY_INPUT_SPACE, 0);
+    headless::KeyUp(KEY_INPUT_SPACE, 100);
+    for (int key : {KEY_INPUT_V, KEY_INPUT_ESCAPE}) headless::QueueTap(key);
+    PlayMachines();
+    std::vector<std::string> lines;
+    for (const headless::Frame& frame : headless::Frames()) {
+        for (const headless::DrawOp& op : frame.ops) {
+            if (op.kind == headless::DrawOp::Text && op.x == 150 && op.y == 280) lines.push_back(op.text);
+        }
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Vキーで消音(いまは音あり)");
+    EXPECT_EQ(lines[1], "Vキーで音を出す(いまは消音中)");
+    EXPECT_EQ(hall.mute, 1);
+    EXPECT_NE(ReadBytes("data/settings.txt").find("mute=1"), std::string::npos);
+}
+
+}  // namespace
