@@ -153,17 +153,21 @@ int WaitTimer(int ms) {
 }
 
 int WaitKey() {
+    kit::PlatformKeyWait(true);
+    int key = 0;
     for (;;) {
-        if (ProcessMessage() != 0) return 0;
+        if (ProcessMessage() != 0) break;
         if (CheckHitKeyAll(DX_CHECKINPUT_ALL) == 0) break;
         kit::PlatformIdle(1);
     }
-    for (;;) {
-        if (ProcessMessage() != 0) return 0;
-        int key = CheckHitKeyAll(DX_CHECKINPUT_ALL);
-        if (key != 0) return key;
+    while (!state.windowGone) {
+        if (ProcessMessage() != 0) break;
+        key = CheckHitKeyAll(DX_CHECKINPUT_ALL);
+        if (key != 0) break;
         kit::PlatformIdle(1);
     }
+    kit::PlatformKeyWait(false);
+    return key;
 }
 
 // [SECTION] the date

@@ -97,6 +97,13 @@ bool PlatformPadButtonDown();
 bool PlatformMouseButtonDown();
 // Told after every CheckHitKeyAll with whether any input was down.
 void PlatformInputScanned(bool anyDown);
+// What the screen on show reads, for the browser half's touch keys: every
+// key the program reads by itself (CheckHitKey, the number entry's keys),
+// the keys a screen names before it waits (SetScreenKeys), and each wait
+// for any key, as it begins and ends.
+void PlatformKeyRead(int code);
+void PlatformScreenKeys(const int* codes, int count);
+void PlatformKeyWait(bool waiting);
 
 // Start playing decoded sound `handle` (16-bit signed stereo at SoundRate).
 // The caller times blocking plays itself from the sound's length; without an

@@ -186,6 +186,10 @@ void PlatformInputScanned(bool anyDown) {
     hs.lastTapUp = hs.now + 1 + tap.holdMs;
 }
 
+void PlatformKeyRead(int) {}
+void PlatformScreenKeys(const int*, int) {}
+void PlatformKeyWait(bool) {}
+
 void PlatformStartSound(int handle, int playType, const int16_t* /*samples*/, int /*frames*/) {
     hs.sounds.push_back(headless::SoundPlay{hs.now, handle, playType});
 }

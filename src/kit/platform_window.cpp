@@ -727,6 +727,9 @@ bool PlatformMouseButtonDown() {
 }
 
 void PlatformInputScanned(bool) {}
+void PlatformKeyRead(int) {}
+void PlatformScreenKeys(const int*, int) {}
+void PlatformKeyWait(bool) {}
 
 void PlatformStartSound(int, int, const int16_t* samples, int frames) {
     if (!win.audio || !samples || frames <= 0) return;
