@@ -79,11 +79,28 @@ if [ ! -e "$font" ] || [ "$root/build/web-font/chars.txt" -nt "$font" ]; then
   mv "$font.tmp" "$font"
 fi
 
+# The CP932 table of the browser build's iconv (src/kit/web/iconv.cpp).
+if [ ! -e "$root/build/web-font/cp932.inc" ]; then
+  /usr/bin/python3 - "$root/build/web-font/cp932.inc" <<'PY'
+import sys
+pairs = []
+for cp in range(0x10000):
+    if 0xd800 <= cp < 0xe000:
+        continue
+    try:
+        code = chr(cp).encode("cp932")
+    except UnicodeEncodeError:
+        continue
+    pairs.append("{0x%04x, 0x%x}," % (cp, int.from_bytes(code, "big")))
+open(sys.argv[1], "w").write("\n".join(pairs) + "\n")
+PY
+fi
+
 # [SECTION] the game and the page
 out=$root/build/web
 mkdir -p "$out"
 emcmake cmake -S "$root" -B "$root/build/web-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DZELVANE_WEB_PREFIX="$prefix" -DZELVANE_WEB_OUT="$out" -DZELVANE_WEB_FONT="$font" >/dev/null
+  -DZELVANE_WEB_PREFIX="$prefix" -DZELVANE_WEB_OUT="$out" -DZELVANE_WEB_FONT="$font" -DZELVANE_WEB_TABLES="$root/build/web-font" >/dev/null
 cmake --build "$root/build/web-build" -j "$jobs"
 cp web/index.html web/page.js web/files.js web/page.css web/manifest.webmanifest "$out/"
 cp packaging/icon/lamp.svg "$out/icon.svg"

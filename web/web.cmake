@@ -10,9 +10,11 @@ add_compile_options(-Os)
 
 file(GLOB KIT_SHARED CONFIGURE_DEPENDS src/kit/*.cpp)
 list(FILTER KIT_SHARED EXCLUDE REGEX "platform_.*\\.cpp$")
-add_library(zelvane_kit_web STATIC ${KIT_SHARED} src/kit/platform_web.cpp src/kit/web/fontconfig.cpp)
+set(ZELVANE_WEB_TABLES "" CACHE PATH "where tools/build-web.sh wrote the CP932 table")
+add_library(zelvane_kit_web STATIC ${KIT_SHARED} src/kit/platform_web.cpp src/kit/web/fontconfig.cpp
+            src/kit/web/iconv.cpp)
 target_include_directories(zelvane_kit_web PUBLIC src)
-target_include_directories(zelvane_kit_web PRIVATE src/kit/web ${ZELVANE_WEB_PREFIX}/include/SDL2)
+target_include_directories(zelvane_kit_web PRIVATE src/kit/web ${ZELVANE_WEB_PREFIX}/include/SDL2 ${ZELVANE_WEB_TABLES})
 target_link_libraries(zelvane_kit_web PUBLIC ${ZELVANE_WEB_PREFIX}/lib/libSDL2_ttf.a ${ZELVANE_WEB_PREFIX}/lib/libSDL2_image.a
                       ${ZELVANE_WEB_PREFIX}/lib/libSDL2.a ${ZELVANE_WEB_PREFIX}/lib/libfreetype.a)
 

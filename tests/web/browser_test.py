@@ -53,8 +53,9 @@ def play_a_machine(browser, press, tap_any):
             abandoned = True
             browser.wait(lambda: browser.keys_read() != PAUSE, 10, "the end of the pause menu")
         elif keys and INVESTMENT <= keys:
-            press("R")
-            abandoned = True
+            # Out of coins before the pause: another 1000 yen, and play on.
+            press("Enter" if not paused else "R")
+            abandoned = paused
             browser.wait(lambda: not INVESTMENT <= (browser.keys_read() or set()), 10,
                          "the end of the investment prompt")
         elif keys == ANY_KEY:
@@ -166,6 +167,9 @@ def test_reload(args):
         saved = read_files(browser)
         assert saved.get("money.txt") and saved["money.txt"] != before.get("money.txt"), (before, saved)
         assert len(saved.get("book.csv", "").splitlines()) == 2, saved.get("book.csv")
+        # Shift-JIS as Windows writes it, as on the desktop, so the files carry over.
+        wallet = saved["money.txt"].encode("latin-1").decode("cp932")
+        assert wallet.startswith("現資金(千円単位)\r\n"), wallet
         entrance = browser.canvas()
         browser.open(server.url)
         browser.wait_keys(ENTRANCE)
