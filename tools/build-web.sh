@@ -37,6 +37,11 @@ build_dep() {
   echo "web: $name built in $((SECONDS - start)) s"
 }
 
+# FreeType with only the modules a TrueType face needs (web/ftmodule.h).
+if ! cmp -s web/ftmodule.h "$(src_of freetype)/include/freetype/config/ftmodule.h"; then
+  cp web/ftmodule.h "$(src_of freetype)/include/freetype/config/ftmodule.h"
+  rm -f "$prefix/.freetype.done"
+fi
 build_dep freetype "$(src_of freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 sdl_off=()
@@ -104,7 +109,7 @@ emcmake cmake -S "$root" -B "$root/build/web-build" -G Ninja -DCMAKE_BUILD_TYPE=
 cmake --build "$root/build/web-build" -j "$jobs"
 cp web/index.html web/page.js web/files.js web/page.css web/manifest.webmanifest "$out/"
 cp packaging/icon/lamp.svg "$out/icon.svg"
-for size in 64 128 256; do cp "packaging/icon/lamp-$size.png" "$out/icon-$size.png"; done
+cp packaging/icon/lamp-64.png "$out/icon-64.png"
 for size in 192 512; do
   if command -v rsvg-convert >/dev/null; then
     rsvg-convert --width $size --height $size --format png packaging/icon/lamp.svg --output "$out/icon-$size.png"
@@ -114,7 +119,7 @@ for size in 192 512; do
 done
 # The service worker keeps every file of the page; its version follows their contents.
 files=(index.html page.js files.js page.css manifest.webmanifest zelvane.js zelvane.wasm zelvane.data icon.svg
-       icon-64.png icon-128.png icon-192.png icon-256.png icon-512.png)
+       icon-64.png icon-192.png icon-512.png)
 version=$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)
 list="'./'"
 for f in "${files[@]}"; do list+=", '$f'"; done
