@@ -27,7 +27,7 @@ void ReadAll(const uint8_t* data, size_t size, int (&values)[TargetCount]) {
     FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : oneByte), size ? size : 1, "rb");
     if (file == nullptr) abort();
     if (size == 0) getc(file);
-    if (ReadValuesFrom(file, targets).windowClosed) abort();  // the stand-in pump never closes
+    if (ReadValuesFrom(file, targets).window == Window::Gone) abort();  // the stand-in pump never closes
     fclose(file);
 }
 

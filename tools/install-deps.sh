@@ -8,6 +8,7 @@ packages=(
   g++ make cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev nlohmann-json3-dev
+  libcairo2-dev help2man
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool xauth imagemagick
@@ -18,7 +19,8 @@ packages=(
 if [ "${1:-}" = "--run-only" ]; then
   packages=(g++ make cmake ninja-build pkg-config
             libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-            fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev nlohmann-json3-dev dpkg-dev)
+            fontconfig libfontconfig-dev fonts-ipafont-gothic libcli11-dev nlohmann-json3-dev
+            libcairo2-dev help2man dpkg-dev)
 fi
 
 missing=()

@@ -37,6 +37,8 @@ var ZelvaneKit = (function () {
   var canvas = null, context = null, image = null;
   var counts = new Uint8Array(258);  // held sources per kit code, then the pad and the mouse
   var holds = {};                    // by source: {slot, at, timer}
+  var presses = [];                  // kit codes of key presses not yet taken, oldest first
+  var KeptPresses = 64;
   var inputChanged = false;
   var waker = null;
   var filesChanged = false;
@@ -58,6 +60,10 @@ var ZelvaneKit = (function () {
     }
     holds[source] = {slot: slot, at: performance.now(), timer: null};
     counts[slot]++;
+    if (slot < 256) {
+      if (presses.length >= KeptPresses) presses.shift();
+      presses.push(slot);
+    }
     changed();
   }
 
@@ -186,6 +192,7 @@ var ZelvaneKit = (function () {
         if (Module.onFirstFrame) Module.onFirstFrame();
       }
     },
+    nextPress: function () { return presses.length ? presses.shift() : 0; },
     pump: function (held) {
       HEAPU8.set(counts, held);
       var result = (inputChanged ? 1 : 0) | (filesChanged ? 2 : 0);

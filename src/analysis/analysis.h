@@ -18,12 +18,8 @@
 
 #include "core/hall_state.h"
 #include "core/outcomes.h"
+#include "core/setting_draw.h"
 #include "files/files.h"
-
-constexpr int LotteryRange = 65536;  // a game draws 0..65535
-constexpr int SettingRange = 100;    // an installation draws 0..99
-constexpr int GameBet = 3;
-constexpr int DayGames = 8000;
 
 // [SECTION] the lottery's slices
 
@@ -143,7 +139,7 @@ struct DayResult {
     int32_t big = 0;
     int32_t reg = 0;
     int8_t setting = 0;        // setting index of the day's machine
-    bool historyFull = false;  // ended early: 200 records
+    bool historyFull = false;  // ended early: HistorySize records
     int64_t Money() const { return cash - investment; }
 };
 
@@ -163,7 +159,7 @@ int SamplesPerDay(int games, int sampleEvery);
 
 // One day of quick-mode play from `seed`: the first 1000 yen lends lendRate
 // coins, another 1000 yen goes in whenever fewer than 3 coins remain before a
-// game, the machine ends after rules.games games or when 200 history records
+// game, the machine ends after rules.games games or when HistorySize history records
 // (bonuses and investments after the first) are held, and the coins are
 // exchanged as the settlement does.
 DayResult PlayDay(const DayPlan& plan, uint64_t seed, int32_t* samples, int sampleEvery);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/book.h"
+#include "core/hall_state.h"
 
 struct BalanceTotals {
     int64_t machines = 0;
@@ -14,7 +15,7 @@ struct BalanceTotals {
     int64_t reg = 0;
     int64_t moneyIn = 0;   // thousands of yen
     int64_t moneyOut = 0;  // thousands of yen
-    int64_t coinsIn = 0;   // bets: 3 a game
+    int64_t coinsIn = 0;   // bets: GameBet a game
     int64_t coinsOut = 0;  // payouts: bets plus the net coins of each machine
 };
 

@@ -54,18 +54,7 @@ void FillOutcomeByDraw(const MachineTable& table, int setting, OutcomeByDraw& ou
 
 std::array<int8_t, SettingRange> SettingByDraw(const SettingOdds& odds) {
     std::array<int8_t, SettingRange> settings{};
-    for (int r = 0; r < SettingRange; ++r) {
-        int64_t sum = 0;
-        int8_t setting = 0;
-        for (int s = SettingCount - 1; s >= 1; --s) {
-            sum += odds.weight[s];
-            if (r < sum) {
-                setting = static_cast<int8_t>(s);
-                break;
-            }
-        }
-        settings[r] = setting;
-    }
+    for (int r = 0; r < SettingRange; ++r) settings[r] = static_cast<int8_t>(SettingOfDraw(odds.weight, r));
     return settings;
 }
 

@@ -24,3 +24,34 @@ struct BookRow {
     int quickMode = 0;
     int settingDisplay = 0;
 };
+
+// The book's columns in file order: the header's names, and the field of a
+// row each one holds (a text or a number). The writer, the reader and the
+// header all go by this table.
+struct BookColumn {
+    const char* name;
+    std::string BookRow::*text;
+    int BookRow::*number;
+};
+
+inline constexpr BookColumn bookColumns[] = {
+    {"time", &BookRow::time, nullptr},
+    {"day", nullptr, &BookRow::day},
+    {"type", nullptr, &BookRow::machineType},
+    {"type_name", &BookRow::typeName, nullptr},
+    {"setting", nullptr, &BookRow::setting},
+    {"games", nullptr, &BookRow::games},
+    {"big", nullptr, &BookRow::big},
+    {"reg", nullptr, &BookRow::reg},
+    {"grapes", nullptr, &BookRow::grapes},
+    {"money_in", nullptr, &BookRow::moneyIn},
+    {"coins_end", nullptr, &BookRow::coinsAtEnd},
+    {"money_out", nullptr, &BookRow::moneyOut},
+    {"funds_after", nullptr, &BookRow::fundsAfter},
+    {"lend_rate", nullptr, &BookRow::lendRate},
+    {"exchange_rate", nullptr, &BookRow::exchangeRate},
+    {"end", &BookRow::end, nullptr},
+    {"quick_mode", nullptr, &BookRow::quickMode},
+    {"setting_display", nullptr, &BookRow::settingDisplay},
+};
+inline constexpr int BookColumnCount = sizeof bookColumns / sizeof bookColumns[0];

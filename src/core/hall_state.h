@@ -4,19 +4,17 @@
 // counts out of 65536, a setting as index 0..5 (shown as 1..6).
 #pragma once
 
-enum MachineType { Center = 1, Ladies = 2, Couple = 3, Classic = 4 };
-
-// A machine type's name for files and terminals; "" outside 1..4.
-constexpr const char* MachineTypeName(int type) {
-    constexpr const char* names[] = {"Center", "Ladies", "Couple", "Classic"};
-    return type >= Center && type <= Classic ? names[type - Center] : "";
-}
+#include "core/machine_types.h"
 
 // The result of one game, in the order the lottery tests them.
 enum Outcome { SingleBig, SingleReg, CherryBig, CherryReg, MiddleCherryBig, Grape, CornerCherry, Replay, Miss };
 
-constexpr int HistorySize = 200;
-constexpr int SlumpSampleCount = 161;  // one every 50 games up to 8000
+// The hall's rules for every machine.
+constexpr int GameBet = 3;              // coins one game takes
+constexpr int DayGames = 8000;          // the hall closes a machine after this many games
+constexpr int SlumpSampleEvery = 50;    // games between two points of the slump graph
+constexpr int HistorySize = 200;        // history records a machine holds; a full history ends it
+constexpr int SlumpSampleCount = DayGames / SlumpSampleEvery + 1;  // game 0 and every sample up to the closing
 
 // The player's persisted values, in the order the wallet file holds them.
 // Read from the wallet file at every entrance; written back after a rate
@@ -32,6 +30,12 @@ struct Wallet {
     int bestCoinsInHand = 0;
     int bestDifference = 0;
 };
+
+// The rates the entrance accepts, in coins per 1000 yen; the companion
+// refuses the same.
+constexpr int RateMin = 3;
+constexpr int LendRateMax = 1000;
+constexpr int ExchangeRateMax = 3000;
 
 // Odds of the installed machine type, indexed by setting index (0 is setting 1).
 // Overwritten field by field at each installation; a value missing from the
@@ -96,6 +100,8 @@ struct FileStatus {
     int machineType = 0;              // whose files the last installation read
     bool machineFileUnreadable = false;
     int machineValuesMissing = 0;     // values its two files lacked
+    int mediaNotLoaded = 0;           // of the last installation: 1 lamp-on image, 2 lamp-off, 4 sound
+    bool bookNotWritten = false;      // the last row for the balance book could not be written
 };
 
 struct HallState {

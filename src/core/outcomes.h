@@ -8,9 +8,9 @@
 
 #include "core/hall_state.h"
 
-constexpr int OutcomeCount = Miss;  // the winning outcomes; Miss is what is left
+constexpr int LotteryRange = 65536;  // a game draws 0..65535
+constexpr int OutcomeCount = Miss;   // the winning outcomes; Miss is what is left
 constexpr int SettingCount = 6;
-constexpr int MachineTypeCount = 4;
 
 struct OutcomeRow {
     Outcome outcome;

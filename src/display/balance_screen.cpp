@@ -17,7 +17,20 @@
 
 namespace {
 
-unsigned White() { return GetColor(255, 255, 255); }
+// The screen's own texts, in one place.
+struct BalanceTexts {
+    const char* noBook = "収支表はまだありません";
+    const char* noBookNote = "台を打ち終えるたびに一行ずつ記録されます";
+    const char* anyKey = "何かキーを押すと戻ります";
+    const char* title = "収支表  全%d台  (投資と回収は千円単位)";
+    const char* all = "全体";
+    const char* setting = "設定%d";
+    const char* graphCaption = "台ごとの資金の推移(千円、最近%d台)";
+    const char* fundsAxis = "資金";
+    const char* machineNumber = "%d台目";
+    const char* notYet = "-";  // a count that has not happened
+};
+constexpr BalanceTexts texts;
 
 // [SECTION] the table of totals
 
@@ -40,11 +53,12 @@ std::string Grouped(int64_t value) {
     const bool negative = value < 0;
     std::string digits = std::to_string(negative ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
     for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-    return (negative ? "-" : value > 0 ? "+" : "") + digits;
+    std::string text = negative ? "-" : value > 0 ? "+" : "";
+    return text + digits;
 }
 
 std::string Rate(int64_t games, int64_t count) {
-    return count < 1 ? "1/0" : "1/" + std::to_string(GamesPer(games, count));
+    return count < 1 ? texts.notYet : "1/" + std::to_string(GamesPer(games, count));
 }
 
 void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
@@ -59,7 +73,7 @@ void PutTotalsRow(int y, const char* label, const BalanceTotals& t) {
                                  std::to_string(t.moneyIn),
                                  std::to_string(t.moneyOut),
                                  Grouped(ResultYen(t)),
-                                 payout};
+                                 t.coinsIn > 0 ? payout : texts.notYet};
     for (size_t i = 0; i < std::size(columns); ++i) DrawString(columns[i].x, y, cells[i].c_str(), White(), 0);
 }
 
@@ -67,11 +81,12 @@ void DrawTotalsTable(const BalanceSummary& summary) {
     int y = TableTop;
     for (const Column& column : columns) DrawString(column.x, y, column.heading, White(), 0);
     y += RowHeight + 4;
-    PutTotalsRow(y, "全体", summary.all);
+    PutTotalsRow(y, texts.all, summary.all);
     for (int type = 0; type < 4; ++type) PutTotalsRow(y += RowHeight, typeLabels[type], summary.byType[type]);
     for (int setting = 0; setting < 6; ++setting) {
-        const std::string label = "設定" + std::to_string(setting + 1);
-        PutTotalsRow(y += RowHeight, label.c_str(), summary.bySetting[setting]);
+        char label[32];
+        std::snprintf(label, sizeof label, texts.setting, setting + 1);
+        PutTotalsRow(y += RowHeight, label, summary.bySetting[setting]);
     }
 }
 
@@ -109,29 +124,44 @@ int Y(const Scale& scale, int64_t funds) {
     return PlotTop + static_cast<int>((scale.top - funds) * PlotHeight / (scale.top - scale.bottom));
 }
 
-void DrawFundsGraph(std::span<const BookRow> rows) {
+// The right end of machine i's step when `shown` machines fill the width.
+int X(size_t i, size_t shown) { return PlotLeft + static_cast<int>((i + 1) * PlotWidth / shown); }
+
+void DrawFundsGraph(std::span<const BookRow> rows, size_t total) {
     const size_t shown = std::min<size_t>(rows.size(), BalanceGraphMachines);
     rows = rows.last(shown);
     const Scale scale = ScaleOf(rows);
     const unsigned white = White();
-    DrawFormatString(PlotLeft, PlotTop - 26, white, "台ごとの資金の推移(千円、最近%d台)", static_cast<int>(shown));
+    DrawFormatString(PlotLeft, PlotTop - 26, white, texts.graphCaption, static_cast<int>(shown));
+    // Each machine a step from the funds before it to the funds after it,
+    // the steps spread over the whole width; twice, one pixel apart, for a
+    // curve two pixels wide. The first starts level.
     const unsigned green = GetColor(0, 200, 0);
-    // Each step twice, one pixel apart, for a curve two pixels wide; a
-    // single machine is a short level stroke.
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int x = PlotLeft + 2 * static_cast<int>(i);
+    for (size_t i = 0; i < shown; ++i) {
+        const int x0 = i == 0 ? PlotLeft : X(i - 1, shown);
         const int y0 = Y(scale, i == 0 ? rows[0].fundsAfter : rows[i - 1].fundsAfter);
         const int y1 = Y(scale, rows[i].fundsAfter);
-        DrawLine(x, y0, x + 2, y1, green);
-        DrawLine(x + 1, y0, x + 3, y1, green);
+        DrawLine(x0, y0, X(i, shown), y1, green);
+        DrawLine(x0, y0 + 1, X(i, shown), y1 + 1, green);
     }
-    // Zero line, labels and frame lie over the curve.
+    // The frame, then the zero line over it: at the frame's edge it still shows.
+    DrawBox(PlotLeft - 1, PlotTop - 1, PlotLeft + PlotWidth + 1, PlotTop + PlotHeight + 1, white, 0);
     const int yZero = Y(scale, 0);
     DrawLine(PlotLeft, yZero, PlotLeft + PlotWidth, yZero, GetColor(255, 0, 0));
+    // The funds axis: its top, zero and bottom; the machines axis: the
+    // numbers in the book of the first and the last machine shown.
+    DrawStringToHandle(PlotLeft - 44, PlotTop - 20, texts.fundsAxis, white, hall.smallFont, 0);
     DrawFormatStringToHandle(PlotLeft - 44, PlotTop - 6, white, hall.smallFont, "%6" PRId64, scale.top);
+    // Zero too, where it has room between them.
+    if (yZero - PlotTop >= 12 && PlotTop + PlotHeight - yZero >= 12) {
+        DrawFormatStringToHandle(PlotLeft - 44, yZero - 6, white, hall.smallFont, "%6d", 0);
+    }
     DrawFormatStringToHandle(PlotLeft - 44, PlotTop + PlotHeight - 6, white, hall.smallFont, "%6" PRId64,
                              scale.bottom);
-    DrawBox(PlotLeft - 1, PlotTop - 1, PlotLeft + PlotWidth + 1, PlotTop + PlotHeight + 1, white, 0);
+    const int first = static_cast<int>(total - shown + 1);
+    DrawFormatStringToHandle(PlotLeft, PlotTop + PlotHeight + 4, white, hall.smallFont, texts.machineNumber, first);
+    DrawFormatStringToHandle(PlotLeft + PlotWidth - 40, PlotTop + PlotHeight + 4, white, hall.smallFont,
+                             texts.machineNumber, static_cast<int>(total));
 }
 
 }  // namespace
@@ -142,13 +172,13 @@ void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound) {
     ClearDrawScreen();
     const unsigned white = White();
     if (!bookFound || rows.empty()) {
-        DrawStringToHandle(140, 180, "収支表はまだありません", white, hall.bigFont, 0);
-        DrawString(150, 260, "台を打ち終えるたびに一行ずつ記録されます", white, 0);
-        DrawString(150, 460, "何かキーを押すと戻ります", white, 0);
+        DrawStringToHandle(140, 180, texts.noBook, white, hall.bigFont, 0);
+        DrawString(150, 260, texts.noBookNote, white, 0);
+        DrawString(150, 460, texts.anyKey, white, 0);
         return;
     }
-    DrawFormatString(10, 10, white, "収支表  全%d台  (投資と回収は千円単位)", static_cast<int>(rows.size()));
+    DrawFormatString(10, 10, white, texts.title, static_cast<int>(rows.size()));
     DrawTotalsTable(SummarizeBook(rows));
-    DrawFundsGraph(rows);
-    DrawString(150, 460, "何かキーを押すと戻ります", white, 0);
+    DrawFundsGraph(rows, rows.size());
+    DrawString(150, 460, texts.anyKey, white, 0);
 }

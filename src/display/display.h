@@ -6,11 +6,19 @@
 
 #include "core/book.h"
 
+// The screens' colours: white for the texts, green for the slump curve and
+// the bonus-kind word of the banners, red for the graph's zero line and the
+// investment records, black under the odds table.
+unsigned White();
+unsigned Green();
+unsigned Red();
+unsigned Black();
+
 // The whole status screen.
 void DrawStatusScreen();
 // The nine odds lines of setting index s, 20 pixels apart.
 void DrawOddsLines(int s, int x, int y, int font);
-// Parts of the status screen: the net coins every 50 games, and the newest
+// Parts of the status screen: the net coins every SlumpSampleEvery games, and the newest
 // bonus and investment records.
 void DrawSlumpGraph();
 void DrawHistoryColumn();
@@ -19,6 +27,9 @@ void DrawHistoryColumn();
 void ShowRevealPanel(const char* headline);
 // The status screen with the odds of all six settings over its lower part.
 void ShowOddsTable();
+// Blacks out the lower part of the screen, from 3 pixels above the odds
+// table's first row: the ground of the odds table and the setting estimate.
+void DrawLowerPanel();
 
 // The balance screen over the rows of the book: totals for all machines, per
 // type and per setting, and the funds after each of the last machines; a

@@ -14,24 +14,32 @@ constexpr int RowStep = 25;
 constexpr int BarLeft = 200;
 constexpr int BarWidth = 400;
 
+// The panel's own texts, in one place.
+struct EstimateTexts {
+    const char* heading = "設定推測(%dゲーム)";
+    const char* impossible = "どの設定の確率でもありえない出方です";
+    const char* setting = "設定%d";
+    const char* percent = "%5.1f%%";
+};
+constexpr EstimateTexts texts;
+
 }  // namespace
 
 void ShowSettingEstimate(const SettingOdds& odds) {
     const unsigned white = GetColor(255, 255, 255);
     DrawStatusScreen();
-    // The same ground as the odds table.
-    DrawBox(0, 282, 639, 479, GetColor(0, 0, 0), 1);
-    DrawFormatString(20, Top, white, "設定推測(%dゲーム)", hall.session.gamesPlayed);
+    DrawLowerPanel();
+    DrawFormatString(20, Top, white, texts.heading, hall.session.gamesPlayed);
     const SettingEstimate estimate = EstimateSetting(hall.table, odds, CountsOf(hall.session));
     if (estimate.result != EstimateResult::Done) {
-        DrawString(20, Top + RowStep, "どの設定の確率でもありえない出方です", white);
+        DrawString(20, Top + RowStep, texts.impossible, white);
         return;
     }
     for (int s = 0; s < SettingCount; ++s) {
         const int y = Top + RowStep * (s + 1);
         const double percent = 100 * estimate.chance[s];
-        DrawFormatString(40, y, white, "設定%d", s + 1);
-        DrawFormatString(110, y, white, "%5.1f%%", percent);
+        DrawFormatString(40, y, white, texts.setting, s + 1);
+        DrawFormatString(110, y, white, texts.percent, percent);
         // An outline for the whole, the slump graph's green for the share.
         DrawBox(BarLeft, y + 2, BarLeft + BarWidth + 1, y + 15, GetColor(90, 90, 90), 0);
         const int filled = static_cast<int>(estimate.chance[s] * BarWidth + 0.5);

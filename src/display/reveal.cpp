@@ -6,7 +6,7 @@
 #include "kit/kit.h"
 
 void ShowRevealPanel(const char* headline) {
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     DrawStatusScreen();
     DrawStringToHandle(200, 180, headline, white, hall.bigFont);
     DrawFormatStringToHandle(200, 230, white, hall.bigFont, "設定は%dでした", hall.session.setting + 1);
@@ -14,9 +14,10 @@ void ShowRevealPanel(const char* headline) {
     DrawOddsLines(hall.session.setting, 480, 240, DX_DEFAULT_FONT_HANDLE);
 }
 
+void DrawLowerPanel() { DrawBox(0, 282, 639, 479, Black(), 1); }
+
 void ShowOddsTable() {
     DrawStatusScreen();
-    // Blanks the lower part of the screen, from 3 pixels above the first row.
-    DrawBox(0, 282, 639, 479, GetColor(0, 0, 0), 1);
+    DrawLowerPanel();
     for (int i = 0; i < 6; ++i) DrawOddsLines(i, 20 + 100 * i, 285, hall.smallFont);
 }

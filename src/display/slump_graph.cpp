@@ -1,4 +1,4 @@
-// How the machine has gone so far: net coins every 50 games on a scale that
+// How the machine has gone so far: net coins every SlumpSampleEvery games on a scale that
 // grows in steps of 500, and the bonuses and investments newest first.
 #include <algorithm>
 
@@ -52,15 +52,15 @@ constexpr HistoryRow historyRows[] = {
 
 }  // namespace
 
-// The graph, once 50 games have been played.
+// The graph, once the first sample has been taken.
 void DrawSlumpGraph() {
     const MachineSession& session = hall.session;
-    const int sampleIndex = session.gamesPlayed / 50;
-    if (session.gamesPlayed < 50) return;
+    const int sampleIndex = session.gamesPlayed / SlumpSampleEvery;
+    if (session.gamesPlayed < SlumpSampleEvery) return;
 
     const int n = std::min(sampleIndex, SlumpSampleCount - 1);
     const Scale scale = ScaleOfSamples();
-    const unsigned green = GetColor(0, 200, 0);
+    const unsigned green = Green();
     const int* s = session.slumpSamples;
     // Each stretch twice, one pixel apart, for a curve two pixels wide.
     for (int i = 1; i <= n; ++i) {
@@ -76,9 +76,9 @@ void DrawSlumpGraph() {
     DrawLine(151 + 2 * n, yLast, 152 + 2 * n, yNow, green);
 
     // Zero line, labels and frame lie over the curve.
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     const int yZero = Y(scale, 0);
-    DrawLine(PlotLeft, yZero, PlotRight, yZero, GetColor(255, 0, 0));
+    DrawLine(PlotLeft, yZero, PlotRight, yZero, Red());
     DrawFormatStringToHandle(117, 184, white, hall.smallFont, "%4d", scale.top);
     DrawFormatStringToHandle(114, 324, white, hall.smallFont, "%4d", scale.bottom);
     DrawBox(PlotLeft - 1, PlotTop - 1, PlotRight + 1, PlotTop + PlotHeight + 1, white, 0);
@@ -87,7 +87,7 @@ void DrawSlumpGraph() {
 // Newest record at the top; as many rows as fit above y = 463.
 void DrawHistoryColumn() {
     const MachineSession& session = hall.session;
-    // The play loop ends a machine at 200 records; never read past them.
+    // The play loop ends a machine at HistorySize records; never read past them.
     const int count = std::min(session.historyCount, HistorySize);
     for (int i = count - 1, y = 50; i >= 0 && y <= 463; --i, y += 20) {
         const HistoryEntry& entry = session.history[i];

@@ -3,6 +3,7 @@
 // history column and the dark lamp. Rebuilt from the hall state on every
 // call; nothing is kept between calls.
 //
+// [SECTION] colours
 // [SECTION] screen rows
 // [SECTION] odds lines
 // [SECTION] DrawStatusScreen
@@ -15,6 +16,13 @@
 #include "display/display.h"
 #include "kit/kit.h"
 
+// [SECTION] colours
+
+unsigned White() { return GetColor(255, 255, 255); }
+unsigned Green() { return GetColor(0, 200, 0); }
+unsigned Red() { return GetColor(255, 0, 0); }
+unsigned Black() { return GetColor(0, 0, 0); }
+
 namespace {
 
 // Up to three numbers into a format, in white; texts in the default font go
@@ -22,7 +30,7 @@ namespace {
 void PutText(int x, int y, int font, const char* format, int a = 0, int b = 0, int c = 0) {
     char text[128];
     std::snprintf(text, sizeof text, format, a, b, c);
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     if (font == DX_DEFAULT_FONT_HANDLE) {
         DrawString(x, y, text, white);
     } else {
@@ -61,8 +69,6 @@ void TwoDecimals(int hundredths, int v[3]) {
     v[1] = hundredths % 100 / 10;
     v[2] = hundredths % 10;
 }
-
-constexpr const char* machineLabels[] = {"機種:中央", "機種:女性", "機種:幸せ", "機種:古典"};
 
 // Rows 5 to 25 of the screen, in drawing order.
 constexpr ScreenRow screenRows[] = {
@@ -168,13 +174,13 @@ void DrawOddsLines(int s, int x, int y, int font) {
 // [SECTION] DrawStatusScreen
 
 void DrawStatusScreen() {
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     ClearDrawScreen();
     DrawString(10, 0, "Ｒキーで台を捨てる", white);
     DrawString(10, 20, "SPACEで停止(再開)", white);
     DrawString(500, 0, "終了はESCキー", white);
     const int type = hall.session.machineType;
-    if (type >= 1 && type <= 4) DrawString(500, 20, machineLabels[type - 1], white);
+    if (IsMachineType(type)) DrawFormatString(500, 20, white, "機種:%s", MachineTypeOf(type).screenName);
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};

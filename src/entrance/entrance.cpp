@@ -5,13 +5,13 @@
 // [SECTION] the installation
 #include "entrance/entrance.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/hall_state.h"
 #include "core/saturate.h"
+#include "core/setting_draw.h"
 #include "display/display.h"
 #include "files/files.h"
 #include "kit/kit.h"
@@ -36,10 +36,10 @@ constexpr EntranceRow Rows[] = {
     {20, 40, RowKind::Fixed, "毎日少なくとも千円は使います"},
     {150, 80, RowKind::Funds, "現在の手持ち資金 %d千円"},
     {150, 100, RowKind::Rates, "千円＝%d枚 千円単位%d.%d枚交換(%d枚で千円)"},
-    {100, 300, RowKind::Fixed, "無音中央告知タイプ→1キーを押下でスタート"},
-    {100, 320, RowKind::Fixed, "告知音付き女性向け→2"},
-    {100, 340, RowKind::Fixed, "幸せな２人の方向け→3"},
-    {100, 360, RowKind::Fixed, "古典が好きな方向け→4"},
+    {100, 300, RowKind::Fixed, machineTypes[0].entranceLine},
+    {100, 320, RowKind::Fixed, machineTypes[1].entranceLine},
+    {100, 340, RowKind::Fixed, machineTypes[2].entranceLine},
+    {100, 360, RowKind::Fixed, machineTypes[3].entranceLine},
     {150, 400, RowKind::Fixed, "ESCキー　押下でゲーム終了"},
     {150, 420, RowKind::Fixed, "Kキーで貸出枚数変更"},
     {150, 440, RowKind::Fixed, "Mキーで交換枚数変更"},
@@ -56,9 +56,9 @@ struct RateEntry {
     int Wallet::*rate;
 };
 
-constexpr int RateMin = 3;
-constexpr RateEntry LendRateEntry = {"千円でのメダルの貸出枚数を入力してください", 1000, &Wallet::lendRate};
-constexpr RateEntry ExchangeRateEntry = {"千円に交換できるメダルの枚数を入力してください", 3000, &Wallet::exchangeRate};
+constexpr RateEntry LendRateEntry = {"千円でのメダルの貸出枚数を入力してください", LendRateMax, &Wallet::lendRate};
+constexpr RateEntry ExchangeRateEntry = {"千円に交換できるメダルの枚数を入力してください", ExchangeRateMax,
+                                         &Wallet::exchangeRate};
 
 enum class KeyAction { Toggle, Rate, Leave, Install, Balance };
 
@@ -71,6 +71,13 @@ struct EntranceKey {
     int machineType = 0;              // Install
 };
 
+// The keypad key and the main key of a machine type's digit.
+constexpr EntranceKey InstallKey(const MachineTypeRow& type) {
+    constexpr int padKeys[] = {KEY_INPUT_NUMPAD1, KEY_INPUT_NUMPAD2, KEY_INPUT_NUMPAD3, KEY_INPUT_NUMPAD4};
+    constexpr int mainKeys[] = {KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_3, KEY_INPUT_4};
+    return {padKeys[type.key - '1'], mainKeys[type.key - '1'], KeyAction::Install, nullptr, nullptr, type.type};
+}
+
 // Tested in this order; the first key down wins.
 constexpr EntranceKey Keys[] = {
     {KEY_INPUT_Q, 0, KeyAction::Toggle, &HallState::quickMode},
@@ -78,10 +85,10 @@ constexpr EntranceKey Keys[] = {
     {KEY_INPUT_M, 0, KeyAction::Rate, nullptr, &ExchangeRateEntry},
     {KEY_INPUT_TAB, 0, KeyAction::Toggle, &HallState::settingDisplay},
     {KEY_INPUT_ESCAPE, 0, KeyAction::Leave},
-    {KEY_INPUT_NUMPAD1, KEY_INPUT_1, KeyAction::Install, nullptr, nullptr, Center},
-    {KEY_INPUT_NUMPAD2, KEY_INPUT_2, KeyAction::Install, nullptr, nullptr, Ladies},
-    {KEY_INPUT_NUMPAD3, KEY_INPUT_3, KeyAction::Install, nullptr, nullptr, Couple},
-    {KEY_INPUT_NUMPAD4, KEY_INPUT_4, KeyAction::Install, nullptr, nullptr, Classic},
+    InstallKey(machineTypes[0]),
+    InstallKey(machineTypes[1]),
+    InstallKey(machineTypes[2]),
+    InstallKey(machineTypes[3]),
     {KEY_INPUT_B, 0, KeyAction::Balance},
 };
 
@@ -91,7 +98,7 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MachineValuesMissing };
+                        MediaNotLoaded, MachineValuesMissing, BookNotWritten };
 
 struct FileNotice {
     NoticeKind kind;
@@ -101,12 +108,25 @@ struct FileNotice {
 constexpr FileNotice Notices[] = {
     {NoticeKind::WalletUnreadable, "資金ファイルを読めません：初期値で遊び、保存しません"},
     {NoticeKind::WalletNotSaved, "資金ファイルを保存できません：次の保存でやり直します"},
+    {NoticeKind::BookNotWritten, "収支表に書き込めません：端末に理由を出しました"},
     {NoticeKind::WalletValuesMissing, "資金ファイルに無い値%d個を初期値で補いました"},
     {NoticeKind::MachineFileUnreadable, "機種%dのファイルを読めず初期値で遊びました"},
+    {NoticeKind::MediaNotLoaded, "読めずに遊んだ画像・音：%s"},
     {NoticeKind::MachineValuesMissing, "機種%dのファイルに無い値が%d個ありました"},
 };
 
-unsigned White() { return GetColor(255, 255, 255); }
+// The lamp images and the notice sound of a machine type, in loading order.
+struct MediaFile {
+    const char* MachineTypeRow::*image;  // nullptr: the notice sound, the same for every type
+    int bit;                             // in FileStatus::mediaNotLoaded
+};
+constexpr const char* NoticeSoundFile = "oto.wav";
+constexpr MediaFile MediaFiles[] = {
+    {&MachineTypeRow::lampOnImage, 1}, {&MachineTypeRow::lampOffImage, 2}, {nullptr, 4}};
+
+const char* MediaName(const MediaFile& media, int type) {
+    return media.image ? MachineTypeOf(type).*media.image : NoticeSoundFile;
+}
 
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 
@@ -139,7 +159,9 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::WalletNotSaved: return f.walletSaveFailed;
     case NoticeKind::WalletValuesMissing: return f.walletValuesMissing > 0;
     case NoticeKind::MachineFileUnreadable: return f.machineFileUnreadable;
+    case NoticeKind::MediaNotLoaded: return f.mediaNotLoaded != 0;
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
+    case NoticeKind::BookNotWritten: return f.bookNotWritten;
     }
     return false;
 }
@@ -158,6 +180,16 @@ void DrawFileNotices() {
         case NoticeKind::MachineFileUnreadable:
             DrawFormatString(NoticeX, y, White(), notice.text, f.machineType);
             break;
+        case NoticeKind::MediaNotLoaded: {
+            std::string names;
+            for (const MediaFile& media : MediaFiles) {
+                if (!(f.mediaNotLoaded & media.bit)) continue;
+                if (!names.empty()) names += ' ';
+                names += MediaName(media, f.machineType);
+            }
+            DrawFormatString(NoticeX, y, White(), notice.text, names.c_str());
+            break;
+        }
         case NoticeKind::MachineValuesMissing:
             DrawFormatString(NoticeX, y, White(), notice.text, f.machineType, f.machineValuesMissing);
             break;
@@ -211,18 +243,37 @@ const EntranceKey* FirstListedKeyDown() {
     return nullptr;
 }
 
-// True when the window is gone. The entry answers below its smallest value
-// only then; the old rate stays and nothing is written.
+// Where the entry screen tells the rate as it stands, and a number it refused.
+constexpr int RateNowY = 240;
+constexpr int RateRefusedY = 340;
+
+// The number entry, asked for every number of as many digits as the largest
+// rate has, so that a number out of range can be told instead of silently
+// cleared. ESC (or a close request) keeps the old rate and writes nothing.
+// True when the window is gone.
 bool EnterRate(const RateEntry& entry) {
     const unsigned white = White();
-    ClearDrawScreen();
-    DrawString(100, 200, entry.prompt, white, 0);
-    DrawString(320, 300, "→", white, 0);
-    ScreenFlip();
-    const int value = KeyInputNumber(340, 300, entry.max, RateMin, 0);
-    if (value < RateMin) return true;
-    hall.wallet.*entry.rate = value;
-    return WriteWallet();
+    int fieldMax = 9;
+    while (fieldMax < entry.max) fieldMax = fieldMax * 10 + 9;
+    int refused = -1;
+    for (;;) {
+        ClearDrawScreen();
+        DrawString(100, 200, entry.prompt, white, 0);
+        DrawFormatString(100, RateNowY, white, "今は%d枚です(%d〜%d枚、ESCキーで変更なし)", hall.wallet.*entry.rate,
+                         RateMin, entry.max);
+        DrawString(320, 300, "→", white, 0);
+        if (refused >= 0)
+            DrawFormatString(100, RateRefusedY, white, "%d枚は範囲外です。%d〜%d枚で入力してください", refused,
+                             RateMin, entry.max);
+        ScreenFlip();
+        const int value = KeyInputNumber(340, 300, fieldMax, 0, 1);
+        if (value < 0) return ProcessMessage() == -1;
+        if (value >= RateMin && value <= entry.max) {
+            hall.wallet.*entry.rate = value;
+            return WriteWallet();
+        }
+        refused = value;
+    }
 }
 
 // The balance screen until a key is pressed.
@@ -236,18 +287,24 @@ void ShowBalance() {
 
 // [SECTION] the installation
 
-// Index 0..5 of the setting, drawn against the running sums of the odds in
-// the order setting 6 down to 2; what is left of 100 is setting 1. The sums
-// are kept wide so that edited odds near the integer limit cannot overflow.
-int DrawSetting(const SettingOdds& odds) {
-    const int r = GetRand(99);
-    int64_t sum = 0;
-    for (int s = 5; s >= 1; --s) {
-        sum += odds.weight[s];
-        if (r < sum) return s;
+// A lamp image or the notice sound, filled in first from the program's own
+// defaults when the data folder lacks it. One that cannot be loaded costs a
+// line on stderr and one at the next entrance; the machine plays without it.
+int LoadMedia(const MediaFile& media) {
+    const char* name = MediaName(media, hall.session.machineType);
+    const std::string problem = FillFromDefaults(name);
+    if (!problem.empty()) std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
+    const std::string path = DataPath(name);
+    const int handle = media.image ? LoadGraph(path.c_str(), 0) : LoadSoundMem(path.c_str(), 3, -1);
+    if (handle == -1) {
+        std::fprintf(stderr, "zelvane: cannot load %s: the machine plays without it\n", path.c_str());
+        hall.files.mediaNotLoaded |= media.bit;
     }
-    return 0;
+    return handle;
 }
+
+// Index 0..5 of the setting, from one draw of 0..99.
+int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds.weight, GetRand(SettingRange - 1)); }
 
 }  // namespace
 
@@ -301,9 +358,9 @@ void InstallMachine() {
 
     DeleteGraph(hall.lampOnImage, 0);
     DeleteGraph(hall.lampOffImage, 0);
-    const std::string type = std::to_string(hall.session.machineType);
-    hall.lampOnImage = LoadGraph(DataPath(("lamp" + type + ".png").c_str()).c_str(), 0);
-    hall.lampOffImage = LoadGraph(DataPath(("nasi" + type + ".png").c_str()).c_str(), 0);
+    hall.files.mediaNotLoaded = 0;
+    hall.lampOnImage = LoadMedia(MediaFiles[0]);
+    hall.lampOffImage = LoadMedia(MediaFiles[1]);
     DeleteSoundMem(hall.noticeSound, 0);
-    hall.noticeSound = LoadSoundMem(DataPath("oto.wav").c_str(), 3, -1);
+    hall.noticeSound = LoadMedia(MediaFiles[2]);
 }

@@ -13,30 +13,29 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/book.h"
+#include "files/file_io.h"
 #include "files/files.h"
 
 namespace {
 
 // [SECTION] fields and lines
 
-constexpr const char* BookHeader =
-    "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,lend_rate,"
-    "exchange_rate,end,quick_mode,setting_display";
-constexpr int BookFieldCount = 18;
-
-// A field as CSV holds it: quoted when it holds a comma, a quote or a line end.
+// A field as CSV holds it: quoted when it holds a comma or a quote. A line
+// end never goes into a field, so that every row is one line of the file and
+// a reader can take the file line by line.
 std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string field(text);
+    for (char& c : field) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    if (field.find_first_of(",\"") == std::string::npos) return field;
     std::string quoted = "\"";
-    for (char c : text) {
+    for (char c : field) {
         if (c == '"') quoted += '"';
         quoted += c;
     }
@@ -49,16 +48,20 @@ bool ParseInt(const std::string& text, int& value) {
     return error == std::errc() && rest == end && !text.empty();
 }
 
+std::string BookHeader() {
+    std::string header;
+    for (const BookColumn& column : bookColumns) header += std::string(header.empty() ? "" : ",") + column.name;
+    return header + "\n";
+}
+
 }  // namespace
 
 std::string BookLine(const BookRow& row) {
-    const std::string numbers[] = {std::to_string(row.day), std::to_string(row.machineType)};
-    std::string line = CsvField(row.time) + "," + numbers[0] + "," + numbers[1] + "," + CsvField(row.typeName);
-    for (int value : {row.setting, row.games, row.big, row.reg, row.grapes, row.moneyIn, row.coinsAtEnd, row.moneyOut,
-                      row.fundsAfter, row.lendRate, row.exchangeRate}) {
-        line += "," + std::to_string(value);
+    std::string line;
+    for (const BookColumn& column : bookColumns) {
+        if (!line.empty()) line += ',';
+        line += column.text ? CsvField(row.*column.text) : std::to_string(row.*column.number);
     }
-    line += "," + CsvField(row.end) + "," + std::to_string(row.quickMode) + "," + std::to_string(row.settingDisplay);
     return line + "\n";
 }
 
@@ -89,96 +92,151 @@ bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields) {
 
 // [SECTION] appending
 
-bool AppendBookRow(const BookRow& row) {
-    const std::string path = DataPath("book.csv");
-    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::fprintf(stderr, "zelvane: the balance book %s cannot be written (%s); play goes on\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    std::string bytes;
+BookWrite WriteBookLine(const std::string& path, std::string_view line) {
+    BookWrite result;
+    result.written = AppendToFile(path.c_str(), BookHeader(), line);
+    if (!result.written) result.error = errno;
+    return result;
+}
+
+BookWrite WriteBookRow(const std::string& path, const BookRow& row) { return WriteBookLine(path, BookLine(row)); }
+
+bool BookEndsWith(const std::string& path, std::string_view line) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && info.st_size == 0) {
-        bytes = std::string(BookHeader) + "\n";
-    } else {
-        // A line cut short by a crash is left alone; the new row starts afresh.
-        char last = '\n';
-        if (pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') bytes = "\n";
+    std::string last(line.size() + 1, '\0');
+    bool ends = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                info.st_size > static_cast<off_t>(last.size());
+    if (ends) {
+        const off_t start = info.st_size - static_cast<off_t>(last.size());
+        ends = pread(fd, last.data(), last.size(), start) == static_cast<ssize_t>(last.size()) && last[0] == '\n' &&
+               std::string_view(last).substr(1) == line;
     }
-    bytes += BookLine(row);
-    // One write for the whole line, so a reader never sees half of it but
-    // after a crash.
-    ssize_t written;
-    do {
-        written = write(fd, bytes.data(), bytes.size());
-    } while (written < 0 && errno == EINTR);
-    const bool complete = written == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
-    const int savedErrno = errno;
     close(fd);
-    if (!complete) {
-        std::fprintf(stderr, "zelvane: the balance book %s could not be written whole (%s); play goes on\n",
-                     path.c_str(), written < 0 ? std::strerror(savedErrno) : "short write");
-    }
-    return complete;
+    return ends;
 }
 
 // [SECTION] reading
 
 namespace {
 
-// Where the record that starts at `start` ends: the first line end outside
-// quotes, or npos when the bytes run out first.
-size_t RecordEnd(const std::string& bytes, size_t start) {
-    bool quoted = false;
-    for (size_t i = start; i < bytes.size(); ++i) {
-        if (bytes[i] == '"') quoted = !quoted;
-        if (bytes[i] == '\n' && !quoted) return i;
-    }
-    return std::string::npos;
-}
-
 bool ParseBookLine(std::string_view line, BookRow& row) {
     std::vector<std::string> f;
-    if (!SplitCsvLine(line, f) || static_cast<int>(f.size()) != BookFieldCount) return false;
-    row.time = f[0];
-    row.typeName = f[3];
-    row.end = f[15];
-    int* numbers[] = {&row.day,        &row.machineType, nullptr,        &row.setting,     &row.games,
-                      &row.big,        &row.reg,         &row.grapes,    &row.moneyIn,     &row.coinsAtEnd,
-                      &row.moneyOut,   &row.fundsAfter,  &row.lendRate,  &row.exchangeRate};
-    for (int i = 0; i < 14; ++i) {
-        if (numbers[i] && !ParseInt(f[i + 1], *numbers[i])) return false;
+    if (!SplitCsvLine(line, f) || static_cast<int>(f.size()) != BookColumnCount) return false;
+    for (int i = 0; i < BookColumnCount; ++i) {
+        const BookColumn& column = bookColumns[i];
+        if (column.text) {
+            row.*column.text = std::move(f[i]);
+        } else if (!ParseInt(f[i], row.*column.number)) {
+            return false;
+        }
     }
-    return ParseInt(f[16], row.quickMode) && ParseInt(f[17], row.settingDisplay);
+    return true;
+}
+
+BookState StateOf(int error) {
+    if (error == ENOENT || error == ENOTDIR) return BookState::Missing;
+    if (error == EISDIR) return BookState::Folder;
+    if (error == NotARegularFile) return BookState::NotAFile;
+    return BookState::Unreadable;
 }
 
 }  // namespace
 
-std::vector<BookRow> ReadBook(const std::string& path, bool& found) {
-    std::vector<BookRow> rows;
-    std::ifstream in(path, std::ios::binary);
-    found = static_cast<bool>(in);
-    if (!found) return rows;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    size_t start = 0;
+BookRead ReadBookFile(const std::string& path) {
+    BookRead read;
+    // Non-blocking: a FIFO in the book's place must not hold the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        read.error = fd < 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : NotARegularFile;
+        read.state = StateOf(read.error);
+        if (fd >= 0) close(fd);
+        return read;
+    }
+    read.state = BookState::Read;
+    std::string line;
+    bool overLong = false;
     int lineNumber = 0;
-    while (start < bytes.size()) {
-        const size_t end = RecordEnd(bytes, start);
-        const bool torn = end == std::string::npos;
-        const std::string_view record(bytes.data() + start, (torn ? bytes.size() : end) - start);
-        start = torn ? bytes.size() : end + 1;
+    // Takes one whole line (without its line end); the first is the header.
+    auto takeLine = [&](bool cutShort) {
         ++lineNumber;
-        if (lineNumber == 1 || record.empty() || record == "\r") continue;  // the header
-        BookRow row;
-        if (torn) {
-            std::fprintf(stderr, "zelvane: %s: row %d was cut short and is skipped\n", path.c_str(), lineNumber);
-        } else if (!ParseBookLine(record, row)) {
-            std::fprintf(stderr, "zelvane: %s: row %d is not a row of the book and is skipped\n", path.c_str(),
-                         lineNumber);
-        } else {
-            rows.push_back(std::move(row));
+        if (lineNumber > 1 && (overLong || !(line.empty() || line == "\r"))) {
+            BookRow row;
+            if (overLong) {
+                read.skipped.push_back({lineNumber, SkipReason::TooLong});
+            } else if (cutShort) {
+                read.skipped.push_back({lineNumber, SkipReason::CutShort});
+            } else if (!ParseBookLine(line, row)) {
+                read.skipped.push_back({lineNumber, SkipReason::NotARow});
+            } else {
+                read.rows.push_back(std::move(row));
+            }
+        }
+        line.clear();
+        overLong = false;
+    };
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            read.state = BookState::Unreadable;
+            read.error = errno;
+            break;
+        }
+        if (got == 0) {
+            if (!line.empty() || overLong) takeLine(true);
+            break;
+        }
+        for (std::string_view rest(buffer, static_cast<size_t>(got)); !rest.empty();) {
+            const size_t end = rest.find('\n');
+            const std::string_view piece = rest.substr(0, end);
+            // Past the bound the rest of the line is not kept, only counted.
+            if (!overLong && line.size() + piece.size() <= BookLineLimit) {
+                line += piece;
+            } else {
+                overLong = true;
+                line.clear();
+            }
+            if (end == std::string_view::npos) break;
+            takeLine(false);
+            rest.remove_prefix(end + 1);
         }
     }
-    return rows;
+    close(fd);
+    return read;
+}
+
+void TellBookRead(const char* program, const std::string& path, const BookRead& read) {
+    switch (read.state) {
+    case BookState::Read:
+    case BookState::Missing: break;
+    case BookState::Folder:
+        std::fprintf(stderr, "%s: the balance book %s is a folder, not a file; nothing is read from it\n", program,
+                     path.c_str());
+        break;
+    case BookState::NotAFile:
+        std::fprintf(stderr, "%s: the balance book %s is %s; nothing is read from it\n", program, path.c_str(),
+                     DescribeError(NotARegularFile));
+        break;
+    case BookState::Unreadable:
+        std::fprintf(stderr, "%s: the balance book %s cannot be read (%s)\n", program, path.c_str(),
+                     DescribeError(read.error));
+        break;
+    }
+    for (const SkippedRow& skipped : read.skipped) {
+        const char* why = skipped.reason == SkipReason::CutShort ? "was cut short"
+                          : skipped.reason == SkipReason::TooLong ? "is longer than any row of the book"
+                                                                  : "is not a row of the book";
+        std::fprintf(stderr, "%s: %s: row %d %s and is skipped\n", program, path.c_str(), skipped.line, why);
+    }
+}
+
+std::vector<BookRow> ReadBook(const std::string& path, bool& found) {
+    BookRead read = ReadBookFile(path);
+    TellBookRead("zelvane", path, read);
+    found = read.state == BookState::Read;
+    return std::move(read.rows);
 }

@@ -1,11 +1,13 @@
-// Replacing a data file without ever leaving a half-written one behind:
-// write a temporary file beside it, sync it, rename it over the old one,
-// sync the folder.
+// Writing the player's files without ever leaving a half-written one behind.
+// A replace writes a temporary file beside the file, syncs it, renames it
+// over the old one and syncs the folder; an append writes one whole line in
+// one write and syncs it, or cuts the file back to where the line began.
 //
 // [SECTION] the steps and their defaults
 // [SECTION] where the file really is
 // [SECTION] temporary files
 // [SECTION] ReplaceFile
+// [SECTION] AppendToFile
 #include "files/file_io.h"
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -22,11 +25,52 @@
 
 namespace {
 
-FILE* OpenToRead(const char* path) { return fopen(path, "rb"); }
+// The kind of a file that is there but is not a regular one, as an errno.
+int NotRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : NotARegularFile; }
+
+// Non-blocking, so that a FIFO in the file's place cannot hold the open; the
+// descriptor goes back to blocking once it is known to be a regular file.
+int OpenRegular(const char* path, int flags, mode_t mode) {
+    const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const bool known = fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        const int error = known ? NotRegularError(info.st_mode) : errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* OpenToRead(const char* path) {
+    const int fd = OpenRegular(path, O_RDONLY, 0);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
+int CreateNew(const char* path, mode_t mode) {
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+// Read and write: the append looks at the last byte before it writes.
+int OpenToAppend(const char* path) { return OpenRegular(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, 0644); }
+
+void NothingMore(const char*) {}
 
 }  // namespace
 
-FileSteps fileSteps = {::write, ::fsync, ::rename, OpenToRead, GetNowCount, ProcessMessage};
+FileSteps fileSteps = {::write,   ::fsync,      ::rename,    OpenToRead, GetNowCount, ProcessMessage,
+                       CreateNew, OpenToAppend, ::ftruncate, ::fsync,    NothingMore};
+
+const char* DescribeError(int error) {
+    if (error == NotARegularFile) return "not a regular file: a FIFO, a device or a socket";
+    return std::strerror(error);
+}
 
 namespace {
 
@@ -90,7 +134,7 @@ bool TemporaryOf(std::string_view name, std::string_view base) {
 int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
     for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
         name = TemporaryName(target, attempt);
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = fileSteps.createNew(name.c_str(), mode);
         if (fd >= 0 || (errno != EEXIST && errno != ELOOP)) return fd;
     }
     errno = EEXIST;
@@ -114,7 +158,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 void SyncFolder(const std::filesystem::path& folder) {
     int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    fileSteps.sync(fd);
+    fileSteps.syncFolder(fd);
     close(fd);
 }
 
@@ -177,5 +221,67 @@ bool ReplaceFile(const char* path, std::string_view bytes) {
         return false;
     }
     SyncFolder(folder);
+    fileSteps.saved(target.c_str());
+    return true;
+}
+
+// [SECTION] AppendToFile
+
+bool AppendToFile(const char* path, std::string_view firstLine, std::string_view line) {
+    std::string target;
+    if (!LinkTarget(path, target)) return false;
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    std::error_code ignored;  // a folder that cannot be made shows up at open
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+
+    const int fd = fileSteps.openToAppend(target.c_str());
+    if (fd < 0) return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return false;
+    }
+    std::string bytes;
+    if (info.st_size == 0) {
+        bytes = firstLine;
+    } else {
+        // A line cut short by a crash is left alone; the new one starts afresh.
+        char last = '\n';
+        if (pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') bytes = "\n";
+    }
+    bytes += line;
+    // One write for the whole line, so a reader never sees half of it but
+    // after a crash; a short one is not continued but undone.
+    ssize_t written;
+    do {
+        written = fileSteps.write(fd, bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    int error = written < 0 ? errno : ENOSPC;
+    bool complete = written == static_cast<ssize_t>(bytes.size());
+    if (complete && fileSteps.sync(fd) != 0) {
+        complete = false;
+        error = errno;
+    }
+    if (!complete && written > 0) {
+        // What did reach the file is taken away again. Should even that
+        // fail, the reader skips the torn line and the next append starts on
+        // a line of its own.
+        int rc;
+        do {
+            rc = fileSteps.truncate(fd, info.st_size);
+        } while (rc != 0 && errno == EINTR);
+        if (rc == 0) fileSteps.sync(fd);
+    }
+    if (close(fd) != 0 && complete) {
+        complete = false;
+        error = errno;
+    }
+    if (!complete) {
+        errno = error;
+        return false;
+    }
+    fileSteps.saved(target.c_str());
     return true;
 }

@@ -1,6 +1,8 @@
-// Inside the data files: how a file is replaced on disk, and the reader over
-// an open stream. Internal to src/files/ (and its tests, benchmark and fuzz
-// target).
+// How the player's files are written on disk, and the reader over an open
+// stream. Every write of a player's file (the wallet's replace, the book's
+// append, any other file kept in the data folder) goes through ReplaceFile or
+// AppendToFile, and through them through the steps of `fileSteps`, so that a
+// test can count each step and make any of them fail.
 #pragma once
 
 #include <sys/types.h>
@@ -8,27 +10,61 @@
 #include <cstddef>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "files/files.h"
 
 // The steps of file work that can fail on a real disk or take real time.
 // Tests swap in failing or counting ones; everything else leaves the
 // system's own calls in place.
 struct FileSteps {
     ssize_t (*write)(int fd, const void* data, size_t size);
-    int (*sync)(int fd);  // the file, and afterwards its folder
+    int (*sync)(int fd);  // a file's contents
     int (*rename)(const char* from, const char* to);
+    // A regular file opened to read; nullptr with errno set otherwise (a
+    // folder, a FIFO or a device is refused at open, never read).
     FILE* (*openToRead)(const char* path);
-    int (*now)();   // milliseconds, for the reader's polls of the pump
-    int (*pump)();  // the kit's message pump: -1 once the window is gone
+    int (*now)();   // milliseconds, for the reader's polls
+    int (*pump)();  // polled while a long file is read: -1 once the window is gone
+    // The exclusive create of a new temporary file: never one that is there
+    // already, never through a link at its name. -1 with errno set.
+    int (*createNew)(const char* path, mode_t mode);
+    // A regular file opened to append to (made when missing, never through a
+    // link, never a FIFO or device); -1 with errno set.
+    int (*openToAppend)(const char* path);
+    int (*truncate)(int fd, off_t size);  // an append cut back
+    int (*syncFolder)(int fd);            // a folder, after a rename in it
+    // Called with the file's real path after every completed replace or
+    // append, once its bytes are synced. Nothing more to do on a desktop; a
+    // build whose storage needs flushing (a browser's) does it here.
+    void (*saved)(const char* path);
 };
 extern FileSteps fileSteps;
 
+// The errno that the file steps give a path that is there but is no regular
+// file (a FIFO, a device, a socket); a folder gives EISDIR.
+constexpr int NotARegularFile = 0x7A10;
+// strerror, and the words for NotARegularFile.
+const char* DescribeError(int error);
+
 // Puts `bytes` at `path` (creating a missing folder first) through a
 // temporary file beside it, so the file on disk is always the old contents
-// or the new ones. A path that is a symbolic link stays one: the file it
-// leads to is replaced, in that file's folder, with its permission bits.
-// False, with errno set, when the old file is still in place.
+// or the new ones: exclusive create of the temporary file, write, sync of
+// the file, rename over the old one, sync of the folder. A path that is a
+// symbolic link stays one: the file it leads to is replaced, in that file's
+// folder, with its permission bits. False, with errno set, when the old file
+// is still in place.
 bool ReplaceFile(const char* path, std::string_view bytes);
+
+// Adds `line` (which ends with its line end) at the end of the file at
+// `path`, in one write followed by a sync. A file made anew, or empty, gets
+// `firstLine` before it (a header; may be empty); a file whose last line was
+// cut short gets a line end first, so the new line stands on its own. A path
+// that is a symbolic link stays one and the file it leads to gets the line.
+// False, with errno set, when the line could not be written whole: the file
+// is then cut back to the size it had before, so it never keeps part of it.
+bool AppendToFile(const char* path, std::string_view firstLine, std::string_view line);
 
 // Removes what a crash in the middle of ReplaceFile(path) can leave: our
 // temporary files beside the file that `path` leads to, and nothing else.
@@ -36,12 +72,12 @@ void RemoveStaleTemporaries(const char* path);
 
 // What a read of value lines came to.
 struct ValuesRead {
-    bool windowClosed = false;
+    Window window = Window::Open;  // Gone: the poll said so, and the read stopped
     int error = 0;    // errno of a failed read; no target was touched
     int missing = 0;  // targets no whole value line with a digit reached; they keep their values
 };
 
 // Reads value lines from `file` into `targets`, polling the message pump at
-// most once every 16 ms. On a closed window or a read error no target is
-// touched.
-ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets);
+// most once every 16 ms (never without a poll). On a closed window or a read
+// error no target is touched.
+ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll poll = GamePoll);

@@ -9,17 +9,22 @@
 #include <vector>
 
 #include "core/book.h"
+#include "core/hall_state.h"  // the types Wallet and MachineTable; never the record `hall`
+#include "core/setting_odds.h"
 
-// The percentages from which an installation draws the setting, by setting
-// index like every table in memory. The file holds those of settings 6 down
-// to 2; setting 1 (index 0, always 0 here) takes what is left of 100.
-struct SettingOdds {
-    int weight[6] = {};
-};
+// "The window is gone" as a result of its own: work that meets it stops
+// where it stands, and its caller returns at once.
+enum class Window { Open, Gone };
+// Asked now and then while a long file is read, and after a file is written.
+// The game passes GamePoll; the companion passes nullptr and is never asked.
+using FilePoll = Window (*)();
+// The game's poll: the kit's message pump (through fileSteps.pump).
+Window GamePoll();
 
 // The folder of the data files, lamp images and sound: "data" in the
 // working folder unless start-up chooses another; kept for the whole run.
 void SetDataFolder(std::string folder);
+const std::string& CurrentDataFolder();
 // The path of `name` inside the data folder.
 std::string DataPath(const char* name);
 
@@ -32,14 +37,40 @@ std::string InstalledMediaFolder(const std::string& program);
 // when XDG_DATA_HOME is unset or not absolute (empty when neither is known);
 // a build run in place uses "data" in the working folder.
 std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const char* home);
+// The program's own default images and sound: an installed copy's, else the
+// copy a build keeps beside the program (zelvane-media); empty when neither
+// is there.
+std::string DefaultMediaFolder(const std::string& program);
+// Told at start-up: where a missing image or sound is filled from.
+void SetDefaultMediaFolder(std::string folder);
+// Copies the default of `name` (a lamp image or the notice sound) into the
+// data folder when the folder lacks it and a default exists. Empty when
+// nothing had to be done or the copy is made, otherwise one line saying what
+// failed.
+std::string FillFromDefaults(const char* name);
+// The path of the running program ("" when it cannot be told).
+std::string RunningProgram();
+// The data folder of the copy of the program at `program` when none is given:
+// DefaultDataFolder for that copy, with $XDG_DATA_HOME and the login's home
+// folder. The game and the companion both choose it here.
+std::string ProgramDataFolder(const std::string& program);
 // Makes `folder` and its parents, then copies into it each file of
 // `mediaFolder` (none when empty) that it lacks. Empty when the folder is
 // ready, otherwise one line saying what failed.
 std::string PrepareDataFolder(const std::string& folder, const std::string& mediaFolder);
 
+// One copy of the game per data folder. Makes `folder` when it is missing
+// and takes the lock file in it for the rest of the run (a later call lets
+// go of the earlier folder). HeldElsewhere: another copy plays on this
+// folder now. NoFolder: the folder cannot be made; Failed: no lock could be
+// taken. `error` says why.
+enum class FolderLock { Taken, HeldElsewhere, NoFolder, Failed };
+constexpr const char* LockFileName = "zelvane.lock";
+FolderLock LockDataFolder(const std::string& folder, int& error);
+
 // How a read or a write of a data file went.
 struct FileOutcome {
-    bool windowClosed = false;  // the caller returns at once
+    Window window = Window::Open;  // Gone: the caller returns at once
     bool unreadable = false;    // read: there, but unreadable; the targets took the defaults
     bool notSaved = false;      // write, or a missing file's making: the disk holds no new file
     int error = 0;              // errno of either
@@ -53,7 +84,7 @@ struct FileOutcome {
 // a value line without a digit, or at or after a line cut at 300 bytes,
 // counts as lacking.
 FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
-                               std::span<int* const> targets);
+                               std::span<int* const> targets, FilePoll poll = GamePoll);
 
 // For a program that must leave the data folder as it is: from now on a
 // missing file is not made; its default lines are read as if they had been
@@ -68,7 +99,48 @@ struct LabelledValue {
     int value;
 };
 // Replaces the file with one label line and one value line per pair.
-FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values);
+FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values,
+                                FilePoll poll = GamePoll);
+// The bytes WriteLabelledValues puts on disk: Shift-JIS, CR LF.
+std::string LabelledValueBytes(std::span<const LabelledValue> values);
+
+// [SECTION] the hall's files, read and written with explicit inputs
+
+// The wallet's values when its file lacks them (and the defaults of any
+// program that shows a wallet without one).
+Wallet DefaultWallet();
+std::string WalletPath(const std::string& folder);
+std::string MachineTablePath(const std::string& folder, int type);
+std::string SettingOddsPath(const std::string& folder, int type);
+
+// What a read of each file gives: the values, and how the read went. None of
+// these touches the hall's record; the caller puts what it wants into it.
+struct WalletRead {
+    Wallet wallet;  // the file's values; what it lacks (or all, unreadable) take the defaults
+    FileOutcome outcome;
+};
+WalletRead ReadWalletFile(const std::string& folder, FilePoll poll);
+FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll);
+
+struct TableRead {
+    MachineTable table;  // `previous` with what the file holds put over it
+    int values = 0;      // values in the file
+    FileOutcome outcome;
+};
+// A type outside 1..4 has no files and gives back `previous` untouched.
+TableRead ReadMachineTableFile(const std::string& folder, int type, const MachineTable& previous, FilePoll poll);
+
+struct OddsRead {
+    SettingOdds odds;  // a weight the file lacks is 0
+    FileOutcome outcome;
+};
+OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll);
+
+// [SECTION] the game's record
+// The same reads and writes for the game: their results go into `hall`
+// (its wallet, table and file status), and each reports a closed window
+// with true. These are the only operations of the files layer that touch
+// the hall's record.
 
 // The wallet file "data/money.txt". Each reports a closed window. A wallet
 // that cannot be read is left alone for the whole run; after a failed save
@@ -76,17 +148,69 @@ FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue>
 bool ReadWallet();
 bool WriteWallet();
 
+// The end of a machine, saved as one: the wallet as it now stands and the
+// machine's row in the book. Both are first put together in one file beside
+// the wallet; the book and the wallet are then brought up to it, and the
+// next start finishes the work of a run killed half way. So whenever the
+// program is killed, the book's last funds and the wallet's funds agree.
+// Reports a closed window. A book that cannot be written sets
+// hall.files.bookNotWritten (the game goes on).
+bool SaveMachineEnd(const BookRow& row);
+
 // The machine table and setting odds files of `hall.session.machineType`.
 // Each reports a closed window.
 bool ReadMachineTable();
 bool ReadSettingOdds(SettingOdds& odds);
 
-// The balance book "book.csv" in the data folder. A row is appended as one
-// whole line and synced; false (with one line on stderr) when it could not
-// be written, which never stops the game.
-bool AppendBookRow(const BookRow& row);
-// Every row of the book at `path`; a line cut short or not a row is skipped
-// with a note on stderr. `found` is false when there is no book to read.
+// [SECTION] the balance book
+
+// The book's file name in the data folder.
+constexpr const char* BookName = "book.csv";
+
+// How an append of a row went.
+struct BookWrite {
+    bool written = false;
+    int error = 0;  // errno when not written
+};
+// Appends `row` to the book at `path` as one whole line and syncs it (a
+// header first when the book is new). A row that cannot be written whole
+// leaves the book as it was.
+BookWrite WriteBookRow(const std::string& path, const BookRow& row);
+// The same for a row's line as BookLine gives it.
+BookWrite WriteBookLine(const std::string& path, std::string_view line);
+// True when the last line of the book at `path` is `line` (with its line end).
+bool BookEndsWith(const std::string& path, std::string_view line);
+
+// What a read of the book found.
+enum class BookState {
+    Read,        // a book, read to its end
+    Missing,     // no book yet
+    Folder,      // a folder in the book's place
+    NotAFile,    // a FIFO, a device or a socket in the book's place
+    Unreadable,  // there, but a read failed (error)
+};
+enum class SkipReason { CutShort, TooLong, NotARow };
+struct SkippedRow {
+    int line;  // from 1; line 1 is the header
+    SkipReason reason;
+};
+struct BookRead {
+    BookState state = BookState::Missing;
+    int error = 0;
+    std::vector<BookRow> rows;
+    std::vector<SkippedRow> skipped;  // each costs its own line alone
+};
+// The longest line a row may take: far beyond any row the game writes.
+constexpr size_t BookLineLimit = 4096;
+
+// Every row of the book at `path`, line by line: a line cut short, longer
+// than BookLineLimit or not a row is skipped alone. Prints nothing.
+BookRead ReadBookFile(const std::string& path);
+// One line on stderr, headed by `program`, for the state of a read that is
+// not a plain book or no book, and one for every skipped line.
+void TellBookRead(const char* program, const std::string& path, const BookRead& read);
+// The game's read: the rows, with what went wrong told on stderr. `found` is
+// false when there is no book to read.
 std::vector<BookRow> ReadBook(const std::string& path, bool& found);
 // One row as its CSV line (with its line end), and a CSV line split into
 // fields (false when a quote is left open).

@@ -8,10 +8,15 @@
 // [SECTION] shared
 // [SECTION] telling the player
 // [SECTION] the files' readers and writer
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,12 +50,8 @@ constexpr WalletLine walletLines[] = {
 constexpr int WalletSize = sizeof walletLines / sizeof walletLines[0];
 constexpr const char* WalletName = "money.txt";
 constexpr const char* WalletBackupName = "money.txt.bak";
-
-Wallet DefaultWallet() {
-    Wallet wallet;
-    for (const WalletLine& line : walletLines) wallet.*line.field = line.defaultValue;
-    return wallet;
-}
+// The end of a machine on its way to the wallet and the book (SaveMachineEnd).
+constexpr const char* PendingName = "money.txt.pending";
 
 // [SECTION] machine table: eight blocks of six weights, setting 6 first
 
@@ -78,24 +79,20 @@ void AddPair(std::vector<std::string>& lines, std::string label, int value) {
 }
 
 FileOutcome Read(const std::string& path, const std::vector<std::string>& defaultLines,
-                 std::span<int* const> targets) {
+                 std::span<int* const> targets, FilePoll poll) {
     std::vector<const char*> lines;
     for (const std::string& line : defaultLines) lines.push_back(line.c_str());
-    return ReadLabelledValues(path.c_str(), lines, targets);
+    return ReadLabelledValues(path.c_str(), lines, targets, poll);
 }
 
-bool KnownMachineType() { return hall.session.machineType >= Center && hall.session.machineType <= Classic; }
-
-std::string MachineFile(const char* prefix, int type) {
-    return DataPath((prefix + std::to_string(type) + ".txt").c_str());
-}
+bool KnownMachineType() { return IsMachineType(hall.session.machineType); }
 
 // Every file name of the hall, for the sweep of a crashed run's temporaries.
 std::vector<std::string> AllDataFiles() {
-    std::vector<std::string> paths = {DataPath(WalletName), DataPath(WalletBackupName)};
-    for (int type = Center; type <= Classic; ++type) {
-        paths.push_back(MachineFile("settei_dai", type));
-        paths.push_back(MachineFile("settei", type));
+    std::vector<std::string> paths = {DataPath(WalletName), DataPath(WalletBackupName), DataPath(PendingName)};
+    for (const MachineTypeRow& type : machineTypes) {
+        paths.push_back(DataPath(type.tableFile));
+        paths.push_back(DataPath(type.oddsFile));
     }
     return paths;
 }
@@ -106,7 +103,7 @@ std::vector<std::string> AllDataFiles() {
 // entrance shows the same in Japanese (hall.files).
 void Tell(const std::string& path, const char* what, int error, const char* consequence) {
     if (error != 0) {
-        std::fprintf(stderr, "zelvane: %s %s (%s): %s\n", path.c_str(), what, std::strerror(error), consequence);
+        std::fprintf(stderr, "zelvane: %s %s (%s): %s\n", path.c_str(), what, DescribeError(error), consequence);
     } else {
         std::fprintf(stderr, "zelvane: %s %s: %s\n", path.c_str(), what, consequence);
     }
@@ -149,7 +146,129 @@ bool KeepWalletBackup(const std::string& path) {
     return ReplaceFile(DataPath(WalletBackupName).c_str(), bytes);
 }
 
+// [SECTION] the end of a machine: wallet and book as one
+
+std::string WalletBytes(const Wallet& wallet) {
+    LabelledValue values[WalletSize];
+    for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, wallet.*walletLines[i].field};
+    return LabelledValueBytes(values);
+}
+
+// The book gets `line` unless it already ends with it (a run killed after
+// the append); true when the book holds it.
+bool BringBookUpTo(const std::string& line) {
+    const std::string path = DataPath(BookName);
+    if (BookEndsWith(path, line)) return true;
+    const BookWrite write = WriteBookLine(path, line);
+    if (!write.written) Tell(path, "cannot take the row of this machine", write.error, "play goes on");
+    return write.written;
+}
+
+// The wallet file gets `bytes`; false (told) when the old file stays.
+bool BringWalletUpTo(const std::string& bytes) {
+    const std::string path = DataPath(WalletName);
+    if (ReplaceFile(path.c_str(), bytes)) return true;
+    Tell(path, "cannot be saved", errno, "the values stay in memory; the next save tries again");
+    return false;
+}
+
+void RemovePending(const std::string& path) {
+    if (unlink(path.c_str()) != 0) return;
+    // The removal too must last, or the next start would apply it again
+    // over a later save.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fileSteps.syncFolder(fd);
+    close(fd);
+}
+
+// A pending save holds the book's line, then the wallet's bytes.
+bool SplitPending(const std::string& bytes, std::string& line, std::string& wallet) {
+    const size_t end = bytes.find('\n');
+    if (end == std::string::npos || end + 1 == bytes.size()) return false;
+    line = bytes.substr(0, end + 1);
+    wallet = bytes.substr(end + 1);
+    std::vector<std::string> fields;
+    return SplitCsvLine(std::string_view(line).substr(0, end), fields) &&
+           static_cast<int>(fields.size()) == BookColumnCount;
+}
+
+// The end of a machine that the last run saved only in part: the book and
+// the wallet are brought up to it now.
+void FinishPendingSave() {
+    const std::string path = DataPath(PendingName);
+    // Only a regular file of ours is ever there: anything else is left alone.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = fd < 0 ? errno : NotARegularFile;
+        if (fd >= 0) close(fd);
+        if (error != ENOENT && error != ENOTDIR) Tell(path, "cannot be read", error, "it is left as it is");
+        return;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return;
+    }
+    std::string bytes;
+    char buffer[4096];
+    size_t got;
+    // Ours holds one row and a wallet: far less than this.
+    constexpr size_t Limit = 64 * 1024;
+    while (bytes.size() <= Limit && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    std::string line, wallet;
+    if (failed || bytes.size() > Limit || !SplitPending(bytes, line, wallet)) {
+        Tell(path, "is not a save of this game", 0, "it is left as it is");
+        return;
+    }
+    std::fprintf(stderr, "zelvane: the last run ended in the middle of saving a machine's end; it is finished now\n");
+    const bool book = BringBookUpTo(line);
+    const bool saved = BringWalletUpTo(wallet);
+    if (book && saved) RemovePending(path);
+}
+
 }  // namespace
+
+bool SaveMachineEnd(const BookRow& row) {
+    FileStatus& status = hall.files;
+    const std::string line = BookLine(row);
+    bool walletSaving = !status.walletUnreadable;
+    if (walletSaving && status.walletBackupDue) {
+        if (KeepWalletBackup(DataPath(WalletName))) {
+            status.walletBackupDue = false;
+            status.walletBackupMade = true;
+        } else {
+            Tell(DataPath(WalletBackupName), "cannot be made", errno,
+                 "the wallet is not saved over; the next save tries again");
+            status.walletSaveFailed = true;
+            walletSaving = false;
+        }
+    }
+    if (!walletSaving) {
+        // The book alone: the wallet on disk is not to be saved over.
+        status.bookNotWritten = !BringBookUpTo(line);
+        return GamePoll() == Window::Gone;
+    }
+    // First the two together in one file, which replaces atomically; from
+    // then on the end of this machine is saved, and what follows only brings
+    // the book and the wallet up to it.
+    const std::string pending = DataPath(PendingName);
+    const std::string wallet = WalletBytes(hall.wallet);
+    const bool recorded = ReplaceFile(pending.c_str(), line + wallet);
+    if (!recorded) {
+        Tell(pending, "cannot be written", errno, "the book and the wallet are saved one after the other");
+    }
+    status.bookNotWritten = !BringBookUpTo(line);
+    status.walletSaveFailed = !BringWalletUpTo(wallet);
+    // Removed whatever came of the two: the values in memory are ahead of
+    // it, and every later save writes them.
+    if (recorded) RemovePending(pending);
+    return GamePoll() == Window::Gone;
+}
 
 // [SECTION] the files' readers and writer
 
@@ -159,29 +278,99 @@ std::string dataFolder = "data";
 
 void SetDataFolder(std::string folder) { dataFolder = std::move(folder); }
 
+const std::string& CurrentDataFolder() { return dataFolder; }
+
 std::string DataPath(const char* name) { return dataFolder + "/" + name; }
+
+// [SECTION] the files themselves: what is read, and how it went
+
+Wallet DefaultWallet() {
+    Wallet wallet;
+    for (const WalletLine& line : walletLines) wallet.*line.field = line.defaultValue;
+    return wallet;
+}
+
+std::string WalletPath(const std::string& folder) { return folder + "/" + WalletName; }
+std::string MachineTablePath(const std::string& folder, int type) {
+    return folder + "/" + MachineTypeOf(type).tableFile;
+}
+std::string SettingOddsPath(const std::string& folder, int type) { return folder + "/" + MachineTypeOf(type).oddsFile; }
+
+WalletRead ReadWalletFile(const std::string& folder, FilePoll poll) {
+    WalletRead read;
+    read.wallet = DefaultWallet();  // what the file lacks takes its default
+    std::vector<std::string> lines;
+    int* targets[WalletSize];
+    for (int i = 0; i < WalletSize; ++i) {
+        AddPair(lines, walletLines[i].label, walletLines[i].defaultValue);
+        targets[i] = &(read.wallet.*walletLines[i].field);
+    }
+    read.outcome = Read(WalletPath(folder), lines, targets, poll);
+    return read;
+}
+
+FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll) {
+    LabelledValue values[WalletSize];
+    for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, wallet.*walletLines[i].field};
+    return WriteLabelledValues(WalletPath(folder).c_str(), values, poll);
+}
+
+TableRead ReadMachineTableFile(const std::string& folder, int type, const MachineTable& previous, FilePoll poll) {
+    TableRead read;
+    read.table = previous;
+    if (!IsMachineType(type)) return read;  // no files: the table stays
+    std::vector<std::string> lines;
+    std::vector<int*> targets;
+    for (const OutcomeRow* row : RowsInFileOrder()) {
+        for (int setting = 6; setting >= 1; --setting) {
+            std::string label = "設定" + std::to_string(setting) + "の" + row->fileName + "確率";
+            if (setting == 6) label += "/65536";
+            AddPair(lines, std::move(label), row->defaultWeights[setting - 1]);
+            targets.push_back(&(read.table.*row->weights)[setting - 1]);
+        }
+    }
+    AddPair(lines, "ランプのX座標", DefaultLampX);
+    targets.push_back(&read.table.lampX);
+    AddPair(lines, "ランプのY座標", DefaultLampY);
+    targets.push_back(&read.table.lampY);
+    read.values = static_cast<int>(targets.size());
+    read.outcome = Read(MachineTablePath(folder, type), lines, targets, poll);
+    return read;
+}
+
+OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll) {
+    // A weight whose line is missing counts as 0, not as the last machine's.
+    OddsRead read;
+    if (!IsMachineType(type)) return read;
+    std::vector<std::string> lines;
+    int* targets[5];
+    for (int i = 0; i < 5; ++i) {
+        AddPair(lines, oddsLabels[i], oddsDefaults[i]);
+        targets[i] = &read.odds.weight[5 - i];
+    }
+    lines.push_back(OddsClosingLine);
+    read.outcome = Read(SettingOddsPath(folder, type), lines, targets, poll);
+    return read;
+}
+
+// [SECTION] the game's record: what the reads and writes leave in `hall`
 
 bool ReadWallet() {
     FileStatus& status = hall.files;
     if (!status.temporariesSwept && !LeavingMissingFiles()) {
         for (const std::string& path : AllDataFiles()) RemoveStaleTemporaries(path.c_str());
+        FinishPendingSave();
         status.temporariesSwept = true;
     }
     // The values in memory stand while the file cannot be read at all or is
     // behind them after a failed save.
-    if (status.walletUnreadable || status.walletSaveFailed) return fileSteps.pump() == -1;
+    if (status.walletUnreadable || status.walletSaveFailed) return GamePoll() == Window::Gone;
 
-    Wallet read = DefaultWallet();  // what the file lacks takes its default
-    std::vector<std::string> lines;
-    int* targets[WalletSize];
-    for (int i = 0; i < WalletSize; ++i) {
-        AddPair(lines, walletLines[i].label, walletLines[i].defaultValue);
-        targets[i] = &(read.*walletLines[i].field);
-    }
-    const std::string path = DataPath(WalletName);
-    const FileOutcome outcome = Read(path, lines, targets);
-    if (outcome.windowClosed) return true;
-    hall.wallet = read;
+    const WalletRead read = ReadWalletFile(dataFolder, GamePoll);
+    const FileOutcome& outcome = read.outcome;
+    if (outcome.window == Window::Gone) return true;
+    const std::string path = WalletPath(dataFolder);
+    hall.wallet = read.wallet;
     status.walletValuesMissing = outcome.missing;
     if (outcome.unreadable) {
         status.walletUnreadable = true;
@@ -204,26 +393,24 @@ bool WriteWallet() {
     FileStatus& status = hall.files;
     // Saves go nowhere rather than over a file that may still hold the
     // player's values.
-    if (status.walletUnreadable) return fileSteps.pump() == -1;
-    const std::string path = DataPath(WalletName);
+    if (status.walletUnreadable) return GamePoll() == Window::Gone;
+    const std::string path = WalletPath(dataFolder);
     if (status.walletBackupDue) {
         if (!KeepWalletBackup(path)) {
             status.walletSaveFailed = true;
             Tell(DataPath(WalletBackupName), "cannot be made", errno,
                  "the wallet is not saved over; the next save tries again");
-            return fileSteps.pump() == -1;
+            return GamePoll() == Window::Gone;
         }
         status.walletBackupDue = false;
         status.walletBackupMade = true;
     }
-    LabelledValue values[WalletSize];
-    for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, hall.wallet.*walletLines[i].field};
-    const FileOutcome outcome = WriteLabelledValues(path.c_str(), values);
+    const FileOutcome outcome = WriteWalletFile(dataFolder, hall.wallet, GamePoll);
     status.walletSaveFailed = outcome.notSaved;
     if (outcome.notSaved) {
         Tell(path, "cannot be saved", outcome.error, "the values stay in memory; the next save tries again");
     }
-    return outcome.windowClosed;
+    return outcome.window == Window::Gone;
 }
 
 bool ReadMachineTable() {
@@ -236,47 +423,21 @@ bool ReadMachineTable() {
 
     // A value the file lacks keeps the previous machine's, or the default
     // while no machine has been read yet.
-    MachineTable read = status.tableRead ? hall.table : DefaultMachineTable();
-    std::vector<std::string> lines;
-    std::vector<int*> targets;
-    for (const OutcomeRow* row : RowsInFileOrder()) {
-        for (int setting = 6; setting >= 1; --setting) {
-            std::string label = "設定" + std::to_string(setting) + "の" + row->fileName + "確率";
-            if (setting == 6) label += "/65536";
-            AddPair(lines, std::move(label), row->defaultWeights[setting - 1]);
-            targets.push_back(&(read.*row->weights)[setting - 1]);
-        }
-    }
-    AddPair(lines, "ランプのX座標", DefaultLampX);
-    targets.push_back(&read.lampX);
-    AddPair(lines, "ランプのY座標", DefaultLampY);
-    targets.push_back(&read.lampY);
-
-    const std::string path = MachineFile("settei_dai", hall.session.machineType);
-    const FileOutcome outcome = Read(path, lines, targets);
-    if (outcome.windowClosed) return true;
-    TellMachineFile(path, outcome, static_cast<int>(targets.size()),
+    const TableRead read = ReadMachineTableFile(dataFolder, hall.session.machineType,
+                                                status.tableRead ? hall.table : DefaultMachineTable(), GamePoll);
+    if (read.outcome.window == Window::Gone) return true;
+    TellMachineFile(MachineTablePath(dataFolder, hall.session.machineType), read.outcome, read.values,
                     status.tableRead ? "they keep the previous machine's values" : "they take their defaults");
-    hall.table = read;
+    hall.table = read.table;
     status.tableRead = true;
     return false;
 }
 
 bool ReadSettingOdds(SettingOdds& odds) {
-    // A weight whose line is missing counts as 0, not as the last machine's.
-    odds = SettingOdds{};
+    const OddsRead read = ReadSettingOddsFile(dataFolder, hall.session.machineType, GamePoll);
+    odds = read.odds;
     if (!KnownMachineType()) return false;
-    std::vector<std::string> lines;
-    int* targets[5];
-    for (int i = 0; i < 5; ++i) {
-        AddPair(lines, oddsLabels[i], oddsDefaults[i]);
-        targets[i] = &odds.weight[5 - i];
-    }
-    lines.push_back(OddsClosingLine);
-
-    const std::string path = MachineFile("settei", hall.session.machineType);
-    const FileOutcome outcome = Read(path, lines, targets);
-    if (outcome.windowClosed) return true;
-    TellMachineFile(path, outcome, 5, "they count as 0");
+    if (read.outcome.window == Window::Gone) return true;
+    TellMachineFile(SettingOddsPath(dataFolder, hall.session.machineType), read.outcome, 5, "they count as 0");
     return false;
 }

@@ -64,7 +64,7 @@ int ValueOf(const LineValue& line) {
 
 }  // namespace
 
-ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets) {
+ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll poll) {
     ValuesRead result;
     std::vector<int> values(targets.size());
     std::vector<bool> found(targets.size());
@@ -75,7 +75,7 @@ ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets) {
     // Once a line has been cut, every later line stands off its place: no
     // value after it is taken for what its line number says.
     bool shifted = false;
-    int lastPoll = fileSteps.now() - PollInterval;
+    int lastPoll = poll != nullptr ? fileSteps.now() - PollInterval : 0;
     while (!fileEnded) {
         LineValue line;
         int previous = 0;
@@ -112,12 +112,12 @@ ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets) {
         // The clock is asked only now and then: a file of millions of short
         // lines costs next to nothing more, and a closed window is still seen
         // within a frame.
-        if (lineNumber % ClockEvery == 0) {
+        if (poll != nullptr && lineNumber % ClockEvery == 0) {
             const int now = fileSteps.now();
             if (now - lastPoll >= PollInterval) {
                 lastPoll = now;
-                if (fileSteps.pump() == -1) {
-                    result.windowClosed = true;
+                if (poll() == Window::Gone) {
+                    result.window = Window::Gone;
                     return result;
                 }
             }
@@ -150,13 +150,13 @@ std::string DefaultBytes(std::span<const char* const> defaultLines) {
 }
 
 // The targets as a missing file's default contents would set them.
-bool ReadDefaults(const std::string& bytes, std::span<int* const> targets) {
-    if (bytes.empty()) return false;
+Window ReadDefaults(const std::string& bytes, std::span<int* const> targets, FilePoll poll) {
+    if (bytes.empty()) return Window::Open;
     FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (file == nullptr) return false;
-    const ValuesRead read = ReadValuesFrom(file, targets);
+    if (file == nullptr) return Window::Open;
+    const ValuesRead read = ReadValuesFrom(file, targets, poll);
     fclose(file);
-    return read.windowClosed;
+    return read.window;
 }
 
 }  // namespace
@@ -165,8 +165,10 @@ void LeaveMissingFiles(void (*report)(const char* path)) { missingFileReport = r
 
 bool LeavingMissingFiles() { return missingFileReport != nullptr; }
 
+Window GamePoll() { return fileSteps.pump() == -1 ? Window::Gone : Window::Open; }
+
 FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
-                               std::span<int* const> targets) {
+                               std::span<int* const> targets, FilePoll poll) {
     FileOutcome outcome;
     const std::string defaults = DefaultBytes(defaultLines);
     FILE* file = fileSteps.openToRead(path);
@@ -174,7 +176,7 @@ FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> de
     // be opened may still hold the player's values.
     if (file == nullptr && (errno == ENOENT || errno == ENOTDIR) && missingFileReport != nullptr) {
         missingFileReport(path);
-        outcome.windowClosed = ReadDefaults(defaults, targets);
+        outcome.window = ReadDefaults(defaults, targets, poll);
         return outcome;
     }
     if (file == nullptr && (errno == ENOENT || errno == ENOTDIR)) {
@@ -182,12 +184,12 @@ FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> de
             outcome.notSaved = true;
             outcome.error = errno;
         }
-        if (fileSteps.pump() == -1) {
-            outcome.windowClosed = true;
+        if (poll != nullptr && poll() == Window::Gone) {
+            outcome.window = Window::Gone;
             return outcome;
         }
         if (outcome.notSaved) {
-            outcome.windowClosed = ReadDefaults(defaults, targets);
+            outcome.window = ReadDefaults(defaults, targets, poll);
             return outcome;
         }
         file = fileSteps.openToRead(path);
@@ -195,23 +197,23 @@ FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> de
     if (file == nullptr) {
         outcome.unreadable = true;
         outcome.error = errno;
-        outcome.windowClosed = ReadDefaults(defaults, targets);
+        outcome.window = ReadDefaults(defaults, targets, poll);
         return outcome;
     }
-    const ValuesRead read = ReadValuesFrom(file, targets);
+    const ValuesRead read = ReadValuesFrom(file, targets, poll);
     fclose(file);
-    outcome.windowClosed = read.windowClosed;
+    outcome.window = read.window;
     outcome.missing = read.missing;
     if (read.error != 0) {
         outcome.unreadable = true;
         outcome.error = read.error;
         outcome.missing = 0;
-        if (!outcome.windowClosed) outcome.windowClosed = ReadDefaults(defaults, targets);
+        if (outcome.window == Window::Open) outcome.window = ReadDefaults(defaults, targets, poll);
     }
     return outcome;
 }
 
-FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values) {
+std::string LabelledValueBytes(std::span<const LabelledValue> values) {
     std::string bytes;
     for (const LabelledValue& pair : values) {
         AppendShiftJis(bytes, pair.label);
@@ -219,6 +221,11 @@ FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue>
         snprintf(number, sizeof number, "\r\n%d\r\n", pair.value);
         bytes += number;
     }
+    return bytes;
+}
+
+FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue> values, FilePoll poll) {
+    const std::string bytes = LabelledValueBytes(values);
     // A file that cannot be written leaves the old one; the values in memory
     // go on as they are.
     FileOutcome outcome;
@@ -226,6 +233,6 @@ FileOutcome WriteLabelledValues(const char* path, std::span<const LabelledValue>
         outcome.notSaved = true;
         outcome.error = errno;
     }
-    outcome.windowClosed = fileSteps.pump() == -1;
+    if (poll != nullptr) outcome.window = poll();
     return outcome;
 }

@@ -1,13 +1,11 @@
 // The command line, and what it sets up before the kit starts: the folder of
 // the player's files, a fixed seed for the random numbers, the window's size.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
+#include "files/file_io.h"
 #include "files/files.h"
 #include "hall/hall.h"
 #include "kit/kit.h"
@@ -32,14 +30,6 @@ constexpr const char* DataFolderRule =
     "the program says so and ends. An installed copy puts a copy of each of its\n"
     "default images and sounds that the folder lacks into it. A missing data file\n"
     "is created with its defaults. Edit or replace any of them between runs.";
-
-// Where the user's files go when nobody says: the login's home folder.
-const char* HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0') return home;
-    const passwd* user = getpwuid(getuid());
-    return user ? user->pw_dir : nullptr;
-}
 
 }  // namespace
 
@@ -76,22 +66,38 @@ int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
 
 bool ApplyStartOptions(const StartOptions& options, const std::string& program) {
     const std::string media = InstalledMediaFolder(program);
-    const std::string folder = options.dataDirGiven
-                                   ? options.dataDir
-                                   : DefaultDataFolder(!media.empty(), std::getenv("XDG_DATA_HOME"), HomeFolder());
+    const std::string folder = options.dataDirGiven ? options.dataDir : ProgramDataFolder(program);
     if (folder.empty()) {
         std::fprintf(stderr, "zelvane: no home folder for the player's files: set HOME or use --data-dir\n");
         return false;
     }
-    // A build run in place leaves data/ to be made by its first file, as
-    // always: a second copy, which the kit stops, then touches nothing.
+    // One copy per data folder: taken before anything in it is touched.
+    int error = 0;
+    switch (LockDataFolder(folder, error)) {
+    case FolderLock::Taken: break;
+    case FolderLock::HeldElsewhere:
+        std::fprintf(stderr, "zelvane: another copy is already running on the data folder %s\n", folder.c_str());
+        return false;
+    case FolderLock::NoFolder:
+        std::fprintf(stderr, "zelvane: cannot create the data folder %s: %s\n", folder.c_str(), DescribeError(error));
+        return false;
+    case FolderLock::Failed:
+        std::fprintf(stderr, "zelvane: cannot lock the data folder %s: %s\n", folder.c_str(), DescribeError(error));
+        return false;
+    }
+    // A build run in place puts nothing in data/ but the lock before its
+    // first file. Every copy fills a missing image or sound from its own
+    // defaults: here a folder of its own, and a build's data/ at each
+    // installation.
     const bool inPlace = !options.dataDirGiven && media.empty();
-    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, media);
+    const std::string defaults = DefaultMediaFolder(program);
+    const std::string problem = inPlace ? "" : PrepareDataFolder(folder, defaults);
     if (!problem.empty()) {
         std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
         return false;
     }
     SetDataFolder(folder);
+    SetDefaultMediaFolder(defaults);
     if (options.seedGiven) SetRandomSeed(options.seed);
     SetWindowScale(options.scale);
     return true;

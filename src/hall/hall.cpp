@@ -2,65 +2,11 @@
 // machine after another until the player leaves or the window is gone.
 #include "hall/hall.h"
 
-#include <cstdio>
-
-#include "core/book.h"
 #include "core/hall_state.h"
 #include "entrance/entrance.h"
-#include "files/files.h"
 #include "kit/kit.h"
 #include "play/play.h"
 
-namespace {
-
-// What the book needs from the start of a machine: a game over resets both.
-struct MachineStart {
-    int day;
-    int gameOverCount;
-};
-
-const char* EndName(MachineEnd end, bool gameOver) {
-    if (gameOver) return "gameover";
-    switch (end) {
-    case MachineEnd::Abandoned: return "abandon";
-    case MachineEnd::Closed: return "closed";
-    case MachineEnd::HistoryFull: return "history";
-    default: return "quit";
-    }
-}
-
-// One row of the balance book for the machine that just ended.
-void RecordInBook(MachineEnd end, const MachineStart& start) {
-    const MachineSession& m = hall.session;
-    const Wallet& w = hall.wallet;
-    DATEDATA date{};
-    GetDateTime(&date);
-    char time[32];
-    std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d", date.Year, date.Mon, date.Day, date.Hour,
-                  date.Min, date.Sec);
-    BookRow row;
-    row.time = time;
-    row.day = start.day;
-    row.machineType = m.machineType;
-    row.typeName = MachineTypeName(m.machineType);
-    row.setting = m.setting + 1;
-    row.games = m.gamesPlayed;
-    row.big = m.bigCount;
-    row.reg = m.regCount;
-    row.grapes = m.grapeCount;
-    row.moneyIn = m.investment;
-    row.coinsAtEnd = m.coins;
-    row.moneyOut = m.exchanged;
-    row.fundsAfter = w.funds;
-    row.lendRate = w.lendRate;
-    row.exchangeRate = w.exchangeRate;
-    row.end = EndName(end, w.gameOverCount != start.gameOverCount);
-    row.quickMode = hall.quickMode;
-    row.settingDisplay = hall.settingDisplay;
-    AppendBookRow(row);
-}
-
-}  // namespace
 
 int WinMain() {
     SetMainWindowText("Zelvane");
@@ -85,10 +31,8 @@ void RunHall() {
 void PlayMachines() {
     int firstStep = 0;
     while (hall.quitRequested == 0) {
-        const MachineStart start = {hall.wallet.days, hall.wallet.gameOverCount};
+        // The machine's row in the book is saved with its settlement.
         const PlayResult result = PlayLoop(firstStep);
-        // A window that went away ended nothing the player chose.
-        if (result.end != MachineEnd::WindowGone) RecordInBook(result.end, start);
         if (!LeadsToNextMachine(result.end)) return;
         RunEntrance();
         if (hall.quitRequested == 1) return;

@@ -37,7 +37,15 @@ void Reset();
 // Virtual milliseconds since Reset.
 int Now();
 
+// The local date and time that GetDateTime gives at virtual time 0 (after
+// Reset 2026-12-16 03:20:00); the virtual clock moves it on.
+struct Date {
+    int year, month, day, hour, minute, second;
+};
+void SetDate(const Date& atZero);
+
 // Timed input: the key (kit key code) is down from atMs until it is released.
+// Every key going down is also a press for the number entry, however short.
 void KeyDown(int code, int atMs);
 void KeyUp(int code, int atMs);
 void Tap(int code, int atMs, int holdMs = 30);
@@ -62,6 +70,9 @@ const std::vector<int>& RandCalls();  // the max argument of every GetRand call
 // ten virtual minutes) the window counts as gone, so a script that runs dry
 // unwinds the program instead of hanging the test.
 void CloseWindowAt(int atMs);
+// The player asks to close the window at this virtual time (the close
+// button): the window stays, and the kit answers the request as ESC.
+void RequestCloseAt(int atMs);
 void SetTimeLimit(int ms);
 bool WindowGone();
 

@@ -27,7 +27,7 @@ using kit::state;
 
 // [SECTION] start-up and shut-down
 
-// The title names the window and the single-copy lock.
+// The title names the window.
 int SetMainWindowText(const char* title) {
     state.title = title ? title : "";
     return 0;
@@ -134,6 +134,7 @@ int ProcessMessage() {
         state.windowGone = true;
         return -1;
     }
+    kit::InputPumped();
     return 0;
 }
 
@@ -152,6 +153,8 @@ int WaitTimer(int ms) {
     return 0;
 }
 
+// The keys down when the press ends the wait are noted: the screen shown
+// next does not read them until they are released (NextScreenShown).
 int WaitKey() {
     kit::PlatformKeyWait(true);
     int key = 0;
@@ -163,7 +166,11 @@ int WaitKey() {
     while (!state.windowGone) {
         if (ProcessMessage() != 0) break;
         key = CheckHitKeyAll(DX_CHECKINPUT_ALL);
-        if (key != 0) break;
+        if (key != 0) {
+            for (int code = 1; code < 256; ++code)
+                if (kit::KeyHeld(code)) state.endedWait[code] = true;
+            break;
+        }
         kit::PlatformIdle(1);
     }
     kit::PlatformKeyWait(false);
@@ -173,9 +180,8 @@ int WaitKey() {
 // [SECTION] the date
 
 int GetDateTime(DATEDATA* date) {
-    const time_t now = time(nullptr);
-    tm local{};
-    if (localtime_r(&now, &local) == nullptr) return -1;
+    std::tm local{};
+    if (!kit::PlatformLocalTime(local)) return -1;
     *date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
     return 0;
 }

@@ -70,6 +70,7 @@ int ClearDrawScreen() {
 }
 
 int ScreenFlip() {
+    kit::NextScreenShown();
     kit::PlatformPresent(state.backBuffer.data(), state.dirtyTop, state.dirtyBottom);
     kit::Shown();
     return 0;

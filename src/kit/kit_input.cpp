@@ -117,10 +117,61 @@ void NoteFieldKeys(bool cancel) {
 
 // [SECTION] keys, pad and mouse
 
+namespace kit {
+
+bool KeyHeld(int code) {
+    if (code == KEY_INPUT_ESCAPE && state.closeRequested && state.closePumps % 3 != 0) return true;
+    return PlatformKeyDown(code);
+}
+
+void InputPumped() {
+    if (!state.closeRequested && PlatformCloseRequested()) state.closeRequested = true;
+    if (state.closeRequested) ++state.closePumps;
+    if (state.unreadCount == 0) return;
+    for (int code = 1; code < 256; ++code) {
+        if (state.unread[code] && !KeyHeld(code)) {
+            state.unread[code] = false;
+            --state.unreadCount;
+        }
+    }
+}
+
+void NextScreenShown() {
+    for (int code = 1; code < 256; ++code) {
+        if (!state.endedWait[code]) continue;
+        state.endedWait[code] = false;
+        if (!state.unread[code] && KeyHeld(code)) {
+            state.unread[code] = true;
+            ++state.unreadCount;
+        }
+    }
+}
+
+}  // namespace kit
+
+namespace {
+
+// A key as the screens read it: down, and not still held from closing the
+// screen before (then it counts again once released). A standing close
+// request keeps ESC down for every key test, so whichever screen comes next
+// takes ESC's way out.
+bool KeyReadable(int code) {
+    if (code == KEY_INPUT_ESCAPE && state.closeRequested) return true;
+    const bool held = kit::KeyHeld(code);
+    if (state.unread[code]) {
+        if (held) return false;
+        state.unread[code] = false;
+        --state.unreadCount;
+    }
+    return held;
+}
+
+}  // namespace
+
 int CheckHitKey(int code) {
     if (code <= 0 || code > 255) return 0;
     kit::PlatformKeyRead(code);
-    return kit::PlatformKeyDown(code) ? 1 : 0;
+    return KeyReadable(code) ? 1 : 0;
 }
 
 int SetScreenKeys(const int* codes, int count) {
@@ -131,7 +182,7 @@ int SetScreenKeys(const int* codes, int count) {
 
 int GetHitKeyStateAll(char keyState[256]) {
     keyState[0] = 0;
-    for (int code = 1; code < 256; ++code) keyState[code] = kit::PlatformKeyDown(code) ? 1 : 0;
+    for (int code = 1; code < 256; ++code) keyState[code] = KeyReadable(code) ? 1 : 0;
     return 0;
 }
 
@@ -140,7 +191,7 @@ int CheckHitKeyAll(int checkType) {
     int found = 0;
     if (checkType & DX_CHECKINPUT_KEY)
         for (int code = 1; code < 256 && found == 0; ++code)
-            if (!IsLockKey(code) && kit::PlatformKeyDown(code)) found = code;
+            if (!IsLockKey(code) && kit::KeyHeld(code)) found = code;
     if (found == 0 && (checkType & DX_CHECKINPUT_PAD) && kit::PlatformPadButtonDown()) found = -1;
     if (found == 0 && (checkType & DX_CHECKINPUT_MOUSE) && kit::PlatformMouseButtonDown()) found = -1;
     kit::PlatformInputScanned(found != 0);
@@ -149,23 +200,24 @@ int CheckHitKeyAll(int checkType) {
 
 // [SECTION] number entry
 
-// Digits typed over the screen as it was at entry. Keys held when the entry
-// starts count only once released and pressed again.
+// Digits typed over the screen as it was at entry. The entry takes the
+// platform's key presses in the order they came, so keys typed faster than
+// the field is drawn all count; presses from before the entry do not, so a
+// key held when it starts counts only once released and pressed again. A
+// close request ends the entry as a gone window does.
 int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
     std::vector<uint32_t> frozen = state.backBuffer;
     NumberField field;
     field.capacity = static_cast<size_t>(std::max(DecimalDigits(max), DecimalDigits(min)));
-    char previous[256], current[256];
-    GetHitKeyStateAll(previous);
+    while (kit::PlatformNextKeyPress() != 0) {
+    }
     for (;;) {
-        if (ProcessMessage() != 0) break;
+        if (ProcessMessage() != 0 || state.closeRequested) break;
         // A scan like any other wait's, so scripted input moves on here too.
         CheckHitKeyAll(DX_CHECKINPUT_KEY);
         NoteFieldKeys(cancelValidFlag != 0);
-        GetHitKeyStateAll(current);
         int result = 0;
-        for (int code = 1; code < 256; ++code) {
-            if (!current[code] || previous[code]) continue;
+        for (int code; (code = kit::PlatformNextKeyPress()) != 0;) {
             if (code == KEY_INPUT_ESCAPE && cancelValidFlag) {
                 RestoreScreen(frozen);
                 return min - 1;
@@ -175,7 +227,6 @@ int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
                 return result;
             }
         }
-        std::copy(current, current + 256, previous);
         RestoreRows(frozen, y, y + FieldHeight());
         DrawField(field, x, y);
         ScreenFlip();

@@ -5,6 +5,7 @@
 
 #include <SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -93,6 +94,22 @@ struct KitState {
     int nextSound = FirstSoundHandle;
 
     std::mt19937 rng;
+
+    // Keys that ended a WaitKey. When the next screen is shown (ScreenFlip)
+    // those still held become unread: CheckHitKey and GetHitKeyStateAll do
+    // not report them until they have been released, so the key that closed
+    // one screen does not also act on the next.
+    std::array<bool, 256> endedWait{};
+    std::array<bool, 256> unread{};
+    int unreadCount = 0;
+
+    // The player asked to close the window (PlatformCloseRequested): from
+    // then on every key test (CheckHitKey, GetHitKeyStateAll) sees ESC down,
+    // and the waits for any key (CheckHitKeyAll) see it go down at two pumps
+    // in every three and up at the third, so each wait ends as though ESC
+    // had been pressed again.
+    bool closeRequested = false;
+    unsigned closePumps = 0;
 };
 
 extern KitState state;
@@ -107,6 +124,13 @@ void ResetKit();
 int SoundLengthMs(int handle);  // -1 for an unknown handle
 int FontLineHeight(int handle);   // 0 when the font draws nothing
 int TextWidth(int handle, const char* text);
+// Input as the program sees it: the platform's keys plus the close request's ESC.
+bool KeyHeld(int code);
+// A pump's share of the input: the close request's ESC moves on, released
+// keys are readable again.
+void InputPumped();
+// ScreenFlip: the keys that ended the last wait and are still held become unread.
+void NextScreenShown();
 
 // Every write into the back buffer notes its rows (already on the screen).
 inline void Touched(int top, int bottom) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace kit {
@@ -41,9 +42,9 @@ struct DrawOp {
 // What the program told the kit before it started; the window opens with it.
 struct StartSettings {
     int scale = 1;  // the window's first size, as a multiple of the screen
-    std::string title;            // UTF-8; also names the single-copy lock
+    std::string title;            // UTF-8
     bool windowed = true;         // false: the whole screen
-    bool userCloseEnabled = true;  // false: the close button does nothing
+    bool userCloseEnabled = true;  // false: a close request is only reported (PlatformCloseRequested)
     bool logEnabled = true;       // false: the libraries under the kit print nothing
     bool cursorVisible = true;
     bool fontFound = true;        // a face for the texts exists
@@ -51,9 +52,9 @@ struct StartSettings {
 
 // [SECTION] start-up and settings
 
-// Take the per-user single-copy lock, open the window, take SIGINT, SIGTERM
-// and SIGHUP. False, after one line on stderr from the window half, when the
-// kit cannot start (another copy runs, no display, no font). Shut-down
+// Open the window, take SIGINT, SIGTERM and SIGHUP. False, after one line
+// on stderr from the window half, when the kit cannot start (no display, no
+// font; the headless half can act as if another copy ran). Shut-down
 // releases all of it.
 bool PlatformInit(const StartSettings& settings);
 void PlatformShutdown();
@@ -70,6 +71,9 @@ bool PlatformPump();
 
 // Milliseconds since start-up.
 int PlatformNow();
+
+// The local date and time now; false when there is none to be had.
+bool PlatformLocalTime(std::tm& out);
 
 // The pause of a loop that polls for input. The headless clock moves by ms.
 // The window wakes as soon as an input changes, and when nothing has changed
@@ -104,6 +108,16 @@ void PlatformInputScanned(bool anyDown);
 void PlatformKeyRead(int code);
 void PlatformScreenKeys(const int* codes, int count);
 void PlatformKeyWait(bool waiting);
+// The key presses the half has seen, oldest first, each however short it
+// was: the kit key code of the next one not yet taken, or 0 when none waits.
+// A key's auto-repeat is not a press. The half keeps a bounded queue (the
+// oldest presses go when it is full); taking until 0 empties it. The number
+// entry reads keys this way, so no digit typed between two frames is lost.
+int PlatformNextKeyPress();
+// True once the player has asked to close the window (close button, Alt+F4,
+// the window manager's close) while closing is turned off, and from then on
+// until shut-down. The kit answers it as the player's ESC on every screen.
+bool PlatformCloseRequested();
 
 // Start playing decoded sound `handle` (16-bit signed stereo at SoundRate).
 // The caller times blocking plays itself from the sound's length; without an

@@ -22,6 +22,7 @@ namespace {
 
 constexpr size_t KeptFrames = 512;
 constexpr uint32_t DefaultSeed = 5489;
+constexpr headless::Date DefaultDate = {2026, 12, 16, 3, 20, 0};
 
 // Pad and mouse buttons share the key table after the 256 key codes.
 constexpr int PadSlot = 256;
@@ -34,6 +35,14 @@ struct Hold {
     int down = 0;
     int up = INT_MAX;
 };
+
+struct KeyPress {
+    int at = 0;
+    int code = 0;
+};
+
+// Presses already due that nobody has taken are dropped beyond this many.
+constexpr size_t KeptPresses = 256;
 
 struct QueuedTap {
     std::vector<int> codes;
@@ -52,9 +61,14 @@ struct Headless {
     bool down[Slots] = {};
     int downAt = -1;  // the time `down` was worked out for; -1 after a script change
     std::deque<QueuedTap> taps;
+    // Every scripted key press, by the time it goes down; the ones due are
+    // taken by PlatformNextKeyPress.
+    std::deque<KeyPress> presses;
+    int closeRequestAt = INT_MAX;
     int lastTapUp = 0;  // the queued entry in play is released from here on
     int closeAt = INT_MAX;
     int timeLimit = 600000;
+    headless::Date dateAtZero = DefaultDate;  // the local date and time at virtual time 0
     bool otherCopyRunning = false;
     uint32_t seed = DefaultSeed;
     // Trimmed to the last KeptFrames by Frames() and, in batches, by flips;
@@ -111,10 +125,19 @@ void CheckShownRows(const uint32_t* pixels, int top, int bottom) {
     hs.lastShown.assign(pixels, pixels + count);
 }
 
+// A key press joins the presses in time order (after those at the same time).
+void AddPress(int code, int atMs) {
+    while (hs.presses.size() >= KeptPresses && hs.presses.front().at <= hs.now) hs.presses.pop_front();
+    auto later = std::upper_bound(hs.presses.begin(), hs.presses.end(), atMs,
+                                  [](int at, const KeyPress& press) { return at < press.at; });
+    hs.presses.insert(later, KeyPress{atMs, code});
+}
+
 void AddHold(int slot, int atMs, int holdMs) {
     long long up = static_cast<long long>(atMs) + holdMs;
     hs.holds.push_back(Hold{slot, atMs, up > INT_MAX ? INT_MAX : static_cast<int>(up)});
     hs.downAt = -1;
+    if (slot < PadSlot && holdMs > 0) AddPress(slot, atMs);
 }
 
 }  // namespace
@@ -142,6 +165,20 @@ void PlatformSetCursorVisible(bool) {}
 bool PlatformPump() { return !headless::WindowGone(); }
 
 int PlatformNow() { return hs.now; }
+
+// The date set for virtual time 0, moved on by the virtual clock's whole seconds.
+bool PlatformLocalTime(std::tm& out) {
+    const headless::Date& d = hs.dateAtZero;
+    std::tm t{};
+    t.tm_year = d.year - 1900;
+    t.tm_mon = d.month - 1;
+    t.tm_mday = d.day;
+    t.tm_hour = d.hour;
+    t.tm_min = d.minute;
+    t.tm_sec = d.second + hs.now / 1000;
+    const std::time_t seconds = timegm(&t);
+    return gmtime_r(&seconds, &out) != nullptr;
+}
 
 void PlatformIdle(int ms) {
     if (ms > 0) hs.now += ms;
@@ -189,6 +226,14 @@ void PlatformInputScanned(bool anyDown) {
 void PlatformKeyRead(int) {}
 void PlatformScreenKeys(const int*, int) {}
 void PlatformKeyWait(bool) {}
+int PlatformNextKeyPress() {
+    if (hs.presses.empty() || hs.presses.front().at > hs.now) return 0;
+    const int code = hs.presses.front().code;
+    hs.presses.pop_front();
+    return code;
+}
+
+bool PlatformCloseRequested() { return hs.now >= hs.closeRequestAt; }
 
 void PlatformStartSound(int handle, int playType, const int16_t* /*samples*/, int /*frames*/) {
     hs.sounds.push_back(headless::SoundPlay{hs.now, handle, playType});
@@ -223,6 +268,8 @@ void Reset() {
 }
 
 int Now() { return hs.now; }
+
+void SetDate(const Date& atZero) { hs.dateAtZero = atZero; }
 
 void KeyDown(int code, int atMs) {
     if (code > 0 && code < 256) AddHold(code, atMs, INT_MAX);
@@ -259,6 +306,8 @@ void SeedRand(uint32_t seed) {
 const std::vector<int>& RandCalls() { return hs.randLog; }
 
 void CloseWindowAt(int atMs) { hs.closeAt = atMs; }
+
+void RequestCloseAt(int atMs) { hs.closeRequestAt = atMs; }
 
 void SetTimeLimit(int ms) { hs.timeLimit = ms; }
 

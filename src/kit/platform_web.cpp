@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "kit/kit.h"
@@ -52,6 +53,9 @@ EM_JS(void, WebRefused, (const char* line), { ZelvaneKit.refused(UTF8ToString(li
 
 // The files are written, the lock released and the page told the hall closed.
 EM_ASYNC_JS(void, WebClose, (), { await ZelvaneKit.close(); });
+
+// The kit code of the oldest key press not yet taken, or 0.
+EM_JS(int, WebNextKeyPress, (), { return ZelvaneKit.nextPress(); });
 
 EM_JS(double, WebNow, (), { return performance.now(); });
 EM_JS(uint32_t, WebSeed, (), { return ZelvaneKit.seed(); });
@@ -174,6 +178,11 @@ bool PlatformPump() {
 
 int PlatformNow() { return web.started ? static_cast<int>(WebNow() - web.startMs) : 0; }
 
+bool PlatformLocalTime(std::tm& out) {
+    const std::time_t now = std::time(nullptr);
+    return localtime_r(&now, &out) != nullptr;
+}
+
 // As in the window: a pass right after a flip goes straight on, a pass that
 // saw an input change pauses plainly, and a pass that saw nothing waits for
 // input, up to a frame at first and longer as the quiet goes on.
@@ -217,6 +226,11 @@ void PlatformInputScanned(bool) {}
 void PlatformKeyRead(int code) {
     if (web.started && code > 0 && code < 256) web.lastRead[code] = WebNow();
 }
+
+int PlatformNextKeyPress() { return web.started ? WebNextKeyPress() : 0; }
+
+// A tab closes with everything in it: no request ever waits for the game.
+bool PlatformCloseRequested() { return false; }
 
 void PlatformScreenKeys(const int* codes, int count) {
     web.screenKeys.assign(codes, codes + count);

@@ -1,11 +1,12 @@
 // The real platform half of the kit: an SDL window with a scaled, sharp
-// 640 x 480 picture, the audio device, keyboard/pad/mouse state, the
-// per-user single-copy lock and the SIGINT/SIGTERM/SIGHUP handlers.
+// 640 x 480 picture, the audio device, keyboard/pad/mouse state and the
+// SIGINT/SIGTERM/SIGHUP handlers. (One copy per data folder is the hall's
+// rule, kept by the files layer.)
 //
 // Index:
 //   [SECTION] key table      SDL scancode -> kit scan code
 //   [SECTION] state          the one record of this half
-//   [SECTION] lock, signals
+//   [SECTION] signals
 //   [SECTION] input          press/release tracking with a minimum hold
 //   [SECTION] events         the pump, the inactive-window block, the first size
 //   [SECTION] waits          sleeping until input or time, never polling
@@ -14,7 +15,6 @@
 //   [SECTION] platform.h
 #include <SDL.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ constexpr int LongIdleStretchMs = SignalLatencyMs;
 // In the background only a signal can arrive unannounced.
 constexpr int InactiveWaitMs = SignalLatencyMs;
 constexpr int MouseButtons = 8;
+// Key presses kept for PlatformNextKeyPress while nobody takes them.
+constexpr size_t KeptPresses = 64;
 
 struct Button {
     bool held = false;
@@ -130,7 +133,6 @@ struct Button {
 };
 
 struct WindowState {
-    int lockFd = -1;
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -146,12 +148,14 @@ struct WindowState {
     bool focusLost = false;
     bool closeEnabled = true;
     bool closed = false;          // a close request while closing was allowed
+    bool closeRequested = false;  // a close request while closing was turned off
     bool inputChanged = false;    // a key or button went down or up since the last idle pause
     bool flippedSinceIdle = false;
     Uint64 idleSince = 0;         // the first of the idle pauses in a row, 0 after a change
     std::array<Button, SDL_NUM_SCANCODES> keys{};
     std::array<Button, MouseButtons> mouse{};
     std::array<int, 256> keyHeldCount{};  // by kit code: held SDL keys that map to it
+    std::deque<int> presses;              // kit codes of key presses not yet taken, oldest first
     // The libraries' own printing, silenced while the kit's log is off.
     bool logSilenced = false;
     SDL_LogOutputFunction savedLogOutput = nullptr;
@@ -164,60 +168,7 @@ WindowState win;
 // Set from the signal handler; read by the pump.
 volatile sig_atomic_t signalArrived = 0;
 
-// [SECTION] lock, signals
-
-// The lock is a flock on an open file: it dies with the process, so a left-over
-// file never blocks the next start.
-std::string LockPath(const std::string& title, bool runtimeDir) {
-    std::string name;
-    for (char ch : title) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80 && std::isalnum(c)) {
-            name += static_cast<char>(std::tolower(c));
-        } else if (!name.empty() && name.back() != '-') {
-            name += '-';
-        }
-    }
-    if (name.empty()) name = "kit";
-    if (runtimeDir) {
-        const char* dir = std::getenv("XDG_RUNTIME_DIR");
-        if (!dir || dir[0] != '/') return "";
-        return std::string(dir) + "/" + name + ".lock";
-    }
-    return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
-}
-
-// 1 taken, 0 held by another copy, -1 no lock file could be opened (errno).
-int TakeLock(const std::string& title) {
-    int openError = ENOENT;
-    for (bool runtimeDir : {true, false}) {
-        std::string path = LockPath(title, runtimeDir);
-        if (path.empty()) continue;
-        int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            openError = errno;
-            continue;
-        }
-        int rc;
-        do {
-            rc = flock(fd, LOCK_EX | LOCK_NB);
-        } while (rc != 0 && errno == EINTR);
-        if (rc == 0) {
-            win.lockFd = fd;
-            return 1;
-        }
-        bool held = errno == EWOULDBLOCK;
-        close(fd);
-        if (held) return 0;
-    }
-    errno = openError;
-    return -1;
-}
-
-void ReleaseLock() {
-    if (win.lockFd >= 0) close(win.lockFd);
-    win.lockFd = -1;
-}
+// [SECTION] signals
 
 void OnSignal(int) { signalArrived = 1; }
 
@@ -263,6 +214,10 @@ void KeyPress(SDL_Scancode sc, Uint64 now) {
     bool wasHeld = key.held;
     Press(key, now);
     if (!wasHeld && KeyLookup[sc]) ++win.keyHeldCount[KeyLookup[sc]];
+    if (KeyLookup[sc]) {
+        if (win.presses.size() >= KeptPresses) win.presses.pop_front();
+        win.presses.push_back(KeyLookup[sc]);
+    }
 }
 
 void KeyRelease(SDL_Scancode sc, Uint64 now, bool force) {
@@ -355,8 +310,14 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             win.repaintWanted = true;
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            // With closing turned off the request does nothing at all.
-            if (win.closeEnabled) win.closed = true;
+            // With closing turned off the kit hears of the request and
+            // answers it as ESC; a wait for input wakes for it.
+            if (win.closeEnabled) {
+                win.closed = true;
+            } else {
+                win.closeRequested = true;
+                win.inputChanged = true;
+            }
             break;
         default:
             break;
@@ -564,15 +525,6 @@ void OpenSound() {
 
 bool PlatformInit(const StartSettings& settings) {
     const char* title = settings.title.c_str();
-    int lock = TakeLock(settings.title);
-    if (lock == 0) {
-        std::fprintf(stderr, "%s: another copy is already running\n", title);
-        return false;
-    }
-    if (lock < 0) {
-        std::fprintf(stderr, "%s: cannot create the single-copy lock file: %s\n", title, std::strerror(errno));
-        return false;
-    }
     if (!settings.fontFound) {
         std::fprintf(stderr, "%s: no font found for the texts (fontconfig lists none)\n", title);
         PlatformShutdown();
@@ -637,7 +589,6 @@ void PlatformShutdown() {
     if (win.window) SDL_DestroyWindow(win.window);
     if (win.sdlStarted) SDL_Quit();
     RestoreLibraries();
-    ReleaseLock();
     win = WindowState{};
 }
 
@@ -662,6 +613,11 @@ bool PlatformPump() {
 int PlatformNow() {
     if (!win.sdlStarted) return 0;
     return static_cast<int>(SDL_GetTicks64() - win.startTicks);
+}
+
+bool PlatformLocalTime(std::tm& out) {
+    const std::time_t now = std::time(nullptr);
+    return localtime_r(&now, &out) != nullptr;
 }
 
 // A pass right after a flip goes straight on: the flip has just taken its
@@ -730,6 +686,15 @@ void PlatformInputScanned(bool) {}
 void PlatformKeyRead(int) {}
 void PlatformScreenKeys(const int*, int) {}
 void PlatformKeyWait(bool) {}
+
+int PlatformNextKeyPress() {
+    if (win.presses.empty()) return 0;
+    const int code = win.presses.front();
+    win.presses.pop_front();
+    return code;
+}
+
+bool PlatformCloseRequested() { return win.closeRequested; }
 
 void PlatformStartSound(int, int, const int16_t* samples, int frames) {
     if (!win.audio || !samples || frames <= 0) return;

@@ -17,10 +17,12 @@ void AppendHistory(int kind) {
 
 void TakeSlumpSample() {
     MachineSession& m = hall.session;
-    const int index = m.gamesPlayed / 50;
-    // The play loop stops at 8000 games; the bounds keep a stray count from
+    const int index = m.gamesPlayed / SlumpSampleEvery;
+    // The play loop stops at DayGames; the bounds keep a stray count from
     // writing past the samples.
-    if (m.gamesPlayed % 50 == 0 && index >= 0 && index < SlumpSampleCount) m.slumpSamples[index] = m.difference;
+    if (m.gamesPlayed % SlumpSampleEvery == 0 && index >= 0 && index < SlumpSampleCount) {
+        m.slumpSamples[index] = m.difference;
+    }
 }
 
 Outcome DrawOutcome(int r) {
@@ -42,12 +44,12 @@ void PlayOneGame() {
     m.gamesSinceBonus += 1;
     // Coins start from the wallet's lend rate, which an edited file can put at
     // either limit.
-    m.coins = SaturatingSub(m.coins, 3);
-    m.difference = SaturatingSub(m.difference, 3);
+    m.coins = SaturatingSub(m.coins, GameBet);
+    m.difference = SaturatingSub(m.difference, GameBet);
     // The notice screens of this game show its sample as it stands after the bet.
     TakeSlumpSample();
 
-    const Outcome outcome = DrawOutcome(GetRand(65535));
+    const Outcome outcome = DrawOutcome(GetRand(LotteryRange - 1));
 
     if (outcome != Miss) {
         const OutcomeRow& row = outcomeTable[outcome];

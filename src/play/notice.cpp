@@ -20,7 +20,7 @@ void ShowLampNotice(Outcome outcome) {
     // Set when the notice is to sound once more after the player's key.
     bool secondSound = false;
 
-    // The pre-notice sounds over whatever was last shown.
+    // The pre-notice sounds over whatever was last shown, one BIG in 32 (a draw of 0 of 0..31).
     if (type == Couple && IsBigWithoutMiddleCherry(outcome) && GetRand(31) == 0) {
         PlayNoticeSound();
         WaitTimer(1000);
@@ -31,6 +31,8 @@ void ShowLampNotice(Outcome outcome) {
     ScreenFlip();
 
     if (type == Ladies) {
+        // The sound comes three times in four (any draw but 0 of 0..3); after a
+        // BIG it comes again after the key one time in 32 (a draw of 1 of 0..31).
         if (IsBigWithoutMiddleCherry(outcome)) {
             if (GetRand(3) != 0) PlayNoticeSound();
             if (GetRand(31) == 1) secondSound = true;
@@ -47,9 +49,9 @@ void ShowLampNotice(Outcome outcome) {
 
 void ShowBonusBanner(Outcome outcome) {
     const OutcomeRow& row = outcomeTable[outcome];
-    const unsigned white = GetColor(255, 255, 255);
+    const unsigned white = White();
     DrawStatusScreen();
-    DrawString(70, 180, row.bannerLabel, GetColor(0, 200, 0), 0);
+    DrawString(70, 180, row.bannerLabel, Green(), 0);
     DrawFormatStringToHandle(120, 180, white, hall.bigFont, "%s", row.bannerTitle);
     // The banner announces one coin more than the machine pays.
     DrawFormatStringToHandle(240, 220, white, hall.bigFont, "%d枚GET!!", Payout(outcome) + 1);

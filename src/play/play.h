@@ -9,7 +9,7 @@ void PlayOneGame();
 // The outcome that the random number r gives at the installed setting.
 Outcome DrawOutcome(int r);
 
-// Keeps the net coins of a multiple of 50 games for the slump graph.
+// Keeps the net coins of a multiple of SlumpSampleEvery games for the slump graph.
 void TakeSlumpSample();
 
 // Why a machine ended. StillPlaying is never returned by PlayLoop.
@@ -38,6 +38,9 @@ PlayResult PlayLoop(int firstStep = 0);
 void ShowLampNotice(Outcome outcome);
 void ShowBonusBanner(Outcome outcome);
 
-// The books of the machine being left, and the end of the wallet.
-void SettleMachine();
+// The books of the machine being left, and the end of the wallet. Each
+// saves the wallet and the machine's row in the balance book together, `end`
+// naming how the machine ended (a settlement that leaves nothing ends in a
+// game over, and is booked as one).
+void SettleMachine(MachineEnd end = MachineEnd::Abandoned);
 void GameOver();

@@ -18,10 +18,7 @@
 
 namespace {
 
-constexpr int LastGame = 8000;
 constexpr MachineEnd KeepPlaying = MachineEnd::StillPlaying;
-
-unsigned White() { return GetColor(255, 255, 255); }
 
 void Heading(int x, const char* text) { DrawStringToHandle(x, 180, text, White(), hall.bigFont, 0); }
 
@@ -44,27 +41,27 @@ void Reveal(const char* headline) {
 // is settled.
 MachineEnd Abandon() {
     Reveal("今の台を捨てます");
-    SettleMachine();
+    SettleMachine(MachineEnd::Abandoned);
     return MachineEnd::Abandoned;
 }
 
 // The player leaves the hall.
 MachineEnd Quit() {
     Reveal("終了します");
-    SettleMachine();
+    SettleMachine(MachineEnd::Quit);
     return MachineEnd::Quit;
 }
 
 MachineEnd CloseTheHall() {
     Headline("本日は閉店");
     Reveal("お疲れ様でした");
-    SettleMachine();
+    SettleMachine(MachineEnd::Closed);
     return MachineEnd::Closed;
 }
 
 MachineEnd EndWithFullHistory() {
     Headline("不具合(記録数が200越え)");
-    SettleMachine();
+    SettleMachine(MachineEnd::HistoryFull);
     return MachineEnd::HistoryFull;
 }
 
@@ -213,7 +210,7 @@ MachineEnd CheckTheHistory() {
 }
 
 // Tested only after the status screen, so the last game's screen has been shown.
-MachineEnd CheckTheClosing() { return hall.session.gamesPlayed >= LastGame ? CloseTheHall() : KeepPlaying; }
+MachineEnd CheckTheClosing() { return hall.session.gamesPlayed >= DayGames ? CloseTheHall() : KeepPlaying; }
 
 MachineEnd KeyAbandon() { return CheckHitKey(KEY_INPUT_R) == 1 ? Abandon() : KeepPlaying; }
 MachineEnd KeyQuit() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 ? Quit() : KeepPlaying; }
@@ -223,7 +220,7 @@ MachineEnd KeyPause() { return CheckHitKey(KEY_INPUT_SPACE) == 1 ? PauseMenu() :
 // when fewer than 3 coins remain, asked for unless in quick mode.
 MachineEnd CheckTheFunds() {
     if (NoFundsForAFreshMachine()) return EndTheWallet();
-    if (hall.session.coins >= 3) return KeepPlaying;
+    if (hall.session.coins >= GameBet) return KeepPlaying;
     // No thousand left to put in: the coins in hand are not settled.
     if (SaturatingSub(hall.wallet.funds, hall.session.investment) < 1) return EndTheWallet();
     if (hall.quickMode == 1) {

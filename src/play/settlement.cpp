@@ -1,11 +1,70 @@
 // The ends of a machine: settlement of the coins in hand, and game over.
+// Each saves the wallet and the machine's row in the balance book together,
+// as soon as the money is settled and before any screen waits for a key.
+#include <cstdio>
+
+#include "core/book.h"
 #include "core/hall_state.h"
 #include "core/saturate.h"
 #include "files/files.h"
 #include "kit/kit.h"
 #include "play/play.h"
 
-void SettleMachine() {
+namespace {
+
+// Told on the screen that follows a save that failed.
+constexpr const char* NotSavedLine = "資金ファイルを保存できません";
+
+const char* EndName(MachineEnd end) {
+    switch (end) {
+    case MachineEnd::Abandoned: return "abandon";
+    case MachineEnd::Closed: return "closed";
+    case MachineEnd::HistoryFull: return "history";
+    case MachineEnd::GameOver: return "gameover";
+    default: return "quit";
+    }
+}
+
+// The book's row for the machine being left, with the wallet as it now
+// stands; `day` is the day the machine was played on.
+BookRow MachineRow(MachineEnd end, int day) {
+    const MachineSession& m = hall.session;
+    const Wallet& w = hall.wallet;
+    DATEDATA date{};
+    GetDateTime(&date);
+    char time[32];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d", date.Year, date.Mon, date.Day, date.Hour,
+                  date.Min, date.Sec);
+    BookRow row;
+    row.time = time;
+    row.day = day;
+    row.machineType = m.machineType;
+    row.typeName = MachineTypeName(m.machineType);
+    row.setting = m.setting + 1;
+    row.games = m.gamesPlayed;
+    row.big = m.bigCount;
+    row.reg = m.regCount;
+    row.grapes = m.grapeCount;
+    row.moneyIn = m.investment;
+    row.coinsAtEnd = m.coins;
+    row.moneyOut = m.exchanged;
+    row.fundsAfter = w.funds;
+    row.lendRate = w.lendRate;
+    row.exchangeRate = w.exchangeRate;
+    row.end = EndName(end);
+    row.quickMode = hall.quickMode;
+    row.settingDisplay = hall.settingDisplay;
+    return row;
+}
+
+// Draws the line of a failed save at (x, y) when the last save failed.
+void TellNotSaved(int x, int y) {
+    if (hall.files.walletSaveFailed) DrawString(x, y, NotSavedLine, GetColor(255, 255, 255), 0);
+}
+
+}  // namespace
+
+void SettleMachine(MachineEnd end) {
     Wallet& w = hall.wallet;
     MachineSession& m = hall.session;
     const unsigned white = GetColor(255, 255, 255);
@@ -30,11 +89,16 @@ void SettleMachine() {
     } else {
         DrawFormatString(100, 200, white, "資金計 %d千円→%d千円 (変わらず)", oldFunds, w.funds);
     }
-    ScreenFlip();
 
-    if (WriteWallet()) return;
+    // Funds of exactly 0 end in a game over, which saves this machine with
+    // the wallet it leaves; a window already gone settles the machine alone.
+    const bool gameOver = w.funds == 0 && ProcessMessage() != -1;
+    const bool windowGone = !gameOver && SaveMachineEnd(MachineRow(end, w.days));
+    if (!gameOver) TellNotSaved(100, 260);
+    ScreenFlip();
+    if (windowGone) return;
     // The settlement screen stays up until the game over draws over it.
-    if (w.funds == 0) {
+    if (gameOver) {
         GameOver();
         return;
     }
@@ -45,21 +109,24 @@ void GameOver() {
     Wallet& w = hall.wallet;
     const unsigned white = GetColor(255, 255, 255);
 
+    const int day = w.days;
     w.gameOverCount = SaturatingAdd(w.gameOverCount, 1);
+    if (w.days > w.bestDays) w.bestDays = w.days;
+    w.funds = 30;
+    w.days = 0;
+    SaveMachineEnd(MachineRow(MachineEnd::GameOver, day));
+
     ClearDrawScreen();
     DrawString(200, 100, "資金が底を尽きました", white, 0);
     DrawFormatString(200, 200, white, "%d回目のゲームオーバー", w.gameOverCount);
+    TellNotSaved(200, 300);
     ScreenFlip();
     WaitKey();
 
     ClearDrawScreen();
     DrawString(200, 100, "終了します", white, 0);
     DrawFormatStringToHandle(200, 230, white, hall.bigFont, "設定は%dでした", hall.session.setting + 1);
+    TellNotSaved(200, 300);
     ScreenFlip();
     WaitKey();
-
-    if (w.days > w.bestDays) w.bestDays = w.days;
-    w.funds = 30;
-    w.days = 0;
-    WriteWallet();
 }

@@ -1,6 +1,6 @@
 // zelvane-stats book: the balance book's totals for all machines, per machine
-// type and per setting, as a terminal table, CSV or JSON, and the balance
-// screen (totals and the funds graph) as a PNG.
+// type and per setting, as a terminal table, CSV or JSON, and a chart of the
+// totals and the funds graph as a PNG or SVG.
 //
 // [SECTION] the totals as rows
 // [SECTION] the chart
@@ -11,9 +11,7 @@
 #include <regex>
 
 #include "analysis/balance.h"
-#include "display/display.h"
-#include "kit/headless.h"
-#include "kit/kit.h"
+#include "stats/canvas.h"
 #include "stats/stats.h"
 
 namespace {
@@ -44,7 +42,9 @@ std::vector<TotalsRow> RowsOf(const BalanceSummary& s) {
 
 std::string OneIn(int64_t games, int64_t count) { return count > 0 ? "1/" + std::to_string(GamesPer(games, count)) : "-"; }
 
+// The payout with two decimals; "" before any coin was bet.
 std::string Percent(const BalanceTotals& t) {
+    if (t.coinsIn <= 0) return "";
     const int64_t b = PayoutBasisPoints(t);
     char text[32];
     std::snprintf(text, sizeof text, "%" PRId64 ".%02" PRId64, b / 100, b % 100);
@@ -52,7 +52,7 @@ std::string Percent(const BalanceTotals& t) {
 }
 
 void PrintTerminal(const std::vector<TotalsRow>& rows, size_t machines, const std::string& path) {
-    std::printf("%s: %zu machines\n\n", path.c_str(), machines);
+    std::printf("%s: %s\n\n", path.c_str(), Counted(static_cast<int64_t>(machines), "machine", "machines").c_str());
     std::printf("%-12s%9s%10s%9s%9s%12s%12s%14s%10s\n", "", "machines", "games", "BIG", "REG", "in (1000)",
                 "out (1000)", "result (yen)", "payout %");
     for (const TotalsRow& row : rows) {
@@ -60,7 +60,7 @@ void PrintTerminal(const std::vector<TotalsRow>& rows, size_t machines, const st
         const std::string label = row.group == "setting" ? "setting " + row.name : row.name;
         std::printf("%-12s%9" PRId64 "%10" PRId64 "%9s%9s%12" PRId64 "%12" PRId64 "%14" PRId64 "%10s\n", label.c_str(),
                     t.machines, t.games, OneIn(t.games, t.big).c_str(), OneIn(t.games, t.reg).c_str(), t.moneyIn,
-                    t.moneyOut, ResultYen(t), t.machines > 0 ? Percent(t).c_str() : "-");
+                    t.moneyOut, ResultYen(t), t.coinsIn > 0 ? Percent(t).c_str() : "-");
     }
     std::printf("  payout = coins paid out per coin bet\n");
 }
@@ -80,7 +80,8 @@ nlohmann::ordered_json TotalsJson(const BalanceTotals& t) {
     return {{"machines", t.machines}, {"games", t.games},       {"big", t.big},
             {"reg", t.reg},           {"moneyIn", t.moneyIn},   {"moneyOut", t.moneyOut},
             {"resultYen", ResultYen(t)}, {"coinsIn", t.coinsIn}, {"coinsOut", t.coinsOut},
-            {"payoutPercent", PayoutBasisPoints(t) / 100.0}};
+            {"payoutPercent", t.coinsIn > 0 ? nlohmann::ordered_json(PayoutBasisPoints(t) / 100.0)
+                                            : nlohmann::ordered_json(nullptr)}};
 }
 
 void PrintJson(const BalanceSummary& s, const std::string& path, const std::string& since) {
@@ -106,32 +107,111 @@ void PrintJson(const BalanceSummary& s, const std::string& path, const std::stri
 
 // [SECTION] the chart
 
-// The balance screen as the game shows it, drawn with the kit's headless half.
-bool SaveBalanceChart(const std::vector<BookRow>& rows, const std::string& path) {
-    headless::Reset();
-    if (DxLib_Init() == -1) {
-        std::fprintf(stderr, "zelvane-stats: the drawing kit cannot start\n");
-        return false;
+constexpr double GraphLeft = 80, GraphRight = 730, GraphTop = 334, GraphBottom = 500;
+
+void DrawTotalsTable(Canvas& c, const std::vector<TotalsRow>& rows) {
+    // Right edges of the columns after the label, as in the terminal table.
+    constexpr double rights[] = {150, 215, 280, 345, 425, 505, 605, 685};
+    const char* headings[] = {"machines", "games", "BIG", "REG", "in (1000)", "out (1000)", "result (yen)", "payout %"};
+    double y = 70;
+    SetColour(c, Ink);
+    for (size_t i = 0; i < std::size(rights); ++i) PutText(c, rights[i], y, headings[i], 12, Align::Right);
+    for (const TotalsRow& row : rows) {
+        y += 18;
+        const BalanceTotals& t = *row.totals;
+        if (row.name == "all" || row.name == MachineTypeName(Center) || row.name == "1") {
+            SetColour(c, Grid);
+            StrokeLine(c, 20, y - 13, rights[std::size(rights) - 1], y - 13, 1);
+            SetColour(c, Ink);
+        }
+        PutText(c, 20, y, row.group == "setting" ? "setting " + row.name : row.name, 12);
+        const std::string cells[] = {std::to_string(t.machines),
+                                     std::to_string(t.games),
+                                     OneIn(t.games, t.big),
+                                     OneIn(t.games, t.reg),
+                                     std::to_string(t.moneyIn),
+                                     std::to_string(t.moneyOut),
+                                     std::to_string(ResultYen(t)),
+                                     t.coinsIn > 0 ? Percent(t) : "-"};
+        for (size_t i = 0; i < std::size(rights); ++i) PutText(c, rights[i], y, cells[i], 12, Align::Right);
     }
-    SetDrawScreen(DX_SCREEN_BACK);
-    ResetHallState();
-    hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
-    hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-    ShowBalanceScreen(rows, !rows.empty());
-    const bool saved = headless::SavePng(path.c_str());
-    DxLib_End();
-    if (!saved) std::fprintf(stderr, "zelvane-stats: cannot write %s\n", path.c_str());
-    return saved;
+    PutText(c, 20, y + 20, "payout = coins paid out per coin bet; in and out in thousands of yen", 11);
+}
+
+void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows) {
+    const FundsScale scale = BookChartScale(rows);
+    const int64_t step = NiceStep(scale.high - scale.low, 6);
+    SetColour(c, Ink);
+    PutText(c, GraphLeft, GraphTop - 12, "funds after each machine (1000 yen), the last " +
+                                             Counted(scale.shown, "machine", "machines"), 13);
+    for (int64_t v = scale.low; v <= scale.high; v += step) {
+        const double y = BookChartPoint(scale, 0, static_cast<double>(v)).y;
+        SetColour(c, Grid);
+        StrokeLine(c, GraphLeft, y, GraphRight, y, 1);
+        SetColour(c, Ink);
+        StrokeLine(c, GraphLeft - 5, y, GraphLeft, y, 1);
+        PutText(c, GraphLeft - 8, y + 4, std::to_string(v), 11, Align::Right);
+    }
+    // The machines by their number in the book.
+    const int64_t first = static_cast<int64_t>(rows.size()) - scale.shown + 1;
+    const int64_t machineStep = NiceStep(std::max(scale.shown - 1, 1), 10);
+    for (int64_t i = 0; i < scale.shown; i += machineStep) {
+        const double x = BookChartPoint(scale, static_cast<double>(i), 0).x;
+        StrokeLine(c, x, GraphBottom, x, GraphBottom + 5, 1);
+        PutText(c, x, GraphBottom + 18, std::to_string(first + i), 11, Align::Centre);
+    }
+    PutText(c, (GraphLeft + GraphRight) / 2, GraphBottom + 38, "machine (in the order of the book)", 13,
+            Align::Centre);
+    PutUpwardText(c, 22, (GraphTop + GraphBottom) / 2, "funds (1000 yen)", 13);
+    cairo_set_line_width(c.cr, 1);
+    cairo_rectangle(c.cr, GraphLeft, GraphTop, GraphRight - GraphLeft, GraphBottom - GraphTop);
+    cairo_stroke(c.cr);
+
+    // The zero line over the frame and the grid, the funds over it.
+    SetColour(c, ZeroLine);
+    const double yZero = BookChartPoint(scale, 0, 0).y;
+    StrokeLine(c, GraphLeft, yZero, GraphRight, yZero, 1.5);
+    if (scale.shown == 0) {
+        SetColour(c, Ink);
+        PutText(c, (GraphLeft + GraphRight) / 2, (GraphTop + GraphBottom) / 2 - 10, "no machines yet", 13, Align::Centre);
+        return;
+    }
+    const std::span<const BookRow> shown = std::span(rows).last(static_cast<size_t>(scale.shown));
+    SetColour(c, FanColour(6));
+    cairo_set_line_width(c.cr, 2);
+    cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const ChartPoint p = BookChartPoint(scale, static_cast<double>(i), shown[i].fundsAfter);
+        if (i == 0) {
+            cairo_move_to(c.cr, p.x, p.y);
+        } else {
+            cairo_line_to(c.cr, p.x, p.y);
+        }
+    }
+    cairo_stroke(c.cr);
+    // Each machine a dot where they are few enough to tell apart.
+    if (shown.size() <= 50) {
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const ChartPoint p = BookChartPoint(scale, static_cast<double>(i), shown[i].fundsAfter);
+            cairo_arc(c.cr, p.x, p.y, 3, 0, 6.283185307179586);
+            cairo_fill(c.cr);
+        }
+    }
 }
 
 // [SECTION] the command
 
 int RunBook(const StatsRun& run, const BookOptions& options) {
-    if (!OpenDataFolder(run.dataFolder)) return BadArguments;
-    const std::string path = DataPath("book.csv");
-    bool found = false;
-    std::vector<BookRow> rows = ReadBook(path, found);
-    if (!found) std::fprintf(stderr, "zelvane-stats: no balance book at %s yet\n", path.c_str());
+    if (!options.chart.empty() && !ChartPathUsable(options.chart)) return BadArguments;
+    if (!OpenDataFolder(run)) return BadArguments;
+    const std::string path = DataPath(BookName);
+    BookRead read = ReadBookFile(path);
+    TellBookRead("zelvane-stats", path, read);
+    if (read.state == BookState::Missing) std::fprintf(stderr, "zelvane-stats: no balance book at %s yet\n", path.c_str());
+    // A book in the way of reading (a folder, a device, a failed read) is
+    // no answer; counting nothing from it would read like an empty book.
+    if (read.state != BookState::Read && read.state != BookState::Missing) return NoAnswer;
+    std::vector<BookRow> rows = std::move(read.rows);
     if (!options.since.empty()) {
         // ISO dates and times sort as text.
         std::erase_if(rows, [&](const BookRow& row) { return row.time.substr(0, 10) < options.since; });
@@ -145,16 +225,56 @@ int RunBook(const StatsRun& run, const BookOptions& options) {
     } else {
         PrintTerminal(table, rows.size(), path);
     }
-    if (!options.chart.empty() && !SaveBalanceChart(rows, options.chart)) return NoAnswer;
+    if (!options.chart.empty()) {
+        const std::string title = "Balance book: " + Counted(static_cast<int64_t>(rows.size()), "machine", "machines") +
+                                  (options.since.empty() ? "" : " since " + options.since);
+        if (!SaveBookChart(rows, title, options.chart)) return NoAnswer;
+    }
     return 0;
 }
+
+}  // namespace
+
+FundsScale BookChartScale(const std::vector<BookRow>& rows) {
+    FundsScale scale{0, 0, static_cast<int>(std::min<size_t>(rows.size(), BookChartMachines))};
+    for (size_t i = rows.size() - static_cast<size_t>(scale.shown); i < rows.size(); ++i) {
+        scale.low = std::min<int64_t>(scale.low, rows[i].fundsAfter);
+        scale.high = std::max<int64_t>(scale.high, rows[i].fundsAfter);
+    }
+    if (scale.high - scale.low < 10) scale.high = scale.low + 10;
+    const int64_t step = NiceStep(scale.high - scale.low, 6);
+    scale.low = FloorTo(scale.low, step);
+    scale.high = CeilTo(scale.high, step);
+    return scale;
+}
+
+ChartPoint BookChartPoint(const FundsScale& scale, double machine, double funds) {
+    // One machine alone stands in the middle.
+    const double x = scale.shown > 1 ? GraphLeft + machine * (GraphRight - GraphLeft) / (scale.shown - 1)
+                                     : (GraphLeft + GraphRight) / 2;
+    const double y = GraphBottom - (funds - static_cast<double>(scale.low)) * (GraphBottom - GraphTop) /
+                                       static_cast<double>(scale.high - scale.low);
+    return {x, y};
+}
+
+bool SaveBookChart(const std::vector<BookRow>& rows, const std::string& title, const std::string& path) {
+    Canvas canvas;
+    if (!OpenCanvas(canvas, path, BookChartWidth, BookChartHeight)) return false;
+    SetColour(canvas, Ink);
+    PutText(canvas, 20, 30, title, 16);
+    DrawTotalsTable(canvas, RowsOf(SummarizeBook(rows)));
+    DrawFundsGraph(canvas, rows);
+    return CloseCanvas(canvas);
+}
+
+namespace {
 
 const CLI::Validator IsoDate(
     [](std::string& text) {
         static const std::regex date("[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])");
         return std::regex_match(text, date) ? std::string() : "Value " + text + " is not a date YYYY-MM-DD";
     },
-    "YYYY-MM-DD");
+    "");
 
 }  // namespace
 
@@ -164,7 +284,11 @@ void AddBookCommand(CLI::App& app, StatsRun& run) {
         "book", "The balance book (book.csv): totals for all machines, per machine type and per setting");
     CLI::Option* csv = book->add_flag("--csv", options->csv, "CSV instead of a table");
     book->add_flag("--json", options->json, "JSON instead of a table")->excludes(csv);
-    book->add_option("--chart", options->chart, "Write the balance screen (totals and funds graph) to this PNG");
-    book->add_option("--since", options->since, "Only machines played on or after this day")->check(IsoDate);
+    book->add_option("--chart", options->chart,
+                     "Draw the totals and the funds after each of the last 200 machines into FILE, a .png or .svg")
+        ->type_name("FILE");
+    book->add_option("--since", options->since, "Only machines played on or after this day")
+        ->type_name("YYYY-MM-DD")
+        ->check(IsoDate);
     book->callback([&run, options] { run.command = [&run, options] { return RunBook(run, *options); }; });
 }

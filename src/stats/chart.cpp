@@ -1,7 +1,8 @@
-// The fan chart of net coins against games played, drawn with the game's kit
-// (headless half) in the game's look: black ground, white text, the slump
-// graph's red zero line, one colour per setting, bands between the quantiles
-// and the median as a line two pixels wide.
+// The fan chart of net coins against games played: one colour per setting,
+// the middle half of the days as a filled translucent band (with the outer
+// 5 to 95 % band too when one setting is drawn alone), the 5 and 95 % days as
+// thin dashed lines, the median as a thick line over all; a zero line, both
+// axes labelled, a legend beside the plot.
 //
 // [SECTION] quantile curves
 // [SECTION] scales
@@ -10,8 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kit/headless.h"
-#include "kit/kit.h"
+#include "stats/canvas.h"
 #include "stats/stats.h"
 
 namespace {
@@ -20,28 +20,13 @@ constexpr int Quantiles[5] = {5, 25, 50, 75, 95};
 
 // [SECTION] scales
 
-constexpr int PlotLeft = 80, PlotRight = 620, PlotTop = 60, PlotBottom = 420;
+constexpr double PlotLeft = 80, PlotRight = 660, PlotTop = 50, PlotBottom = 440;
 
-// A step of 1, 2 or 5 times a power of ten giving at most about `marks` marks.
-int64_t NiceStep(int64_t span, int marks) {
-    for (int64_t power = 1;; power *= 10) {
-        for (int64_t f : {1, 2, 5}) {
-            if (f * power * marks >= span) return f * power;
-        }
-    }
-}
-
-int64_t FloorTo(int64_t v, int64_t step) { return (v >= 0 ? v / step : -((-v + step - 1) / step)) * step; }
-int64_t CeilTo(int64_t v, int64_t step) { return -FloorTo(-v, step); }
-
-struct Scale {
+struct CoinScale {
     int64_t low, high, step;
-    int ToY(double coins) const {
-        return PlotBottom - static_cast<int>(std::lround((coins - low) * (PlotBottom - PlotTop) / (high - low)));
-    }
 };
 
-Scale CoinScale(const FanChart& chart) {
+CoinScale CoinScaleOf(const FanChart& chart) {
     int64_t low = 0, high = 0;
     for (const Fan& fan : chart.fans) {
         for (int v : fan.curves[0]) low = std::min<int64_t>(low, v);
@@ -52,116 +37,136 @@ Scale CoinScale(const FanChart& chart) {
     return {FloorTo(low, step), CeilTo(high, step), step};
 }
 
+ChartPoint PointOn(const FanChart& chart, const CoinScale& scale, double games, double coins) {
+    const double x = PlotLeft + games * (PlotRight - PlotLeft) / std::max(1, chart.games);
+    const double y = PlotBottom - (coins - scale.low) * (PlotBottom - PlotTop) / (scale.high - scale.low);
+    return {x, y};
+}
+
+// The games played at sample point k: every sampleEvery games, the last at
+// the end of the day.
+double GamesAt(const FanChart& chart, size_t k) {
+    return std::min<double>(static_cast<double>(k) * chart.sampleEvery, chart.games);
+}
+
+// Settings 1 to 6 from cool to warm, told apart by colour-blind eyes too;
+// the mix in green.
+constexpr ChartColour palette[7] = {{0, 114, 178},  {86, 180, 233}, {0, 158, 115}, {230, 159, 0},
+                                    {213, 94, 0},   {204, 121, 167}, {0, 140, 0}};
+
 // [SECTION] drawing
 
-struct Rgb {
-    int r, g, b;
-    unsigned Scaled(int percent) const { return GetColor(r * percent / 100, g * percent / 100, b * percent / 100); }
-};
-
-// Settings 1 to 6 from cool to warm; the mix in the slump graph's green.
-constexpr Rgb palette[7] = {{70, 130, 255}, {0, 200, 220},  {150, 220, 60}, {240, 210, 0},
-                            {255, 140, 0},  {255, 70, 170}, {0, 200, 0}};
-
-// A curve's value at a fraction of the day, between its two sample points.
-double ValueAt(const std::vector<int>& curve, double position) {
-    if (curve.empty()) return 0;
-    const double last = static_cast<double>(curve.size() - 1);
-    position = std::clamp(position, 0.0, last);
-    const size_t i = static_cast<size_t>(position);
-    if (i + 1 >= curve.size()) return curve.back();
-    return curve[i] + (curve[i + 1] - curve[i]) * (position - i);
-}
-
-// Sample position of a pixel column: samples lie every sampleEvery games,
-// the last at the end of the day.
-double PositionAt(const FanChart& chart, int x) {
-    const double games = static_cast<double>(x - PlotLeft) * chart.games / (PlotRight - PlotLeft);
-    const double full = std::floor(chart.games / static_cast<double>(chart.sampleEvery));
-    const double position = games / chart.sampleEvery;
-    if (position <= full) return position;
-    // Between the last whole step and the end of the day.
-    const double rest = chart.games - full * chart.sampleEvery;
-    return full + (games - full * chart.sampleEvery) / rest;
-}
-
-void DrawChart(const FanChart& chart, int smallFont) {
-    const unsigned white = GetColor(255, 255, 255);
-    ClearDrawScreen();
-    DrawString(PlotLeft, 10, chart.title.c_str(), white);
-    const Scale scale = CoinScale(chart);
-    const int fans = static_cast<int>(chart.fans.size());
-
-    // The middle half of the days as a band, column by column; with several
-    // fans each takes every n-th column so that all of them show through.
-    for (int x = PlotLeft + 1; x < PlotRight; ++x) {
-        const double at = PositionAt(chart, x);
-        for (int f = 0; f < fans; ++f) {
-            if (fans > 1 && x % fans != f) continue;
-            const Fan& fan = chart.fans[f];
-            // One fan alone shows the outer band too.
-            if (fans == 1) {
-                DrawLine(x, scale.ToY(ValueAt(fan.curves[4], at)), x, scale.ToY(ValueAt(fan.curves[0], at)) + 1,
-                         palette[fan.colour].Scaled(20));
-            }
-            DrawLine(x, scale.ToY(ValueAt(fan.curves[3], at)), x, scale.ToY(ValueAt(fan.curves[1], at)) + 1,
-                     palette[fan.colour].Scaled(fans > 1 ? 70 : 45));
+void CurvePath(Canvas& c, const FanChart& chart, const CoinScale& scale, const std::vector<int>& curve) {
+    for (size_t k = 0; k < curve.size(); ++k) {
+        const ChartPoint p = PointOn(chart, scale, GamesAt(chart, k), curve[k]);
+        if (k == 0) {
+            cairo_move_to(c.cr, p.x, p.y);
+        } else {
+            cairo_line_to(c.cr, p.x, p.y);
         }
     }
+}
 
-    // The zero line; the 5 and 95 % days as thin lines, the medians over all.
-    DrawLine(PlotLeft, scale.ToY(0), PlotRight, scale.ToY(0), GetColor(255, 0, 0));
-    auto curve = [&](const std::vector<int>& values, unsigned colour, int width) {
-        int previous = scale.ToY(ValueAt(values, 0));
-        for (int x = PlotLeft + 1; x < PlotRight; ++x) {
-            const int y = scale.ToY(ValueAt(values, PositionAt(chart, x)));
-            for (int w = 0; w < width; ++w) DrawLine(x - 1, previous + w, x, y + w, colour);
-            previous = y;
-        }
-    };
-    for (const Fan& fan : chart.fans) {
-        curve(fan.curves[0], palette[fan.colour].Scaled(55), 1);
-        curve(fan.curves[4], palette[fan.colour].Scaled(55), 1);
+// The area between two curves, filled.
+void Band(Canvas& c, const FanChart& chart, const CoinScale& scale, const std::vector<int>& lower,
+          const std::vector<int>& upper) {
+    if (upper.empty()) return;
+    CurvePath(c, chart, scale, upper);
+    for (size_t k = lower.size(); k-- > 0;) {
+        const ChartPoint p = PointOn(chart, scale, GamesAt(chart, k), lower[k]);
+        cairo_line_to(c.cr, p.x, p.y);
     }
-    for (const Fan& fan : chart.fans) curve(fan.curves[2], palette[fan.colour].Scaled(100), 2);
+    cairo_close_path(c.cr);
+    cairo_fill(c.cr);
+}
 
-    // Frame, scale marks and their figures.
-    DrawLine(PlotLeft, PlotTop, PlotLeft, PlotBottom, white);
-    DrawLine(PlotLeft, PlotBottom, PlotRight, PlotBottom, white);
-    char text[32];
+void Curve(Canvas& c, const FanChart& chart, const CoinScale& scale, const std::vector<int>& curve, double width,
+           bool dashed) {
+    if (curve.empty()) return;
+    const double dash[] = {5, 4};
+    cairo_set_dash(c.cr, dash, dashed ? 2 : 0, 0);
+    cairo_set_line_width(c.cr, width);
+    cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
+    CurvePath(c, chart, scale, curve);
+    cairo_stroke(c.cr);
+    cairo_set_dash(c.cr, dash, 0, 0);
+}
+
+void DrawFanChart(Canvas& c, const FanChart& chart) {
+    const CoinScale scale = CoinScaleOf(chart);
+    const bool alone = chart.fans.size() == 1;
+
+    // Grid and scale figures.
+    SetColour(c, Ink);
+    PutText(c, PlotLeft, 30, chart.title, 16);
     for (int64_t v = scale.low; v <= scale.high; v += scale.step) {
-        const int y = scale.ToY(static_cast<double>(v));
-        DrawLine(PlotLeft - 4, y, PlotLeft, y, white);
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
-        DrawStringToHandle(PlotLeft - 8 - 7 * static_cast<int>(std::string(text).size()), y - 6, text, white,
-                           smallFont);
+        const double y = PointOn(chart, scale, 0, static_cast<double>(v)).y;
+        SetColour(c, Grid);
+        StrokeLine(c, PlotLeft, y, PlotRight, y, 1);
+        SetColour(c, Ink);
+        StrokeLine(c, PlotLeft - 5, y, PlotLeft, y, 1);
+        PutText(c, PlotLeft - 8, y + 4, std::to_string(v), 11, Align::Right);
     }
     const int64_t gameStep = NiceStep(chart.games, 8);
     for (int64_t g = 0; g <= chart.games; g += gameStep) {
-        const int x = PlotLeft + static_cast<int>(g * (PlotRight - PlotLeft) / std::max(1, chart.games));
-        DrawLine(x, PlotBottom, x, PlotBottom + 4, white);
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(g));
-        DrawStringToHandle(x - 3 * static_cast<int>(std::string(text).size()), PlotBottom + 8, text, white, smallFont);
+        const double x = PointOn(chart, scale, static_cast<double>(g), 0).x;
+        StrokeLine(c, x, PlotBottom, x, PlotBottom + 5, 1);
+        PutText(c, x, PlotBottom + 18, std::to_string(g), 11, Align::Centre);
     }
-    DrawString(PlotRight - 64, PlotBottom + 26, "ゲーム数", white);
-    DrawString(10, PlotTop - 24, "差枚", white);
+    PutText(c, (PlotLeft + PlotRight) / 2, PlotBottom + 40, "games played", 13, Align::Centre);
+    PutUpwardText(c, 22, (PlotTop + PlotBottom) / 2, "net coins", 13);
 
-    // Legend in the plot's top left corner, on black.
-    const int rows = static_cast<int>(chart.fans.size());
-    DrawBox(PlotLeft + 8, PlotTop + 4, PlotLeft + 100, PlotTop + 10 + 20 * rows, GetColor(0, 0, 0), 1);
-    int y = PlotTop + 8;
+    // Bands under the lines: translucent, so that where several overlap each
+    // still shows through.
     for (const Fan& fan : chart.fans) {
-        DrawBox(PlotLeft + 14, y + 3, PlotLeft + 26, y + 15, palette[fan.colour].Scaled(100), 1);
-        DrawString(PlotLeft + 32, y, fan.label.c_str(), white);
-        y += 20;
+        if (alone) {
+            SetColour(c, palette[fan.colour], 0.15);
+            Band(c, chart, scale, fan.curves[0], fan.curves[4]);
+        }
+        SetColour(c, palette[fan.colour], alone ? 0.35 : 0.2);
+        Band(c, chart, scale, fan.curves[1], fan.curves[3]);
     }
-    DrawString(PlotLeft, 452,
-               chart.fans.size() == 1 ? "太線:中央値  帯:25〜75%と5〜95%の日"
-                                      : "太線:中央値  帯:25〜75%の日  細線:5%と95%の日",
-               white);
+    SetColour(c, ZeroLine);
+    const double yZero = PointOn(chart, scale, 0, 0).y;
+    StrokeLine(c, PlotLeft, yZero, PlotRight, yZero, 1.5);
+    for (const Fan& fan : chart.fans) {
+        SetColour(c, palette[fan.colour], 0.9);
+        Curve(c, chart, scale, fan.curves[0], 1, true);
+        Curve(c, chart, scale, fan.curves[4], 1, true);
+    }
+    for (const Fan& fan : chart.fans) {
+        SetColour(c, palette[fan.colour]);
+        Curve(c, chart, scale, fan.curves[2], 2.5, false);
+    }
+    SetColour(c, Ink);
+    cairo_set_line_width(c.cr, 1);
+    cairo_rectangle(c.cr, PlotLeft, PlotTop, PlotRight - PlotLeft, PlotBottom - PlotTop);
+    cairo_stroke(c.cr);
+
+    // The legend beside the plot: each fan's band with its median across.
+    double y = PlotTop + 10;
+    for (const Fan& fan : chart.fans) {
+        SetColour(c, palette[fan.colour], alone ? 0.35 : 0.2);
+        FillRect(c, PlotRight + 16, y, 26, 14);
+        SetColour(c, palette[fan.colour]);
+        StrokeLine(c, PlotRight + 16, y + 7, PlotRight + 42, y + 7, 2.5);
+        SetColour(c, Ink);
+        PutText(c, PlotRight + 50, y + 12, fan.label, 13);
+        y += 24;
+    }
+    PutText(c, PlotLeft, FanChartHeight - 12,
+            alone ? "thick line: median day; bands: the middle 50 % and 90 % of days; dashed: 5 % and 95 %"
+                  : "thick line: median day; band: the middle 50 % of days; dashed: 5 % and 95 %",
+            11);
 }
 
 }  // namespace
+
+ChartColour FanColour(int colour) { return palette[std::clamp(colour, 0, 6)]; }
+
+ChartPoint FanChartPoint(const FanChart& chart, double games, double coins) {
+    return PointOn(chart, CoinScaleOf(chart), games, coins);
+}
 
 // [SECTION] quantile curves
 
@@ -178,16 +183,8 @@ Fan MakeFan(const std::vector<int32_t>& samples, int64_t days, int perDay) {
 }
 
 bool SaveFanChart(const FanChart& chart, const std::string& path) {
-    headless::Reset();
-    if (DxLib_Init() == -1) {
-        std::fprintf(stderr, "zelvane-stats: the drawing kit cannot start\n");
-        return false;
-    }
-    SetDrawScreen(DX_SCREEN_BACK);
-    const int smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-    DrawChart(chart, smallFont);
-    const bool saved = headless::SavePng(path.c_str());
-    DxLib_End();
-    if (!saved) std::fprintf(stderr, "zelvane-stats: cannot write %s\n", path.c_str());
-    return saved;
+    Canvas canvas;
+    if (!OpenCanvas(canvas, path, FanChartWidth, FanChartHeight)) return false;
+    DrawFanChart(canvas, chart);
+    return CloseCanvas(canvas);
 }

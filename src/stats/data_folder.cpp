@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/outcomes.h"
+#include "files/file_io.h"
 #include "stats/stats.h"
 
 namespace {
@@ -22,29 +23,58 @@ bool OpenDataFolder(const std::string& folder) {
         std::fprintf(stderr, "zelvane-stats: no data folder at %s (choose one with --data DIR)\n", folder.c_str());
         return false;
     }
+    std::fprintf(stderr, "zelvane-stats: reading the data folder %s\n", folder.c_str());
     SetDataFolder(folder);
     LeaveMissingFiles(ReportMissingFile);
     return true;
 }
 
+namespace {
+
+bool unreadableFiles = false;
+
+// One line for a file that is there but cannot be read: its defaults stand
+// in, and the run ends with a failure status.
+void TellUnreadable(const std::string& path, const FileOutcome& outcome) {
+    if (!outcome.unreadable) return;
+    std::fprintf(stderr, "zelvane-stats: %s cannot be read (%s); its defaults are used\n", path.c_str(),
+                 DescribeError(outcome.error));
+    unreadableFiles = true;
+}
+
+}  // namespace
+
+bool SomeFileUnreadable() { return unreadableFiles; }
+
+bool OpenDataFolder(const StatsRun& run) {
+    const std::string folder = run.dataFolderGiven ? run.dataFolder : ProgramDataFolder(RunningProgram());
+    if (folder.empty()) {
+        std::fprintf(stderr, "zelvane-stats: no home folder to find the data folder in: set HOME or use --data DIR\n");
+        return false;
+    }
+    return OpenDataFolder(folder);
+}
+
 TypeData ReadTypeData(int type) {
     TypeData data;
     data.type = type;
-    // As at the first installation of a run: lines a file lacks take their defaults.
-    ResetHallState();
-    hall.session.machineType = type;
-    ReadMachineTable();
-    ReadSettingOdds(data.odds);
-    data.table = hall.table;
-    data.tablePath = DataPath(("settei_dai" + std::to_string(type) + ".txt").c_str());
-    data.oddsPath = DataPath(("settei" + std::to_string(type) + ".txt").c_str());
+    data.tablePath = MachineTablePath(CurrentDataFolder(), type);
+    data.oddsPath = SettingOddsPath(CurrentDataFolder(), type);
+    // As at the first installation of a run: lines a file lacks take their
+    // defaults. Nothing polls a window while the files are read.
+    const TableRead table = ReadMachineTableFile(CurrentDataFolder(), type, DefaultMachineTable(), nullptr);
+    TellUnreadable(data.tablePath, table.outcome);
+    const OddsRead odds = ReadSettingOddsFile(CurrentDataFolder(), type, nullptr);
+    TellUnreadable(data.oddsPath, odds.outcome);
+    data.table = table.table;
+    data.odds = odds.odds;
     return data;
 }
 
 HallRates ReadHallRates() {
-    ResetHallState();
-    ReadWallet();
-    return {hall.wallet.lendRate, hall.wallet.exchangeRate};
+    const WalletRead read = ReadWalletFile(CurrentDataFolder(), nullptr);
+    TellUnreadable(WalletPath(CurrentDataFolder()), read.outcome);
+    return {read.wallet.lendRate, read.wallet.exchangeRate};
 }
 
 std::string OptionName(const OutcomeRow& row) {

@@ -242,7 +242,7 @@ struct OddsOptions {
 };
 
 int RunOdds(const StatsRun& run, const OddsOptions& options) {
-    if (!OpenDataFolder(run.dataFolder)) return BadArguments;
+    if (!OpenDataFolder(run)) return BadArguments;
     std::vector<TypeData> types;
     for (int type = Center; type <= Classic; ++type) {
         if (options.type == 0 || options.type == type) types.push_back(ReadTypeData(type));
@@ -270,9 +270,8 @@ void AddOddsCommand(CLI::App& app, StatsRun& run) {
     CLI::App* odds = app.add_subcommand("odds",
                                         "Odds, payout rate and expected net coins of each setting and of the "
                                         "hall's mix, from the machine files of the data folder");
-    odds->add_option("--type", options->type,
-                     "Machine type 1 to 4 (Center, Ladies, Couple, Classic); all four when left out")
-        ->check(CLI::Range(int{Center}, int{Classic}));
+    RangedOption(*odds, "--type", options->type, Center, Classic,
+                 "Machine type 1 to 4 (Center, Ladies, Couple, Classic); all four when left out");
     CLI::Option* csv = odds->add_flag("--csv", options->csv, "Comma-separated values, one row per setting and mix");
     odds->add_flag("--json", options->json, "JSON for scripts")->excludes(csv);
     odds->callback([&run, options] { run.command = [&run, options] { return RunOdds(run, *options); }; });

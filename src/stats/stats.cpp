@@ -3,6 +3,11 @@
 #include "stats/stats.h"
 
 #include <cstdio>
+#include <iostream>
+
+#ifndef ZELVANE_VERSION
+#define ZELVANE_VERSION "unknown"
+#endif
 
 const CLI::Validator WholeNumber(
     [](std::string& text) {
@@ -11,7 +16,16 @@ const CLI::Validator WholeNumber(
             !text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
         return digits ? std::string() : "Value " + text + " is not a whole number from 0 to 18 digits";
     },
-    "0 OR MORE");
+    "");
+
+CLI::Option* RangedOption(CLI::App& app, const std::string& name, int& value, int low, int high,
+                          const std::string& help) {
+    return app.add_option(name, value, help)->type_name("N")->check(CLI::Range(low, high).description(""));
+}
+
+std::string Counted(int64_t count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
 
 int RunStats(int argc, const char* const* argv) {
     StatsRun run;
@@ -21,7 +35,17 @@ int RunStats(int argc, const char* const* argv) {
         "zelvane-stats"};
     app.require_subcommand(1);
     app.fallthrough();
-    app.add_option("--data", run.dataFolder, "The game's data folder (default ./data)");
+    app.set_version_flag("--version", std::string("zelvane-stats ") + ZELVANE_VERSION);
+    // Every command's options at once: the manual page is made from it.
+    app.set_help_all_flag("--help-all", "Print the options of every command and exit");
+    CLI::Option* data = app.add_option("--data", run.dataFolder,
+                                       "The game's data folder; by default the one the game uses (see below)")
+                            ->type_name("DIR");
+    app.footer(
+        "The data folder is the game's: DIR when --data DIR is given; for an installed copy\n"
+        "$XDG_DATA_HOME/zelvane/data (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
+        "for a build run where it was built, data/ in the working folder. The folder read is\n"
+        "named on stderr. Each command has --help.");
     AddOddsCommand(app, run);
     AddSimCommand(app, run);
     AddEstimateCommand(app, run);
@@ -33,10 +57,17 @@ int RunStats(int argc, const char* const* argv) {
         std::printf("%s", app.help().c_str());
         return 0;
     } catch (const CLI::ParseError& error) {
-        // Help asked of a command comes here too, as a success.
-        if (error.get_exit_code() == 0) return app.exit(error);
-        std::fprintf(stderr, "zelvane-stats: %s (see --help)\n", error.what());
+        // Help asked of a command and --version come here too, as a success.
+        if (error.get_exit_code() == 0) return app.exit(error, std::cout, std::cerr);
+        std::string line = error.what();
+        for (char& c : line) {
+            if (c == '\n') c = ' ';
+        }
+        std::fprintf(stderr, "zelvane-stats: %s (see --help)\n", line.c_str());
         return BadArguments;
     }
-    return run.command ? run.command() : BadArguments;
+    run.dataFolderGiven = data->count() > 0;
+    if (!run.command) return BadArguments;
+    const int status = run.command();
+    return status == 0 && SomeFileUnreadable() ? NoAnswer : status;
 }

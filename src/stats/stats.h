@@ -13,10 +13,12 @@
 #include "core/hall_state.h"
 #include "files/files.h"
 
-// What the command line chose: the data folder, and the command to run once
-// everything has been parsed. A command returns the exit status.
+// What the command line chose: the data folder (when --data gave one), and
+// the command to run once everything has been parsed. A command returns the
+// exit status.
 struct StatsRun {
-    std::string dataFolder = "data";
+    std::string dataFolder;
+    bool dataFolderGiven = false;
     std::function<int()> command;
 };
 
@@ -36,12 +38,21 @@ int RunStats(int argc, const char* const* argv);
 
 // Digits only: a count, a number of games or a seed.
 extern const CLI::Validator WholeNumber;
+// A whole number from `low` to `high`, named N in the help.
+CLI::Option* RangedOption(CLI::App& app, const std::string& name, int& value, int low, int high,
+                          const std::string& help);
+// "1 machine", "3 machines".
+std::string Counted(int64_t count, const char* singular, const char* plural);
 
 // [SECTION] the data folder, read by the game's rules and never written
 
-// Opens `folder` for reading; false (with one line on stderr) when it is not
-// a folder. Each missing file later read gets one line on stderr.
+// Opens `folder` for reading and says on stderr which folder it reads; false
+// (with one line on stderr) when it is not a folder. Each missing file later
+// read gets one line on stderr.
 bool OpenDataFolder(const std::string& folder);
+// The same for the folder the game itself would use: --data DIR, else an
+// installed copy's folder (as the game decides it), else ./data.
+bool OpenDataFolder(const StatsRun& run);
 
 // A machine type's tables as an installation reads them, starting from a
 // table of zeros, and the files they came from.
@@ -53,23 +64,31 @@ struct TypeData {
 };
 TypeData ReadTypeData(int type);
 
-// The wallet's lend and exchange rates.
+// The wallet's lend and exchange rates (the wallet's defaults without one).
 struct HallRates {
-    int lendRate = 47;
-    int exchangeRate = 60;
+    int lendRate = DefaultWallet().lendRate;
+    int exchangeRate = DefaultWallet().exchangeRate;
 };
 HallRates ReadHallRates();
+// True once a data file that is there could not be read (told on stderr);
+// the run then ends with a failure status.
+bool SomeFileUnreadable();
 
 // An option's name for a counted outcome: "single BIG" gives "single-big".
 std::string OptionName(const OutcomeRow& row);
 // The same with underscores, for CSV columns and JSON keys.
 std::string KeyName(const char* name);
 
-// [SECTION] fan chart
+// [SECTION] charts, drawn with cairo as PNG or SVG by the file's extension
+
+// Whether a chart can be written to `path`: a name ending in .png or .svg in
+// a folder that can be written. Checked before a long run; false with one
+// line on stderr.
+bool ChartPathUsable(const std::string& path);
 
 // The net coins of many days at each sample point, as quantile curves.
 struct Fan {
-    std::string label;  // on screen, e.g. "設定1"
+    std::string label;  // e.g. "setting 1", "mix"
     int colour = 0;     // 0..5 by setting, 6 for the mix
     // By quantile (5, 25, 50, 75, 95 %), then by sample point.
     std::array<std::vector<int>, 5> curves;
@@ -85,9 +104,34 @@ struct FanChart {
 // The quantile curves of `days` days' samples (SamplesPerDay values each).
 Fan MakeFan(const std::vector<int32_t>& samples, int64_t days, int perDay);
 
-// Draws the chart with the kit's headless half and writes it as a PNG; false
-// (with a line on stderr) when it cannot be written.
+// The fan chart's size and where a point of it lies, in pixels (SVG units).
+constexpr int FanChartWidth = 800, FanChartHeight = 520;
+struct ChartPoint {
+    double x, y;
+};
+ChartPoint FanChartPoint(const FanChart& chart, double games, double coins);
+// The colour of a setting's fan (0..5) or of the mix (6), as 8-bit RGB.
+struct ChartColour {
+    int r, g, b;
+};
+ChartColour FanColour(int colour);
+
+// Writes the chart; false (with a line on stderr) when it cannot be written.
 bool SaveFanChart(const FanChart& chart, const std::string& path);
+
+// The balance book's chart: the totals table and the funds after each of the
+// last 200 machines.
+constexpr int BookChartWidth = 760, BookChartHeight = 560;
+constexpr int BookChartMachines = 200;
+// Where the funds graph puts machine i (0 the oldest shown) of `shown`, and
+// the funds `funds` on a scale from `low` to `high`.
+struct FundsScale {
+    int64_t low, high;
+    int shown;
+};
+FundsScale BookChartScale(const std::vector<BookRow>& rows);
+ChartPoint BookChartPoint(const FundsScale& scale, double machine, double funds);
+bool SaveBookChart(const std::vector<BookRow>& rows, const std::string& title, const std::string& path);
 
 // The value at rank ceil(q x n) of sorted values (q in percent).
 int64_t QuantileOfSorted(const std::vector<int64_t>& sorted, int percent);

@@ -1,6 +1,8 @@
 // The sums of the balance book against a small book worked out by hand.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "analysis/balance.h"
@@ -17,17 +19,18 @@ BookRow Row(int type, int setting, int games, int big, int reg, int moneyIn, int
     row.moneyIn = moneyIn;
     row.coinsAtEnd = coinsAtEnd;
     row.moneyOut = moneyOut;
-    row.lendRate = 50;
-    row.exchangeRate = 50;
+    row.lendRate = 47;
+    row.exchangeRate = 60;
     return row;
 }
 
 TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
-    // Net coins: 1000 - 100 = 900; 0 - 150 = -150; 700 - 50 = 650.
+    // Lend 47, exchange 60. Net coins: 1000 - 94 = 906; 0 - 141 = -141;
+    // 700 - 47 = 653. Money out: 1000 / 60 = 16; 700 / 60 = 11.
     const std::vector<BookRow> book = {
-        Row(1, 6, 1000, 5, 2, 2, 1000, 20),
+        Row(1, 6, 1000, 5, 2, 2, 1000, 16),
         Row(1, 1, 500, 1, 0, 3, 0, 0),
-        Row(4, 6, 300, 0, 1, 1, 700, 14),
+        Row(4, 6, 300, 0, 1, 1, 700, 11),
     };
     const BalanceSummary s = SummarizeBook(book);
     EXPECT_EQ(s.all.machines, 3);
@@ -35,11 +38,11 @@ TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
     EXPECT_EQ(s.all.big, 6);
     EXPECT_EQ(s.all.reg, 3);
     EXPECT_EQ(s.all.moneyIn, 6);
-    EXPECT_EQ(s.all.moneyOut, 34);
-    EXPECT_EQ(ResultYen(s.all), 28000);
+    EXPECT_EQ(s.all.moneyOut, 27);
+    EXPECT_EQ(ResultYen(s.all), 21000);
     EXPECT_EQ(s.all.coinsIn, 5400);
-    EXPECT_EQ(s.all.coinsOut, 5400 + 900 - 150 + 650);
-    EXPECT_EQ(PayoutBasisPoints(s.all), 6800 * 10000 / 5400);  // 125.92 %
+    EXPECT_EQ(s.all.coinsOut, 5400 + 906 - 141 + 653);
+    EXPECT_EQ(PayoutBasisPoints(s.all), 6818 * 10000 / 5400);  // 126.25 %
     EXPECT_EQ(GamesPer(s.all.games, s.all.big), 300);
     EXPECT_EQ(GamesPer(s.all.games, 0), 0);
 
@@ -47,8 +50,8 @@ TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
     EXPECT_EQ(s.byType[1].machines, 0);
     EXPECT_EQ(s.byType[3].games, 300);
     EXPECT_EQ(s.bySetting[5].machines, 2);
-    EXPECT_EQ(s.bySetting[5].moneyOut, 34);
-    EXPECT_EQ(s.bySetting[0].coinsOut, 1500 - 150);
+    EXPECT_EQ(s.bySetting[5].moneyOut, 27);
+    EXPECT_EQ(s.bySetting[0].coinsOut, 1500 - 141);
     EXPECT_EQ(PayoutBasisPoints(s.byType[1]), 0);  // no games, no rate
 }
 
@@ -58,6 +61,33 @@ TEST(BalanceTest, RowsOutsideTheKnownTypesAndSettingsCountOnlyInTheWhole) {
     EXPECT_EQ(s.all.machines, 2);
     for (const BalanceTotals& t : s.byType) EXPECT_EQ(t.machines, 0);
     for (const BalanceTotals& t : s.bySetting) EXPECT_EQ(t.machines, 0);
+}
+
+// Rows edited to the limits of an int: the sums stay at the ends of 64 bits
+// (and the figures from them too) instead of wrapping to the other sign.
+TEST(BalanceTest, ExtremeRowsSaturateInsteadOfWrapping) {
+    BookRow high = Row(1, 6, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX);
+    high.lendRate = INT_MIN;  // net coins near 2^62 for this one row
+    const BalanceTotals all = SumRows(std::vector<BookRow>(8, high));
+    EXPECT_EQ(all.machines, 8);
+    EXPECT_EQ(all.games, 8 * int64_t{INT_MAX});
+    EXPECT_EQ(all.moneyIn, 8 * int64_t{INT_MAX});
+    EXPECT_EQ(all.coinsOut, INT64_MAX);
+    EXPECT_GT(PayoutBasisPoints(all), 0);
+
+    BookRow low = Row(1, 1, 0, 0, 0, INT_MAX, 0, INT_MIN);
+    low.lendRate = INT_MAX;  // net coins -(2^31 - 1)^2
+    const int64_t net = -int64_t{INT_MAX} * INT_MAX;
+    EXPECT_EQ(SumRows(std::vector<BookRow>(2, low)).coinsOut, 2 * net);
+    EXPECT_EQ(SumRows(std::vector<BookRow>(4, low)).coinsOut, INT64_MIN);
+    EXPECT_EQ(ResultYen(SumRows(std::vector<BookRow>(3, low))), 3 * (int64_t{INT_MIN} - INT_MAX) * 1000);
+
+    BalanceTotals far;
+    far.moneyIn = INT64_MAX / 10;
+    EXPECT_EQ(ResultYen(far), INT64_MIN);
+    far.moneyOut = INT64_MAX;
+    far.moneyIn = INT64_MIN;
+    EXPECT_EQ(ResultYen(far), INT64_MAX);
 }
 
 }  // namespace

@@ -30,23 +30,41 @@ double Sum(const SettingEstimate& e) {
 }
 
 // Settings 1 and 2 differ only in single BIG: 1 in 256 against 1 in 128, all
-// other weights 0, half the machines each. After 3 BIGs in 200 games the odds
-// are 2^3 x (127/128 / (255/256))^197 to 1 for setting 2.
+// other weights 0; the installation gives setting 2 to 30 machines in 100 and
+// setting 1 to the other 70. After 3 BIGs in 200 games the odds are
+// 30/70 x 2^3 x (127/128 / (255/256))^197 to 1 for setting 2.
 TEST(Estimate, TwoSettingsThatDifferOnlyInBigOdds) {
     MachineTable table{};
     table.singleBig[0] = 256;
     table.singleBig[1] = 512;
-    const SettingOdds odds = Odds(0, 0, 0, 0, 50);
+    const SettingOdds odds = Odds(0, 0, 0, 0, 30);
     const SettingEstimate e = EstimateSetting(table, odds, Counts(200, 3, 0, 0, 0, 0, 0));
     ASSERT_EQ(e.result, EstimateResult::Done);
-    const double ratio = 8.0 * std::pow((127.0 / 128.0) / (255.0 / 256.0), 197);
+    const double ratio = 30.0 / 70.0 * 8.0 * std::pow((127.0 / 128.0) / (255.0 / 256.0), 197);
     EXPECT_NEAR(e.chance[1] / e.chance[0], ratio, ratio * 1e-9);
     EXPECT_NEAR(e.chance[0] + e.chance[1], 1.0, 1e-12);
     for (int s = 2; s < SettingCount; ++s) EXPECT_EQ(e.chance[s], 0.0);  // no share of the draws
-    // With no games the estimate is the installation's shares.
-    const SettingEstimate none = EstimateSetting(table, odds, Counts(0, 0, 0, 0, 0, 0, 0));
-    EXPECT_DOUBLE_EQ(none.chance[0], 0.5);
-    EXPECT_DOUBLE_EQ(none.chance[1], 0.5);
+}
+
+// With no games the estimate is the installation's shares, setting by setting.
+TEST(Estimate, NoGamesGiveThePrior) {
+    const SettingEstimate none =
+        EstimateSetting(DefaultMachineTable(), Odds(3, 7, 14, 20, 26), Counts(0, 0, 0, 0, 0, 0, 0));
+    ASSERT_EQ(none.result, EstimateResult::Done);
+    const double shares[SettingCount] = {0.30, 0.26, 0.20, 0.14, 0.07, 0.03};
+    for (int s = 0; s < SettingCount; ++s) EXPECT_NEAR(none.chance[s], shares[s], 1e-12) << "setting " << s + 1;
+}
+
+// The README's example: a Center machine with the default files after 3000
+// games, in hundredths of a percent as the companion prints them.
+TEST(Estimate, TheReadmeExample) {
+    const SettingEstimate e =
+        EstimateSetting(DefaultMachineTable(), Odds(3, 7, 14, 20, 26), Counts(3000, 9, 3, 0, 8, 3, 490));
+    ASSERT_EQ(e.result, EstimateResult::Done);
+    const int hundredths[SettingCount] = {841, 2238, 2198, 2657, 1450, 616};
+    for (int s = 0; s < SettingCount; ++s) {
+        EXPECT_EQ(static_cast<int>(std::lround(e.chance[s] * 10000)), hundredths[s]) << "setting " << s + 1;
+    }
 }
 
 // A setting whose weight for an observed outcome is 0 cannot be the one.

@@ -1,5 +1,5 @@
-// The balance screen: the notice without a book, the totals rows and the
-// funds graph.
+// The balance screen: the notice without a book, the totals rows with large
+// and zero figures, and the funds graph with its axes.
 #include <string>
 #include <vector>
 
@@ -20,8 +20,8 @@ BookRow Machine(int type, int setting, int games, int moneyIn, int coinsAtEnd, i
     row.coinsAtEnd = coinsAtEnd;
     row.moneyOut = moneyOut;
     row.fundsAfter = fundsAfter;
-    row.lendRate = 50;
-    row.exchangeRate = 50;
+    row.lendRate = 47;  // the coins the money bought: the lend rate, never the exchange rate
+    row.exchangeRate = 60;
     return row;
 }
 
@@ -51,7 +51,7 @@ TEST_F(DisplayTest, WithoutABookTheScreenSaysSo) {
 }
 
 TEST_F(DisplayTest, TotalsForAllMachinesPerTypeAndPerSetting) {
-    // Net coins: 900 and -150 (the Center machines), 650 (the Classic one).
+    // Net coins: 1000 - 94 and 0 - 141 (the Center machines), 700 - 47 (the Classic one).
     const std::vector<BookRow> book = {
         Machine(1, 6, 1000, 2, 1000, 20, 48),
         Machine(1, 1, 500, 3, 0, 0, 45),
@@ -62,22 +62,43 @@ TEST_F(DisplayTest, TotalsForAllMachinesPerTypeAndPerSetting) {
     EXPECT_EQ(RowOf("区分"),
               (std::vector<std::string>{"区分", "台数", "ゲーム数", "BIG", "REG", "投資", "回収", "収支(円)", "機械割"}));
     EXPECT_EQ(RowOf("全体"),
-              (std::vector<std::string>{"全体", "3", "1800", "1/360", "1/1800", "6", "34", "+28,000", "125.92%"}));
+              (std::vector<std::string>{"全体", "3", "1800", "1/360", "1/1800", "6", "34", "+28,000", "126.25%"}));
     EXPECT_EQ(RowOf("中央"), (std::vector<std::string>{"中央", "2", "1500", "1/375", "1/1500", "5", "20", "+15,000",
-                                                      "116.66%"}));
-    EXPECT_EQ(RowOf("女性"), (std::vector<std::string>{"女性", "0", "0", "1/0", "1/0", "0", "0", "0", "0.00%"}));
-    EXPECT_EQ(RowOf("設定1"), (std::vector<std::string>{"設定1", "1", "500", "1/500", "1/0", "3", "0", "-3,000",
-                                                       "90.00%"}));
+                                                      "117.00%"}));
+    // Nothing played: no rate and no payout, rather than 1/0 and 0.00%.
+    EXPECT_EQ(RowOf("女性"), (std::vector<std::string>{"女性", "0", "0", "-", "-", "0", "0", "0", "-"}));
+    EXPECT_EQ(RowOf("設定1"),
+              (std::vector<std::string>{"設定1", "1", "500", "1/500", "-", "3", "0", "-3,000", "90.60%"}));
     EXPECT_EQ(RowOf("設定6"), (std::vector<std::string>{"設定6", "2", "1300", "1/325", "1/1300", "3", "34",
-                                                       "+31,000", "139.74%"}));
+                                                       "+31,000", "139.97%"}));
 }
 
-TEST_F(DisplayTest, TheGraphShowsTheLastTwoHundredMachinesWithTheZeroLine) {
+TEST_F(DisplayTest, LargeAndZeroFiguresInTheirColumns) {
+    // Six-digit games, money and funds; and a machine left before its first game.
+    BookRow large = Machine(3, 2, 456789, 123456, 9876543, 164609, 123456);
+    BookRow none = Machine(2, 5, 0, 1, 47, 0, 123456);
+    none.big = none.reg = 0;
+    ShowBalanceScreen(std::vector<BookRow>{large, none}, true);
+    // 456789 games: 1522 BIGs and 761 REGs; 1370367 coins bet, 9876543 - 47 x 123456 won.
+    EXPECT_EQ(RowOf("幸せ"), (std::vector<std::string>{"幸せ", "1", "456789", "1/300", "1/600", "123456", "164609",
+                                                      "+41,153,000", "397.30%"}));
+    EXPECT_EQ(RowOf("設定5"), (std::vector<std::string>{"設定5", "1", "0", "-", "-", "1", "0", "-1,000", "-"}));
+    EXPECT_EQ(RowOf("全体"), (std::vector<std::string>{"全体", "2", "456789", "1/300", "1/600", "123457", "164609",
+                                                      "+41,152,000", "397.30%"}));
+    // The funds axis reaches the six digits, zero at its foot.
+    EXPECT_EQ(TextAtOrNone(76, 284), "123500");
+    EXPECT_EQ(TextAtOrNone(76, 434), "     0");
+}
+
+TEST_F(DisplayTest, TheGraphSpreadsTheLastTwoHundredMachinesWithAxesAndTheZeroLine) {
     struct Case {
         size_t machines;
         size_t strokes;
+        const char* first;
+        const char* last;
     };
-    for (const Case c : {Case{1, 1}, Case{200, 200}, Case{250, 200}}) {
+    for (const Case c : {Case{1, 1, "1台目", "1台目"}, Case{3, 3, "1台目", "3台目"}, Case{200, 200, "1台目", "200台目"},
+                         Case{250, 200, "51台目", "250台目"}}) {
         SCOPED_TRACE(c.machines);
         std::vector<BookRow> book;
         // Funds fall by one thousand a machine from 120 down below zero.
@@ -86,19 +107,32 @@ TEST_F(DisplayTest, TheGraphShowsTheLastTwoHundredMachinesWithTheZeroLine) {
         const std::vector<DrawOp> lines = OpsOf(headless::PendingOps(), DrawOp::Line);
         const unsigned green = GetColor(0, 200, 0), red = GetColor(255, 0, 0);
         ASSERT_EQ(lines.size(), 2 * c.strokes + 1);
+        // The zero line last of all, over the frame; the curve in two strokes a machine.
         EXPECT_EQ(lines.back().color, red);
+        EXPECT_EQ(lines.back().x, 120);
+        EXPECT_EQ(lines.back().x2, 520);
         EXPECT_EQ(lines.front().color, green);
-        // The newest machine ends at the right of the graph's drawn part.
-        EXPECT_EQ(lines[2 * c.strokes - 1].x2, 120 + 2 * static_cast<int>(c.strokes) + 1);
+        // The steps fill the width: the first starts at its left, the newest ends at its right.
+        EXPECT_EQ(lines.front().x, 120);
+        EXPECT_EQ(lines[2 * c.strokes - 1].x2, 520);
+        EXPECT_EQ(lines[0].x2 - lines[0].x, static_cast<int>(400 / c.strokes));
         const std::string caption = "台ごとの資金の推移(千円、最近" + std::to_string(c.strokes) + "台)";
         EXPECT_EQ(TextAtOrNone(120, 264), caption);
+        // Both axes: funds at the left, the machines' numbers in the book below.
+        EXPECT_EQ(TextAtOrNone(76, 270), "資金");
+        EXPECT_EQ(TextAtOrNone(120, 444), c.first);
+        EXPECT_EQ(TextAtOrNone(480, 444), c.last);
+        if (c.machines == 250) {
+            // The shown machines run from 70 down to -129; the scale from 100
+            // at the top (y 290) to -150 at the bottom (y 440), zero between.
+            EXPECT_EQ(lines.back().y, 290 + 100 * 150 / 250);
+            EXPECT_EQ(lines.front().y, 290 + 30 * 150 / 250);
+            EXPECT_EQ(TextAtOrNone(76, 284), "   100");
+            EXPECT_EQ(TextAtOrNone(76, 290 + 100 * 150 / 250 - 6), "     0");
+            EXPECT_EQ(TextAtOrNone(76, 434), "  -150");
+        }
         ScreenFlip();
     }
-    // 250 machines: the shown ones run from 70 down to -129; the scale runs
-    // from 100 at the top (y 290) to -150 at the bottom (y 440).
-    const std::vector<DrawOp> lines = OpsOf(headless::Frames().back().ops, DrawOp::Line);
-    EXPECT_EQ(lines.back().y, 290 + 100 * 150 / 250);
-    EXPECT_EQ(lines.front().y, 290 + 30 * 150 / 250);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ struct DisplayTest : HallFixture {
     }
 };
 
-inline unsigned White() { return GetColor(255, 255, 255); }
+// The colours the screens must use, as the tests expect them.
+inline unsigned ExpectedWhite() { return GetColor(255, 255, 255); }
 
 // Draw operations of one kind, in drawing order.
 inline std::vector<headless::DrawOp> OpsOf(const std::vector<headless::DrawOp>& ops, headless::DrawOp::Kind kind) {

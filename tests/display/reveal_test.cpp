@@ -19,7 +19,7 @@ TEST_F(DisplayTest, RevealPanelShowsTheSettingAndItsOddsWhateverTheSettingDispla
         ExpectText(ops[0], 200, 180, "今の台を捨てます", hall.bigFont);
         ExpectText(ops[1], 200, 230, "設定は4でした", hall.bigFont);
         for (int i = 0; i < 9; ++i) ExpectText(ops[i + 2], 480, 240 + 20 * i, expected[i], DX_DEFAULT_FONT_HANDLE);
-        for (const DrawOp& op : ops) EXPECT_EQ(op.color, White());
+        for (const DrawOp& op : ops) EXPECT_EQ(op.color, ExpectedWhite());
         ScreenFlip();
     }
 }
@@ -50,7 +50,7 @@ TEST_F(DisplayTest, OddsTableListsAllSixSettingsOverABlankedLowerPart) {
             EXPECT_EQ(op.x, 20 + 100 * column);
             EXPECT_EQ(op.y, 285 + 20 * row);
             EXPECT_EQ(op.font, hall.smallFont);
-            EXPECT_EQ(op.color, White());
+            EXPECT_EQ(op.color, ExpectedWhite());
             if (column == 0) {
                 EXPECT_EQ(op.text, first[row]);
             } else if (column == 5) {

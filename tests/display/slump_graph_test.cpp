@@ -20,8 +20,8 @@ void ExpectLine(const DrawOp& op, Line line, unsigned color) {
     EXPECT_EQ(op.color, color);
 }
 
-unsigned Green() { return GetColor(0, 200, 0); }
-unsigned Red() { return GetColor(255, 0, 0); }
+unsigned ExpectedGreen() { return GetColor(0, 200, 0); }
+unsigned ExpectedRed() { return GetColor(255, 0, 0); }
 
 TEST_F(DisplayTest, BeforeFiftyGamesNothingIsDrawn) {
     for (int games : {0, 1, 49}) {
@@ -43,11 +43,11 @@ TEST_F(DisplayTest, FiftyGamesDrawOneSegmentTheLastStretchAndThenZeroLineLabelsF
     // Scale +-500 at 8 coins a pixel: y(0) = 252, y(30) = 248.
     const std::vector<DrawOp>& ops = headless::PendingOps();
     ASSERT_EQ(ops.size(), 8u);
-    ExpectLine(ops[0], {150, 252, 152, 248}, Green());
-    ExpectLine(ops[1], {151, 252, 153, 248}, Green());
-    ExpectLine(ops[2], {152, 248, 153, 248}, Green());
-    ExpectLine(ops[3], {153, 248, 154, 248}, Green());
-    ExpectLine(ops[4], {150, 252, 470, 252}, Red());
+    ExpectLine(ops[0], {150, 252, 152, 248}, ExpectedGreen());
+    ExpectLine(ops[1], {151, 252, 153, 248}, ExpectedGreen());
+    ExpectLine(ops[2], {152, 248, 153, 248}, ExpectedGreen());
+    ExpectLine(ops[3], {153, 248, 154, 248}, ExpectedGreen());
+    ExpectLine(ops[4], {150, 252, 470, 252}, ExpectedRed());
     EXPECT_EQ(ops[5].kind, DrawOp::Text);
     EXPECT_EQ(ops[5].text, " 500");
     EXPECT_EQ(ops[5].x, 117);
@@ -62,7 +62,7 @@ TEST_F(DisplayTest, FiftyGamesDrawOneSegmentTheLastStretchAndThenZeroLineLabelsF
     EXPECT_EQ(ops[7].y, 189);
     EXPECT_EQ(ops[7].x2, 471);
     EXPECT_EQ(ops[7].y2, 331);
-    EXPECT_EQ(ops[7].color, White());
+    EXPECT_EQ(ops[7].color, ExpectedWhite());
     EXPECT_EQ(ops[7].fill, 0);
 }
 
@@ -73,10 +73,10 @@ TEST_F(DisplayTest, SeventyFiveGamesRunTheLastStretchToTheCurrentDifference) {
     DrawSlumpGraph();
     const std::vector<DrawOp> lines = OpsOf(headless::PendingOps(), DrawOp::Line);
     ASSERT_EQ(lines.size(), 5u);
-    ExpectLine(lines[1], {151, 252, 153, 248}, Green());
+    ExpectLine(lines[1], {151, 252, 153, 248}, ExpectedGreen());
     // y(-40) = 190 + 540 / 8 = 257.
-    ExpectLine(lines[2], {152, 248, 153, 257}, Green());
-    ExpectLine(lines[3], {153, 248, 154, 257}, Green());
+    ExpectLine(lines[2], {152, 248, 153, 257}, ExpectedGreen());
+    ExpectLine(lines[3], {153, 248, 154, 257}, ExpectedGreen());
 }
 
 TEST_F(DisplayTest, AllEightThousandGamesEndAtTheRightSideAndTheStretchPastIt) {
@@ -88,12 +88,12 @@ TEST_F(DisplayTest, AllEightThousandGamesEndAtTheRightSideAndTheStretchPastIt) {
     const std::vector<DrawOp> lines = OpsOf(headless::PendingOps(), DrawOp::Line);
     ASSERT_EQ(lines.size(), 160u * 2 + 2 + 1);
     // y(-159) = 190 + 659 / 8 = 272; sample 160 now holds 80: y = 190 + 420 / 8 = 242.
-    ExpectLine(lines[0], {150, 252, 152, 252}, Green());
-    ExpectLine(lines[318], {468, 272, 470, 242}, Green());
-    ExpectLine(lines[319], {469, 272, 471, 242}, Green());
-    ExpectLine(lines[320], {470, 242, 471, 242}, Green());
-    ExpectLine(lines[321], {471, 242, 472, 242}, Green());
-    ExpectLine(lines[322], {150, 252, 470, 252}, Red());
+    ExpectLine(lines[0], {150, 252, 152, 252}, ExpectedGreen());
+    ExpectLine(lines[318], {468, 272, 470, 242}, ExpectedGreen());
+    ExpectLine(lines[319], {469, 272, 471, 242}, ExpectedGreen());
+    ExpectLine(lines[320], {470, 242, 471, 242}, ExpectedGreen());
+    ExpectLine(lines[321], {471, 242, 472, 242}, ExpectedGreen());
+    ExpectLine(lines[322], {150, 252, 470, 252}, ExpectedRed());
 }
 
 // The play loop closes the hall at 8000 games; a larger count must not draw
@@ -108,8 +108,8 @@ TEST_F(DisplayTest, GamesPastTheClosingDrawNothingPastTheLastSample) {
     const std::vector<DrawOp> lines = OpsOf(headless::PendingOps(), DrawOp::Line);
     ASSERT_EQ(lines.size(), 160u * 2 + 2 + 1);
     // y(40) = 190 + 460 / 8 = 247, y(80) = 242.
-    ExpectLine(lines[320], {470, 247, 471, 242}, Green());
-    ExpectLine(lines[321], {471, 247, 472, 242}, Green());
+    ExpectLine(lines[320], {470, 247, 471, 242}, ExpectedGreen());
+    ExpectLine(lines[321], {471, 247, 472, 242}, ExpectedGreen());
 }
 
 // The scale grows in steps of 500 from the stored samples alone.
@@ -159,11 +159,11 @@ TEST_F(DisplayTest, HistoryColumnShowsTheNewestTwentyOneRecords) {
     const std::vector<DrawOp>& ops = headless::PendingOps();
     ASSERT_EQ(ops.size(), 21u);
     EXPECT_EQ(ops[0].text, "B  87");
-    EXPECT_EQ(ops[0].color, White());
+    EXPECT_EQ(ops[0].color, ExpectedWhite());
     EXPECT_EQ(ops[1].text, "T   0");
-    EXPECT_EQ(ops[1].color, Red());
+    EXPECT_EQ(ops[1].color, ExpectedRed());
     EXPECT_EQ(ops[2].text, "R  22");
-    EXPECT_EQ(ops[2].color, White());
+    EXPECT_EQ(ops[2].color, ExpectedWhite());
     // Record 4 is the oldest shown, at the last row.
     EXPECT_EQ(ops[20].text, "R   4");
     for (int r = 0; r < 21; ++r) {

@@ -53,7 +53,7 @@ TEST_F(DisplayTest, FreshMachineDrawsEveryRowInOrderAndTheLampLast) {
         const DrawOp& op = ops[i + 1];
         SCOPED_TRACE(rows[i].text);
         ExpectText(op, rows[i].x, rows[i].y, rows[i].text, rows[i].big ? hall.bigFont : DX_DEFAULT_FONT_HANDLE);
-        EXPECT_EQ(op.color, White());
+        EXPECT_EQ(op.color, ExpectedWhite());
     }
     EXPECT_EQ(ops.back().kind, DrawOp::Graph);
     EXPECT_EQ(ops.back().handle, hall.lampOffImage);
@@ -201,7 +201,7 @@ TEST_F(DisplayTest, OddsLinesOfTheDefaultTables) {
             ASSERT_EQ(ops.size(), 9u);
             for (int i = 0; i < 9; ++i) {
                 ExpectText(ops[i], 33, 44 + 20 * i, c.lines[i], font);
-                EXPECT_EQ(ops[i].color, White());
+                EXPECT_EQ(ops[i].color, ExpectedWhite());
             }
             ScreenFlip();
         }

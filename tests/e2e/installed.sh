@@ -101,7 +101,9 @@ cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$RUN_DIR/package" >"$RUN_DIR/c
 deb=$(ls "$RUN_DIR"/package/zelvane_*.deb)
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$RUN_DIR/deb.txt"
 expected=(./usr/bin/zelvane ./usr/bin/zelvane-stats "./usr/share/applications/$APP_ID.desktop" "./usr/share/metainfo/$APP_ID.metainfo.xml"
-          "./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg")
+          "./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" ./usr/share/doc/zelvane/copyright
+          ./usr/share/man/man6/zelvane.6.gz ./usr/share/man/man1/zelvane-stats.1.gz
+          ./usr/share/bash-completion/completions/zelvane ./usr/share/bash-completion/completions/zelvane-stats)
 for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$APP_ID.png"); done
 for name in "${MEDIA[@]}"; do expected+=("./usr/share/zelvane/$name"); done
 for path in "${expected[@]}"; do grep -qx -- "$path" "$RUN_DIR/deb.txt" || fail "the package lacks $path"; done

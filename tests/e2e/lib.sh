@@ -22,7 +22,7 @@ mkdir -p "$WORK"
 DATA_DIR="$WORK/data"
 # Options given to every start of the program.
 PROGRAM_ARGS=()
-# The single-copy lock lives here, so parallel runs never see each other.
+# The runtime folder of the run's own, so parallel runs never see each other.
 mkdir -m 700 "$RUN_DIR/runtime"
 # The fixed pause where no screen can be watched.
 STEP=${STEP:-0.6}
@@ -105,8 +105,10 @@ else
 fi
 
 # launch FOLDER LOG: starts the program in FOLDER; its PID is in LAUNCHED.
+# LAUNCH_ENV holds more VAR=VALUE settings for the start (none unless a run sets them).
+LAUNCH_ENV=()
 launch() {
-  (cd "$1" && exec env XDG_RUNTIME_DIR="$RUN_DIR/runtime" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$LEAK_OPTIONS" \
+  (cd "$1" && exec env XDG_RUNTIME_DIR="$RUN_DIR/runtime" "${LAUNCH_ENV[@]}" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$LEAK_OPTIONS" \
     ${LEAK_PRELOAD:+LD_PRELOAD="$LEAK_PRELOAD"} "$PROGRAM" "${PROGRAM_ARGS[@]}") >"$2" 2>&1 &
   LAUNCHED=$!
   STARTED+=("$LAUNCHED")

@@ -1,5 +1,6 @@
 # Where the program cannot start it says why in one line and ends with
-# status 1, writing nothing: no display at all, and no font for its texts.
+# status 1, writing nothing but the lock of its data folder: no display at
+# all, and no font for its texts.
 source "$(dirname "$0")/lib.sh"
 
 # start_fails NAME PATTERN ENV...: a start with the environment changed as
@@ -16,7 +17,8 @@ start_fails() {
   [ "$EXIT_STATUS" = 1 ] || fail "$name: status $EXIT_STATUS, expected 1"
   [ "$(wc -l <"$RUN_DIR/$name.log")" = 1 ] || fail "$name: not exactly one line"
   grep -q "$pattern" "$RUN_DIR/$name.log" || fail "$name: the line does not say why"
-  [ -z "$(ls -A "$folder")" ] || fail "$name: files were written"
+  [ "$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')" = "./data ./data/zelvane.lock " ] ||
+    fail "$name: files were written"
 }
 
 start_fails no_display 'no display' -u DISPLAY -u WAYLAND_DISPLAY

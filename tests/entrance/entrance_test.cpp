@@ -307,6 +307,54 @@ TEST_F(EntranceTest, RateEntriesAreShownAndSaved) {
     EXPECT_EQ(hall.wallet.funds, 30);
 }
 
+// The entry tells the rate as it stands and its range; a number out of range
+// is told in one line and typed again; ESC keeps the old rate and writes
+// nothing.
+TEST_F(EntranceTest, RateEntryTellsTheRangeRefusesOutsideItAndEscKeepsTheRate) {
+    struct Case {
+        int key;
+        std::vector<int> typed;
+        int lendRate, exchangeRate;
+        std::string now, refused;
+    } cases[] = {
+        {KEY_INPUT_K, {KEY_INPUT_2, KEY_INPUT_RETURN, KEY_INPUT_9, KEY_INPUT_RETURN}, 9, 60,
+         "今は47枚です(3〜1000枚、ESCキーで変更なし)", "2枚は範囲外です。3〜1000枚で入力してください"},
+        {KEY_INPUT_M, {KEY_INPUT_3, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_1, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE}, 47, 60,
+         "今は60枚です(3〜3000枚、ESCキーで変更なし)", "3001枚は範囲外です。3〜3000枚で入力してください"},
+        {KEY_INPUT_K, {KEY_INPUT_5, KEY_INPUT_ESCAPE}, 47, 60, "今は47枚です(3〜1000枚、ESCキーで変更なし)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now + " " + c.refused);
+        Restart();
+        WriteWalletFile(30, 47, 60, 0);
+        const std::string stored = ReadBytes("data/money.txt");
+        headless::QueueTap(c.key);
+        for (int key : c.typed) headless::QueueTap(key);
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        RunEntrance();
+
+        ASSERT_EQ(hall.quitRequested, 1);
+        EXPECT_EQ(headless::QueuedTapsLeft(), 0);
+        EXPECT_EQ(hall.wallet.lendRate, c.lendRate);
+        EXPECT_EQ(hall.wallet.exchangeRate, c.exchangeRate);
+        const headless::DrawOp* now = nullptr;
+        const headless::DrawOp* refused = nullptr;
+        for (const headless::Frame& frame : headless::Frames()) {
+            if (!now) now = headless::FindText(frame, c.now);
+            if (!refused && !c.refused.empty()) refused = headless::FindText(frame, c.refused);
+        }
+        ExpectText(now, 100, 240, c.now, DX_DEFAULT_FONT_HANDLE);
+        if (c.refused.empty()) {
+            EXPECT_FALSE(AnyFrameShows("範囲外"));
+        } else {
+            ExpectText(refused, 100, 340, c.refused, DX_DEFAULT_FONT_HANDLE);
+        }
+        if (c.lendRate == 47 && c.exchangeRate == 60) {
+            EXPECT_EQ(ReadBytes("data/money.txt"), stored);
+        }
+    }
+}
+
 // The entry answers 2 when the window goes during it: the old rate stays
 // and the file is not touched.
 TEST_F(EntranceTest, WindowClosedDuringARateEntryKeepsTheOldRate) {
@@ -660,6 +708,40 @@ void WriteSilentWav(const char* path, int ms) {
 
 // The lamp images are the chosen type's, lit first; every installation lets
 // go of the images and the sound of the one before and loads them afresh.
+// A data folder without lamp images or sound is filled from the program's
+// own defaults at the installation; the player's files stay as they are, and
+// one that cannot be loaded costs a line on stderr and one at the next
+// entrance.
+TEST_F(EntranceTest, MissingLampsAndSoundComeFromTheDefaultsAndFailuresAreTold) {
+    ClearDrawScreen();
+    DrawBox(0, 0, 8, 8, GetColor(255, 0, 0), 1);
+    std::filesystem::create_directory("defaults");
+    ASSERT_TRUE(headless::SavePng("defaults/lamp1.png"));
+    WriteSilentWav("defaults/oto.wav", 250);
+    WriteBytes("defaults/nasi1.png", "a default that is never used");
+    WriteBytes("data/nasi1.png", "not a picture");
+    SetDefaultMediaFolder("defaults");
+    headless::QueueTap(KEY_INPUT_1);
+    testing::internal::CaptureStderr();
+    RunEntrance();
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetDefaultMediaFolder("");
+
+    EXPECT_EQ(ReadBytes("data/lamp1.png"), ReadBytes("defaults/lamp1.png"));
+    EXPECT_EQ(ReadBytes("data/oto.wav"), ReadBytes("defaults/oto.wav"));
+    EXPECT_EQ(ReadBytes("data/nasi1.png"), "not a picture");
+    EXPECT_NE(hall.lampOnImage, -1);
+    EXPECT_EQ(hall.lampOffImage, -1);
+    EXPECT_EQ(headless::SoundLengthMs(hall.noticeSound), 250);
+    EXPECT_EQ(err, "zelvane: cannot load data/nasi1.png: the machine plays without it\n");
+
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    ASSERT_FALSE(EntranceFrames().empty());
+    ExpectText(headless::FindText(EntranceFrames().back(), "読めずに遊んだ画像・音：nasi1.png"), 150, 220,
+               "読めずに遊んだ画像・音：nasi1.png", DX_DEFAULT_FONT_HANDLE);
+}
+
 TEST_F(EntranceTest, InstallationLoadsTheTypesLampsAndTheSound) {
     auto savePicture = [](const char* path, unsigned color) {
         ClearDrawScreen();

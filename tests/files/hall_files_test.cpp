@@ -1,5 +1,8 @@
 // The wallet, machine table and setting odds files: their bytes on disk,
 // where their values go, and what survives a failing disk.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <errno.h>
 #include <unistd.h>
 
@@ -359,6 +362,52 @@ TEST_F(HallFilesTest, WalletThatCannotBeReadIsLeftAloneForTheWholeRun) {
     EXPECT_EQ(hall.wallet.funds, 55);
     EXPECT_EQ(ReadBytes("data/money.txt"), DefaultWalletBytes());
     EXPECT_EQ(DataFolder(), std::vector<std::string>{"money.txt"});
+}
+
+// A FIFO, a device or a folder where a data file should be is refused at
+// open: never read (a FIFO would hold the read for good, a device would never
+// end), never written over, and told as what it is.
+TEST_F(HallFilesTest, AFifoADeviceOrAFolderInADataFilesPlaceIsRefusedAtOpen) {
+    struct Case {
+        const char* name;
+        void (*make)(const char* path);
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const char* path) { ASSERT_EQ(mkfifo(path, 0600), 0); },
+         "cannot be read (not a regular file: a FIFO, a device or a socket)"},
+        {"a link to an endless device", [](const char* path) { ASSERT_EQ(symlink("/dev/zero", path), 0); },
+         "cannot be read (not a regular file: a FIFO, a device or a socket)"},
+        {"a folder", [](const char* path) { std::filesystem::create_directory(path); },
+         "cannot be read (Is a directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        ResetHallState();
+        c.make("data/money.txt");
+        c.make("data/settei_dai3.txt");
+        c.make("data/settei3.txt");
+        hall.session.machineType = Couple;
+        SettingOdds odds;
+        const std::vector<std::string> told = StderrLines([&] {
+            EXPECT_FALSE(ReadWallet());
+            EXPECT_FALSE(WriteWallet());
+            EXPECT_FALSE(ReadMachineTable());
+            EXPECT_FALSE(ReadSettingOdds(odds));
+        });
+        EXPECT_EQ(WalletValues(), (std::vector<int>{30, 0, 47, 60, 0, 0, 30, 0, 0}));
+        EXPECT_TRUE(hall.files.walletUnreadable);
+        EXPECT_TRUE(hall.files.machineFileUnreadable);
+        EXPECT_EQ(WeightsInFileOrder(), DefaultsInFileOrder());
+        EXPECT_EQ(std::vector<int>(odds.weight, odds.weight + 6), (std::vector<int>{0, 26, 20, 14, 7, 3}));
+        ASSERT_EQ(told.size(), 3u);
+        EXPECT_TRUE(Mentions(told[0], std::string("data/money.txt ") + c.told)) << told[0];
+        EXPECT_TRUE(Mentions(told[1], std::string("data/settei_dai3.txt ") + c.told)) << told[1];
+        EXPECT_TRUE(Mentions(told[2], std::string("data/settei3.txt ") + c.told)) << told[2];
+        EXPECT_FALSE(std::filesystem::is_regular_file("data/money.txt"));
+    }
 }
 
 // A failed save leaves the values in memory in charge: the next read does not

@@ -71,7 +71,7 @@ TEST_F(LabelledValuesTest, ReadsValueLinesByTheDigitRule) {
         int values[3] = {Untouched, Untouched, Untouched};
         int* targets[3] = {&values[0], &values[1], &values[2]};
         const FileOutcome outcome = ReadLabelledValues("data/values.txt", {}, targets);
-        EXPECT_FALSE(outcome.windowClosed);
+        EXPECT_EQ(outcome.window, Window::Open);
         EXPECT_FALSE(outcome.unreadable);
         EXPECT_EQ(outcome.missing, c.missing);
         EXPECT_EQ(values[0], c.expected[0]);
@@ -86,7 +86,8 @@ TEST_F(LabelledValuesTest, MissingFileIsCreatedFromItsDefaultLinesAndRead) {
     int values[3] = {Untouched, Untouched, Untouched};
     int* targets[3] = {&values[0], &values[1], &values[2]};
     const FileOutcome outcome = ReadLabelledValues("data/new.txt", lines, targets);
-    EXPECT_FALSE(outcome.windowClosed || outcome.notSaved || outcome.unreadable);
+    EXPECT_EQ(outcome.window, Window::Open);
+    EXPECT_FALSE(outcome.notSaved || outcome.unreadable);
     EXPECT_EQ(ReadBytes("data/new.txt"), Hex("8cbb") + "\r\n-12\r\na\r\n34\r\nend\r\n");
     EXPECT_EQ(values[0], -12);
     EXPECT_EQ(values[1], 34);
@@ -115,19 +116,19 @@ TEST_F(LabelledValuesTest, ClosedWindowIsReportedAfterTheFirstLine) {
     int* targets[2] = {&values[0], &values[1]};
 
     // Reading stops at the poll after the label line, before any value.
-    EXPECT_TRUE(ReadLabelledValues("data/old.txt", {}, targets).windowClosed);
+    EXPECT_EQ(ReadLabelledValues("data/old.txt", {}, targets).window, Window::Gone);
     EXPECT_EQ(values[0], Untouched);
     EXPECT_EQ(values[1], Untouched);
 
     // A missing file is still created whole, then nothing is read.
     const char* lines[] = {"L", "1"};
-    EXPECT_TRUE(ReadLabelledValues("data/new.txt", lines, targets).windowClosed);
+    EXPECT_EQ(ReadLabelledValues("data/new.txt", lines, targets).window, Window::Gone);
     EXPECT_EQ(ReadBytes("data/new.txt"), "L\r\n1\r\n");
     EXPECT_EQ(values[0], Untouched);
 
     // A write is complete before the poll that reports the closed window.
     const LabelledValue pairs[] = {{"L", 7}, {"M", 8}};
-    EXPECT_TRUE(WriteLabelledValues("data/old.txt", pairs).windowClosed);
+    EXPECT_EQ(WriteLabelledValues("data/old.txt", pairs).window, Window::Gone);
     EXPECT_EQ(ReadBytes("data/old.txt"), "L\r\n7\r\nM\r\n8\r\n");
 }
 
@@ -181,7 +182,7 @@ TEST_F(LabelledValuesTest, FileThatCannotBeReadOrMadeGivesTheDefaults) {
         int values[3] = {Untouched, Untouched, Untouched};
         int* targets[3] = {&values[0], &values[1], &values[2]};
         const FileOutcome outcome = ReadLabelledValues("data/values.txt", lines, targets);
-        EXPECT_FALSE(outcome.windowClosed);
+        EXPECT_EQ(outcome.window, Window::Open);
         EXPECT_EQ(outcome.unreadable, c.unreadable);
         EXPECT_EQ(outcome.notSaved, c.notSaved);
         EXPECT_EQ(outcome.error, c.error);
@@ -239,7 +240,7 @@ TEST_F(LabelledValuesTest, PumpIsPolledAtMostOnceAFrameAndAClosedWindowStopsTheR
     fakeNow = 0;
     polls = 0;
     closeAt = fakeNow + 500;
-    EXPECT_TRUE(ReadLabelledValues("data/big.txt", {}, targets).windowClosed);
+    EXPECT_EQ(ReadLabelledValues("data/big.txt", {}, targets).window, Window::Gone);
     EXPECT_GE(fakeNow, closeAt);
     EXPECT_LE(fakeNow, closeAt + 16);  // seen within a frame of its closing
     EXPECT_EQ(values[0], Untouched);   // a read cut short gives nothing

@@ -1,5 +1,6 @@
 // Replacing a file on disk: the temporary file beside it, links, permission
 // bits, and what a crashed run leaves behind.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +143,82 @@ TEST_F(ReplaceFileTest, StaleTemporaryFilesOfOursAreRemovedAtTheFirstRead) {
     WriteBytes("data/money.txt.tmp-123-0", "half");
     ASSERT_FALSE(ReadWallet());
     EXPECT_TRUE(fs::exists("data/money.txt.tmp-123-0"));
+}
+
+// Every step of a replace in order, as the file steps see them.
+std::vector<std::string> steps;
+std::string failing;
+
+bool Fails(const char* step) {
+    steps.push_back(step);
+    if (failing != step) return false;
+    errno = EIO;
+    return true;
+}
+
+void RecordReplaceSteps() {
+    steps.clear();
+    fileSteps.createNew = [](const char* path, mode_t mode) {
+        if (Fails("create")) return -1;
+        return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    };
+    fileSteps.write = [](int fd, const void* data, size_t size) -> ssize_t {
+        if (Fails("write")) return -1;
+        return ::write(fd, data, size);
+    };
+    fileSteps.sync = [](int fd) { return Fails("sync") ? -1 : ::fsync(fd); };
+    fileSteps.rename = [](const char* from, const char* to) { return Fails("rename") ? -1 : ::rename(from, to); };
+    fileSteps.syncFolder = [](int fd) { return Fails("sync folder") ? -1 : ::fsync(fd); };
+    fileSteps.saved = [](const char*) { steps.push_back("saved"); };
+}
+
+TEST_F(ReplaceFileTest, EachStepOfAReplaceRunsOnceInOrderAndAFailedOneLeavesTheOldFile) {
+    WriteBytes("data/settings.txt", "old");
+    failing.clear();
+    RecordReplaceSteps();
+    ASSERT_TRUE(ReplaceFile("data/settings.txt", "new"));
+    EXPECT_EQ(steps, (std::vector<std::string>{"create", "write", "sync", "rename", "sync folder", "saved"}));
+    EXPECT_EQ(ReadBytes("data/settings.txt"), "new");
+
+    struct Fault {
+        const char* step;
+        bool replaced;  // the file is new all the same
+    };
+    for (const Fault& fault :
+         {Fault{"create", false}, Fault{"write", false}, Fault{"sync", false}, Fault{"rename", false},
+          Fault{"sync folder", true}}) {
+        SCOPED_TRACE(fault.step);
+        WriteBytes("data/settings.txt", "old");
+        failing = fault.step;
+        RecordReplaceSteps();
+        EXPECT_EQ(ReplaceFile("data/settings.txt", "new"), fault.replaced);
+        EXPECT_EQ(ReadBytes("data/settings.txt"), fault.replaced ? "new" : "old");
+        EXPECT_EQ(Names("data"), std::vector<std::string>{"settings.txt"});  // no temporary file left
+        // Nothing after the failed step but the clean-up; "saved" only for a file that is in place.
+        EXPECT_EQ(steps.back(), fault.replaced ? "saved" : fault.step);
+    }
+    failing.clear();
+}
+
+// The temporary file is made exclusively: a file already at its name is
+// never written into, and the next name is taken.
+TEST_F(ReplaceFileTest, TheTemporaryFileIsNeverOneThatIsThereAlready) {
+    WriteBytes(FirstTemporary("data/money.txt"), "somebody's");
+    ASSERT_TRUE(ReplaceFile("data/money.txt", "new"));
+    EXPECT_EQ(ReadBytes(FirstTemporary("data/money.txt")), "somebody's");
+    EXPECT_EQ(ReadBytes("data/money.txt"), "new");
+}
+
+// A copy of an image or sound that the first start did not finish is swept
+// at the next, like the text files' temporaries.
+TEST_F(ReplaceFileTest, AHalfCopiedImageOfTheFirstStartIsSweptAtTheNext) {
+    WriteBytes("media/lamp1.png", "lamp one");
+    WriteBytes("media/oto.wav", "sound");
+    WriteBytes("data/lamp1.png.tmp-12-0", "half a lamp");
+    WriteBytes("data/oto.wav.tmp-3-1", "half a sound");
+    WriteBytes("data/mine.png.tmp-3-1", "the player's own");
+    ASSERT_EQ(PrepareDataFolder("data", "media"), "");
+    EXPECT_EQ(Names("data"), (std::vector<std::string>{"lamp1.png", "mine.png.tmp-3-1", "oto.wav"}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,10 +57,25 @@ TEST_F(HallTest, StartUpMakesBothFontsAndTheWindowTitle) {
     EXPECT_GT(hall.smallFont, 0);
 }
 
+// The local date and time `seconds` after `date`, as the book writes it.
+std::string BookTime(const headless::Date& date, int seconds) {
+    std::tm t{};
+    t.tm_year = date.year - 1900, t.tm_mon = date.month - 1, t.tm_mday = date.day;
+    t.tm_hour = date.hour, t.tm_min = date.minute, t.tm_sec = date.second + seconds;
+    const std::time_t when = timegm(&t);
+    gmtime_r(&when, &t);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &t);
+    return text;
+}
+
 // A whole visit: pick the silent type, play a few games in quick mode,
-// abandon the machine with R, and leave at the next entrance.
+// abandon the machine with R, and leave at the next entrance. The book's row
+// keeps the wallet's rates (lend 47, exchange 60), the modes and the date.
 TEST_F(HallTest, AbandonedMachineIsSettledAndTheEntranceComesBack) {
-    headless::QueueTap(KEY_INPUT_Q);  // quick mode on
+    const headless::Date date = {2027, 3, 9, 21, 58, 7};
+    headless::SetDate(date);
+    headless::QueueTap(KEY_INPUT_Q);  // quick mode on; setting display stays off
     headless::QueueTap(KEY_INPUT_1);  // the first machine type
     headless::Tap(KEY_INPUT_R, 2000, 40);
     // after R: reveal panel key, settlement key, then ESC on the entrance
@@ -69,11 +86,77 @@ TEST_F(HallTest, AbandonedMachineIsSettledAndTheEntranceComesBack) {
     EXPECT_FALSE(headless::WindowGone());
     EXPECT_EQ(hall.quitRequested, 1);
     EXPECT_EQ(hall.wallet.days, 1);
+    EXPECT_EQ(hall.wallet.lendRate, 47);
+    EXPECT_EQ(hall.wallet.exchangeRate, 60);
     EXPECT_EQ(headless::QueuedTapsLeft(), 0);
     // The last screen is the second entrance, showing the settled funds.
     ASSERT_FALSE(headless::Frames().empty());
     const std::string funds = "現在の手持ち資金 " + std::to_string(hall.wallet.funds) + "千円";
     EXPECT_NE(headless::FindText(headless::Frames().back(), funds), nullptr) << funds;
+
+    // One row, written between the R and the end of the run.
+    const std::string book = ReadBytes("data/book.csv");
+    const size_t rowStart = book.find('\n') + 1;
+    ASSERT_EQ(std::count(book.begin(), book.end(), '\n'), 2) << book;
+    const std::string row = book.substr(rowStart, book.size() - rowStart - 1);
+    const std::string time = row.substr(0, row.find(','));
+    EXPECT_GE(time, BookTime(date, 2)) << row;
+    EXPECT_LE(time, BookTime(date, headless::Now() / 1000)) << row;
+    EXPECT_EQ(row.substr(time.size(), 11), ",1,1,Center") << row;
+    const std::string end = ",47,60,abandon,1,0";
+    EXPECT_EQ(row.substr(row.size() - end.size()), end) << row;
+}
+
+// [SECTION] the window's close button
+
+bool AnyFrameShows(const std::string& text) {
+    for (const headless::Frame& frame : headless::Frames())
+        if (headless::FindText(frame, text) != nullptr) return true;
+    return false;
+}
+
+// A close request takes ESC's way from wherever it comes: at the entrance the
+// hall is left; in play, in a rate entry or on a result screen the wait ends
+// and the machine is revealed, settled and booked before the program ends.
+// The window is never lost on the way.
+TEST_F(HallTest, TheCloseButtonTakesEscsWayOut) {
+    struct Case {
+        const char* name;
+        std::vector<int> taps;  // queued before the request
+        int abandonAt;          // R then, or 0
+        int closeAt;
+        int days;               // machines installed
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"at the entrance", {}, 0, 500, 0, {}},
+        {"in the lend rate entry", {KEY_INPUT_K, KEY_INPUT_5}, 0, 1500, 0, {"千円でのメダルの貸出枚数を入力してください"}},
+        {"in quick play", {KEY_INPUT_Q, KEY_INPUT_1}, 0, 3000, 1, {"終了します"}},
+        {"on the reveal after R", {KEY_INPUT_Q, KEY_INPUT_1}, 2000, 3000, 1, {"今の台を捨てます"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        std::filesystem::remove_all("data");
+        for (int key : c.taps) headless::QueueTap(key);
+        if (c.abandonAt > 0) headless::Tap(KEY_INPUT_R, c.abandonAt, 40);
+        headless::RequestCloseAt(c.closeAt);
+        ASSERT_EQ(WinMain(), 0);
+        EXPECT_FALSE(headless::WindowGone());
+        EXPECT_LT(headless::Now(), c.closeAt + 2000) << "no wait for the player after the request";
+        EXPECT_EQ(hall.quitRequested, c.days == 0 || c.abandonAt > 0 ? 1 : 0);
+        EXPECT_EQ(hall.wallet.lendRate, 47);
+        EXPECT_EQ(hall.wallet.days, c.days);
+        for (const std::string& text : c.shown) EXPECT_TRUE(AnyFrameShows(text)) << text;
+        // What the settlement saved is on disk, and the machine is in the book.
+        const std::string book = ReadBytes("data/book.csv");
+        if (c.days == 0) {
+            EXPECT_EQ(book, "");
+        } else {
+            EXPECT_NE(book.find(c.abandonAt > 0 ? ",abandon," : ",quit,"), std::string::npos) << book;
+            EXPECT_NE(ReadBytes("data/money.txt").find("\r\n" + std::to_string(hall.wallet.funds) + "\r\n"),
+                      std::string::npos);
+        }
+    }
 }
 
 }  // namespace

@@ -127,6 +127,19 @@ TEST_F(InstalledTree, TheMediaFolderIsFoundFromTheProgramsOwnPath) {
     EXPECT_EQ(InstalledMediaFolder(""), "");
 }
 
+// The defaults of a build are the copy it keeps beside the program; that
+// copy does not make the build an installed one.
+TEST_F(InstalledTree, DefaultsComeFromTheInstallElseFromTheBuildsOwnCopy) {
+    EXPECT_EQ(fs::path(DefaultMediaFolder(program)), media);
+    const std::string build = (root / "build/zelvane").string();
+    WriteBytes(build, "not run");
+    EXPECT_EQ(DefaultMediaFolder(build), "") << "a build without its copy";
+    WriteBytes(root / "build/zelvane-media/lamp1.png", "lamp one");
+    EXPECT_EQ(fs::path(DefaultMediaFolder(build)), root / "build/zelvane-media");
+    EXPECT_EQ(InstalledMediaFolder(build), "");
+    EXPECT_EQ(DefaultMediaFolder(""), "");
+}
+
 TEST_F(InstalledTree, PreparingCopiesOnlyWhatIsMissing) {
     const fs::path data = root / "home/.local/share/zelvane/data";
     ASSERT_EQ(PrepareDataFolder(data.string(), media.string()), "");
@@ -179,6 +192,7 @@ struct StartTest : HallFixture {
             unsetenv("XDG_DATA_HOME");
         }
         SetDataFolder("data");
+        SetDefaultMediaFolder("");
         HallFixture::TearDown();
     }
     bool hadXdg = false;
@@ -200,12 +214,14 @@ TEST_F(StartTest, AnInstalledCopyKeepsThePlayersFilesInTheXdgFolder) {
     EXPECT_TRUE(fs::is_empty(top / "work")) << "nothing in the working folder";
 }
 
-// A build run in place makes nothing before the kit has started: a second
-// copy, which the kit stops, must leave its folder untouched.
+// A build run in place puts nothing but its lock in data/ before the kit has
+// started; a second copy on the same folder stops there, before the kit.
 TEST_F(StartTest, ABuildRunInPlaceLeavesDataToItsFirstFile) {
     ASSERT_TRUE(ApplyStartOptions(StartOptions{}, (fs::current_path() / "build/zelvane").string()));
     EXPECT_EQ(DataPath("money.txt"), "data/money.txt");
-    EXPECT_FALSE(fs::exists("data"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("data")) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"zelvane.lock"});
 }
 
 TEST_F(StartTest, DataDirWinsAndAFolderThatCannotBeMadeStopsTheStart) {
@@ -227,6 +243,32 @@ TEST_F(StartTest, DataDirWinsAndAFolderThatCannotBeMadeStopsTheStart) {
     EXPECT_EQ(err.rfind("zelvane: cannot create the data folder " + options.dataDir + ": ", 0), 0u) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     EXPECT_FALSE(fs::exists(top / "xdg"));
+}
+
+// A build started with --data-dir on a new folder fills it from the copy of
+// the defaults beside the program, as an installed copy does; the working
+// folder stays as it was.
+TEST_F(StartTest, ABuildFillsANewDataDirFromItsOwnDefaults) {
+    const fs::path top = fs::current_path();
+    WriteBytes(top / "build/zelvane", "not run");
+    WriteBytes(top / "build/zelvane-media/oto.wav", "sound");
+    StartOptions options;
+    options.dataDirGiven = true;
+    options.dataDir = (top / "new/data").string();
+    ASSERT_TRUE(ApplyStartOptions(options, (top / "build/zelvane").string()));
+    EXPECT_EQ(ReadBytes(top / "new/data/oto.wav"), "sound");
+    EXPECT_FALSE(fs::exists(top / "data"));
+
+    // In place the build's data/ gets no image or sound at start; the
+    // installation fills what it needs.
+    fs::current_path(top / "work");
+    ASSERT_TRUE(ApplyStartOptions(StartOptions{}, (top / "build/zelvane").string()));
+    EXPECT_FALSE(fs::exists(top / "work/data/oto.wav"));
+    EXPECT_EQ(FillFromDefaults("oto.wav"), "");
+    EXPECT_EQ(ReadBytes(top / "work/data/oto.wav"), "sound");
+    EXPECT_EQ(FillFromDefaults("lamp1.png"), "") << "no default: nothing to do";
+    EXPECT_FALSE(fs::exists(top / "work/data/lamp1.png"));
+    fs::current_path(top);
 }
 
 }  // namespace

@@ -147,6 +147,92 @@ TEST_F(KitInput, KeyInputNumberIgnoresAKeyHeldAtEntry) {
     EXPECT_EQ(KeyInputNumber(0, 0, 1000, 3, 0), 6);
 }
 
+// A flip takes 16 ms: keys typed 4 ms apart all land between two passes.
+TEST_F(KitInput, KeyInputNumberMissesNoKeyTypedFasterThanAFrame) {
+    int at = 50;
+    for (int key : {KEY_INPUT_1, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN}) {
+        headless::Tap(key, at, 3);
+        at += 4;
+    }
+    EXPECT_EQ(KeyInputNumber(340, 300, 1000, 3, 0), 1000);
+    EXPECT_LT(headless::Now(), 120);
+}
+
+TEST_F(KitInput, KeyInputNumberCancelsWithEscOnlyWhenAllowed) {
+    for (int cancel : {0, 1}) {
+        SCOPED_TRACE(cancel);
+        for (int key : {KEY_INPUT_5, KEY_INPUT_ESCAPE, KEY_INPUT_7, KEY_INPUT_RETURN}) headless::QueueTap(key);
+        EXPECT_EQ(KeyInputNumber(340, 300, 1000, 3, cancel), cancel ? 2 : 57);
+        while (headless::QueuedTapsLeft() > 0) WaitKey();
+        Sleep(100);
+    }
+}
+
+// R ends a wait and stays down: the screen that waited may read it, the next
+// one (after a flip) does not until R has been released; waits still see it.
+TEST_F(KitInput, TheKeyThatEndsAWaitIsUnreadOnTheNextScreenUntilReleased) {
+    headless::KeyDown(KEY_INPUT_R, 10);
+    headless::KeyUp(KEY_INPUT_R, 500);
+    headless::Tap(KEY_INPUT_R, 700, 100);
+    ASSERT_EQ(WaitKey(), KEY_INPUT_R);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_R), 1);
+    ScreenFlip();
+    char keys[256];
+    while (headless::Now() < 490) {
+        ASSERT_EQ(ProcessMessage(), 0);
+        EXPECT_EQ(CheckHitKey(KEY_INPUT_R), 0);
+        GetHitKeyStateAll(keys);
+        EXPECT_EQ(keys[KEY_INPUT_R], 0);
+        EXPECT_EQ(CheckHitKeyAll(), KEY_INPUT_R) << "held all the same";
+        Sleep(20);
+    }
+    // Every loop of the program pumps each millisecond or so.
+    while (headless::Now() < 710) {
+        ASSERT_EQ(ProcessMessage(), 0);
+        Sleep(1);
+    }
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_R), 1) << "pressed anew";
+    GetHitKeyStateAll(keys);
+    EXPECT_EQ(keys[KEY_INPUT_R], 1);
+}
+
+// A key released before the next screen shows is not held back at all.
+TEST_F(KitInput, AKeyLetGoBeforeTheNextScreenIsReadAtItsNextPress) {
+    headless::Tap(KEY_INPUT_SPACE, 10, 30);
+    headless::Tap(KEY_INPUT_SPACE, 100, 30);
+    ASSERT_EQ(WaitKey(), KEY_INPUT_SPACE);
+    Sleep(60);
+    ScreenFlip();
+    Sleep(100 - headless::Now());
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_SPACE), 1);
+}
+
+// The close request: every wait ends as if ESC were pressed, every key test
+// sees ESC down (also right after a flip), a number entry ends without a
+// number; the window stays.
+TEST_F(KitInput, ACloseRequestIsEscForEveryWaitAndKeyTest) {
+    headless::RequestCloseAt(300);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_ESCAPE), 0);
+    EXPECT_EQ(WaitKey(), KEY_INPUT_ESCAPE);
+    EXPECT_GE(headless::Now(), 300);
+    EXPECT_LT(headless::Now(), 310);
+    for (int screen = 0; screen < 3; ++screen) {
+        ScreenFlip();
+        ASSERT_EQ(ProcessMessage(), 0);
+        EXPECT_EQ(CheckHitKey(KEY_INPUT_ESCAPE), 1);
+        char keys[256];
+        GetHitKeyStateAll(keys);
+        EXPECT_EQ(keys[KEY_INPUT_ESCAPE], 1);
+        const int start = headless::Now();
+        EXPECT_EQ(WaitKey(), KEY_INPUT_ESCAPE);
+        EXPECT_LT(headless::Now() - start, 5);
+    }
+    headless::QueueTap(KEY_INPUT_5);
+    EXPECT_EQ(KeyInputNumber(340, 300, 1000, 3, 0), 2);
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_FALSE(headless::WindowGone());
+}
+
 TEST_F(KitInput, KeyInputNumberGivesMinMinusOneWhenTheWindowGoes) {
     headless::QueueTap(KEY_INPUT_5);
     headless::CloseWindowAt(500);

@@ -1,7 +1,12 @@
 // The balance book as the hall keeps it: every way a machine ends appends
 // exactly one row, with the figures the wallet of the same run holds.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "files/file_io.h"
 #include "files/files.h"
 #include "hall/hall.h"
 #include "play_fixture.h"
@@ -158,6 +163,135 @@ TEST_F(BookTest, ABookThatCannotBeWrittenLetsPlayGoOn) {
     EXPECT_EQ(hall.quitRequested, 1);
     EXPECT_EQ(SavedFunds(), 29);  // 47 coins exchange for nothing; the thousand put in is gone
     EXPECT_TRUE(std::filesystem::is_directory("data/book.csv"));
+    // The entrance after the machine says so; the terminal says why.
+    const std::vector<headless::Frame>& frames = headless::Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(headless::FindText(frames.back(), "収支表に書き込めません：端末に理由を出しました"), nullptr);
+}
+
+// [SECTION] kills at every step of a machine's end
+
+// The child process dies at this step of the file work (counting from 1);
+// at a write it first writes half, as a kill in the middle of one would.
+int killAt = 0;
+int stepsSeen = 0;
+
+void DieAt(int fd, const void* data, size_t size) {
+    if (++stepsSeen != killAt) return;
+    if (data != nullptr) (void)::write(fd, data, size / 2);
+    _exit(9);
+}
+
+void KillAtStep(int step) {
+    killAt = step;
+    stepsSeen = 0;
+    fileSteps.createNew = [](const char* path, mode_t mode) {
+        DieAt(-1, nullptr, 0);
+        return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    };
+    fileSteps.openToAppend = [](const char* path) {
+        DieAt(-1, nullptr, 0);
+        return open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    };
+    fileSteps.write = [](int fd, const void* data, size_t size) -> ssize_t {
+        DieAt(fd, data, size);
+        return ::write(fd, data, size);
+    };
+    // Nothing here outlives the machine, so the syncs need not reach the disk.
+    fileSteps.sync = [](int) {
+        DieAt(-1, nullptr, 0);
+        return 0;
+    };
+    fileSteps.rename = [](const char* from, const char* to) {
+        DieAt(-1, nullptr, 0);
+        return ::rename(from, to);
+    };
+    fileSteps.syncFolder = [](int) {
+        DieAt(-1, nullptr, 0);
+        return 0;
+    };
+}
+
+struct KillCase {
+    const char* name;
+    int funds, investment, coins;
+    bool direct;  // a game over from the play loop, without a settlement
+    int fundsAfter, gameOversAfter;
+    const char* end;
+};
+
+// A kill anywhere in a machine's end, or on its screen, leaves a wallet and a
+// book that agree once the next start has read them: the machine is in both
+// or in neither.
+TEST_F(BookTest, AKillAtAnyStepOfAMachinesEndLeavesWalletAndBookAgreeing) {
+    const KillCase cases[] = {
+        {"a settlement", 30, 2, 250, false, 32, 0, "abandon"},
+        {"a settlement that ends in a game over", 3, 3, 0, false, 30, 1, "gameover"},
+        {"a game over while playing", 1, 1, 2, true, 30, 1, "gameover"},
+    };
+    const FileSteps realSteps = fileSteps;
+    fileSteps.sync = fileSteps.syncFolder = [](int) { return 0; };
+    for (const KillCase& c : cases) {
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE(std::string(c.name) + ", killed at step " + std::to_string(step));
+            Restart();
+            std::filesystem::remove_all("data");
+            std::filesystem::create_directory("data");
+            Install(Center);
+            hall.wallet.funds = c.funds;
+            ASSERT_FALSE(WriteWallet());
+            BookRow before;
+            before.time = "2026-12-15T10:00:00";
+            before.typeName = "Center";
+            before.end = "abandon";
+            before.fundsAfter = c.funds;
+            ASSERT_TRUE(WriteBookRow("data/book.csv", before).written);
+            hall.session.investment = c.investment;
+            hall.session.coins = c.coins;
+            Queue({KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE});
+
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                KillAtStep(step);
+                if (c.direct) {
+                    GameOver();
+                } else {
+                    SettleMachine(MachineEnd::Abandoned);
+                }
+                _exit(0);  // killed on the last screen, all saved
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            const bool killed = WEXITSTATUS(status) == 9;
+
+            // The next start (its kit plays no part in reading the files).
+            ResetHallState();
+            testing::internal::CaptureStderr();
+            ASSERT_FALSE(ReadWallet());
+            const std::vector<BookRow> rows = Book();
+            testing::internal::GetCapturedStderr();
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows.back().fundsAfter, hall.wallet.funds);
+            const bool booked = rows.size() == 2;
+            EXPECT_EQ(hall.wallet.funds, booked ? c.fundsAfter : c.funds);
+            EXPECT_EQ(hall.wallet.gameOverCount, booked ? c.gameOversAfter : 0);
+            if (booked) {
+                EXPECT_EQ(rows.back().end, c.end);
+            }
+            EXPECT_FALSE(std::filesystem::exists("data/money.txt.pending"));
+            for (const auto& entry : std::filesystem::directory_iterator("data")) {
+                EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+            }
+            if (!killed) {
+                EXPECT_TRUE(booked);
+                EXPECT_GT(step, 5);  // there were steps to kill at
+                break;
+            }
+        }
+    }
+    fileSteps = realSteps;
 }
 
 }  // namespace

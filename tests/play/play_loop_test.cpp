@@ -1,6 +1,8 @@
 // The play loop driven by scripted keys: the frame's steps in order, the
 // pause menu, the investment prompt, the ends of a machine and the changes
 // to the next one. Each case is read back as the story of its frames.
+#include <algorithm>
+
 #include "files/files.h"
 #include "hall/hall.h"
 #include "play_fixture.h"
@@ -310,6 +312,41 @@ TEST_F(LoopTest, AWindowClosedAtTheEntranceEndsTheLoopThere) {
     EXPECT_EQ(m.investment, 1);
     EXPECT_EQ(m.gamesPlayed, 0);
     EXPECT_EQ(m.coins, 0);
+}
+
+// [SECTION] the key that ends a bonus banner
+
+// The banner is ended by a key that stays down over some sixty frames: the
+// play loop does not read it (no reveal, no end, no pause), and the machine
+// plays on until ESC is pressed anew.
+TEST_F(LoopTest, TheKeyThatEndsTheBannerDoesNotAlsoAct) {
+    for (int key : {KEY_INPUT_R, KEY_INPUT_ESCAPE, KEY_INPUT_SPACE}) {
+        SCOPED_TRACE(key);
+        Restart();
+        Install(Center);
+        hall.session.coins = 3000;
+        hall.quickMode = 0;
+        LoadLampAndSound();
+        headless::QueueRand({RandFor(SingleBig)});
+        headless::QueueRand(std::vector<int>(1000, 65535));  // misses from then on
+        headless::Tap(KEY_INPUT_RETURN, 500);  // the lamp
+        headless::KeyDown(key, 1000);          // the banner
+        headless::KeyUp(key, 2000);
+        headless::Tap(KEY_INPUT_ESCAPE, 3000);
+        headless::Tap(KEY_INPUT_RETURN, 3500);  // the reveal
+        headless::Tap(KEY_INPUT_RETURN, 4000);  // the settlement
+        ASSERT_EQ(PlayLoop().end, MachineEnd::Quit);
+
+        const FrameStories stories = Stories();
+        const auto banner = std::find(stories.begin(), stories.end(), "BIG BONUS!!!");
+        const auto quit = std::find(stories.begin(), stories.end(), Quit);
+        ASSERT_NE(banner, stories.end());
+        ASSERT_NE(quit, stories.end());
+        EXPECT_EQ(std::count(banner + 1, quit, "status"), quit - banner - 1) << "only play between them";
+        EXPECT_GE(headless::Frames().at(quit - stories.begin()).timeMs, 3000);
+        EXPECT_GT(hall.session.gamesPlayed, 100);
+        EXPECT_EQ(hall.session.bigCount, 1);
+    }
 }
 
 }  // namespace

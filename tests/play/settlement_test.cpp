@@ -1,5 +1,8 @@
 // Settlement of the machine being left and the game over, read from their
 // screens and from the wallet file they save.
+#include <filesystem>
+
+#include "files/file_io.h"
 #include "files/files.h"
 #include "play_fixture.h"
 
@@ -136,6 +139,53 @@ TEST_F(PlayTest, AClosedWindowStopsTheSettlementAfterSaving) {
     EXPECT_EQ(hall.wallet.funds, 0);
     headless::Reset();  // a window again, to read the file back
     EXPECT_EQ(SavedWallet().funds, 0);
+}
+
+// A save that fails is told on the screen the player is looking at: the
+// settlement's, or both of the game over's. The values stay in memory.
+TEST_F(PlayTest, AFailedSaveIsToldOnTheSettlementAndGameOverScreens) {
+    struct Case {
+        const char* name;
+        int funds, investment, coins;
+        std::vector<std::pair<int, int>> where;  // frame, y of the line
+    };
+    const Case cases[] = {
+        {"a settlement", 30, 2, 250, {{0, 260}}},
+        {"a settlement that ends in a game over", 3, 3, 0, {{1, 300}, {2, 300}}},
+    };
+    const std::string notSaved = "資金ファイルを保存できません";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Install(Center);
+        hall.wallet.funds = c.funds;
+        hall.session.investment = c.investment;
+        hall.session.coins = c.coins;
+        for (int i = 0; i < 3; ++i) headless::QueueTap(KEY_INPUT_SPACE);
+        const FileSteps realSteps = fileSteps;
+        fileSteps.createNew = [](const char*, mode_t) {
+            errno = ENOSPC;
+            return -1;
+        };
+        testing::internal::CaptureStderr();
+        SettleMachine(MachineEnd::Quit);
+        const std::string told = testing::internal::GetCapturedStderr();
+        fileSteps = realSteps;
+        EXPECT_NE(told.find("data/money.txt cannot be saved (No space left on device)"), std::string::npos) << told;
+        EXPECT_TRUE(hall.files.walletSaveFailed);
+        const std::vector<headless::Frame>& frames = headless::Frames();
+        for (const auto& [frame, y] : c.where) {
+            ASSERT_LT(static_cast<size_t>(frame), frames.size());
+            const headless::DrawOp* op = headless::FindText(frames[frame], notSaved);
+            ASSERT_NE(op, nullptr) << "frame " << frame;
+            EXPECT_EQ(op->y, y);
+        }
+        // Not on a screen that came before the save.
+        if (c.where.front().first == 1) {
+            EXPECT_EQ(headless::FindText(frames[0], notSaved), nullptr);
+        }
+        EXPECT_FALSE(std::filesystem::exists("data/money.txt"));
+    }
 }
 
 }  // namespace

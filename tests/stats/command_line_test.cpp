@@ -1,6 +1,8 @@
 // zelvane-stats run as the player runs it: bad arguments, a missing data
 // folder, a data folder left exactly as it was, JSON and CSV read back, the
 // same figures on any number of threads, the chart and the estimate.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <sys/wait.h>
 
@@ -72,6 +74,17 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndOneLine) {
         "book --since yesterday",
         "book --since 2026-13-01",
         "tally",
+        // The rates the entrance takes: 3 to 1000 lent, 3 to 3000 taken back.
+        "sim --type 1 --lend 2",
+        "sim --type 1 --lend 1001",
+        "sim --type 1 --exchange 2",
+        "sim --type 1 --exchange 3001",
+        // A chart that cannot be written ends the run before it starts: a
+        // million days would not end within the test's time.
+        "sim --type 1 --days 1000000 --chart no/such/folder/fan.png",
+        "sim --type 1 --days 1000000 --chart fan.gif",
+        "book --chart no/such/folder/book.svg",
+        "sim --type 1 --days 1000000 --chart data",
     };
     for (const char* args : cases) {
         const Result r = Run(args);
@@ -88,8 +101,21 @@ TEST_F(CommandLineTest, HelpOnEveryCommand) {
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.out.find("Usage: zelvane-stats"), std::string::npos) << command;
     }
-    EXPECT_NE(Run("estimate --help").out.find("--middle-cherry-big"), std::string::npos);
-    EXPECT_NE(Run("sim --help").out.find("--chart"), std::string::npos);
+    EXPECT_NE(Run("estimate --help").out.find("--middle-cherry-big N"), std::string::npos);
+    EXPECT_NE(Run("sim --help").out.find("--chart FILE"), std::string::npos);
+    EXPECT_NE(Run("book --help").out.find("--chart FILE"), std::string::npos);
+    EXPECT_NE(Run("book --help").out.find("--since YYYY-MM-DD"), std::string::npos);
+    EXPECT_NE(Run("--help").out.find("--data DIR"), std::string::npos);
+    // Values named by what they are, never by the parser's types.
+    for (const char* command : {"", "odds", "sim", "estimate", "book"}) {
+        const std::string help = Run(std::string(command) + " --help").out;
+        for (const char* type : {"INT", "TEXT", "UINT", "FLOAT"}) {
+            EXPECT_EQ(help.find(type), std::string::npos) << command << ": " << type << "\n" << help;
+        }
+    }
+    const Result version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("zelvane-stats ") + ZELVANE_VERSION + "\n");
 }
 
 TEST_F(CommandLineTest, AMissingDataFolderIsSaidInOneLine) {
@@ -112,6 +138,7 @@ TEST_F(CommandLineTest, TheDataFolderIsNeverWritten) {
     Result r = Run("sim --type 3 --days 20 --setting 2");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{
+                                "zelvane-stats: reading the data folder data",
                                 "zelvane-stats: data/settei_dai3.txt is missing; its defaults are used",
                                 "zelvane-stats: data/settei3.txt is missing; its defaults are used",
                                 "zelvane-stats: data/money.txt is missing; its defaults are used",
@@ -216,14 +243,14 @@ TEST_F(CommandLineTest, SimFiguresDoNotDependOnThreads) {
     EXPECT_NE(one.out.find("money result (1000 yen)"), std::string::npos);
 }
 
-TEST_F(CommandLineTest, ChartIsAPng) {
+TEST_F(CommandLineTest, ChartsArePngOrSvgByTheirName) {
     std::filesystem::create_directory("data");
-    const Result r = Run("sim --type 1 --days 50 --games 800 --chart fan.png");
+    Result r = Run("sim --type 1 --days 50 --games 800 --chart fan.png");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string png = ReadBytes("fan.png");
-    ASSERT_GT(png.size(), 1000u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    EXPECT_EQ(Run("sim --type 1 --days 5 --chart no/such/folder/fan.png").status, 1);
+    EXPECT_EQ(ReadBytes("fan.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    r = Run("sim --type 1 --days 50 --games 800 --setting 2 --chart Fan.SVG");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadBytes("Fan.SVG").find("<svg"), std::string::npos);
 }
 
 TEST_F(CommandLineTest, EstimateFromCountsTypedIn) {
@@ -282,7 +309,7 @@ TEST_F(CommandLineTest, BookTotalsAgainstAHandMadeBook) {
     EXPECT_EQ(all["types"][3]["resultYen"], 13000);
     EXPECT_EQ(all["settings"][5]["machines"], 2);
     EXPECT_EQ(all["settings"][0]["resultYen"], -3000);
-    EXPECT_NE(r.err.find("data/book.csv: row 4 is not a row of the book and is skipped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("data/book.csv: line 4 is not a row of the book and is skipped"), std::string::npos) << r.err;
 
     r = Run("book --csv --since 2026-12-15");
     ASSERT_EQ(r.status, 0);
@@ -293,6 +320,7 @@ TEST_F(CommandLineTest, BookTotalsAgainstAHandMadeBook) {
     r = Run("book");
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("data/book.csv: 3 machines"), std::string::npos) << r.out;
+    EXPECT_NE(Run("book --since 2026-12-16").out.find("data/book.csv: 1 machine\n"), std::string::npos);
 
     r = Run("book --chart balance.png");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -304,9 +332,96 @@ TEST_F(CommandLineTest, NoBookYetIsSaidAndCountsNothing) {
     std::filesystem::create_directory("data");
     const Result r = Run("book --json");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"zelvane-stats: no balance book at data/book.csv yet"});
+    EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"zelvane-stats: reading the data folder data",
+                                                       "zelvane-stats: no balance book at data/book.csv yet"}));
     EXPECT_EQ(nlohmann::json::parse(r.out)["all"]["machines"], 0);
     EXPECT_TRUE(std::filesystem::is_empty("data"));
+}
+
+// What cannot be read is told by name, headed by the companion's own, and
+// the run ends with a failure status: a folder in the book's place is no
+// empty book, and a wallet that is a FIFO is neither read nor waited on.
+TEST_F(CommandLineTest, UnreadableFilesAreToldAndEndWithAFailureStatus) {
+    std::filesystem::create_directories("data/book.csv");
+    Result r = Run("book");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"zelvane-stats: the balance book data/book.csv is a folder, not "
+                                                     "a file; nothing is read from it"});
+
+    ASSERT_EQ(mkfifo("data/money.txt", 0600), 0);
+    r = Run("sim --type 1 --setting 6 --days 2 --games 100");
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> told = r.ErrLines();
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "zelvane-stats: data/money.txt cannot be read (not a regular file: a FIFO, a device or a "
+                        "socket); its defaults are used"),
+              told.end());
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the program laid out as an installed one (bin/ beside
+// share/zelvane) reads the game's folder: $XDG_DATA_HOME/zelvane/data, else
+// ~/.local/share/zelvane/data; --data still wins. It says which it read.
+TEST_F(CommandLineTest, AnInstalledCopyReadsTheGamesFolder) {
+    const std::filesystem::path root = std::filesystem::current_path();
+    std::filesystem::create_directories("prefix/bin");
+    std::filesystem::create_directories("prefix/share/zelvane");
+    std::filesystem::copy_file(ZELVANE_STATS_PROGRAM, "prefix/bin/zelvane-stats");
+    WriteBytes("xdg/zelvane/data/money.txt", "a\r\n30\r\nb\r\n0\r\nc\r\n52\r\nd\r\n61\r\n");
+    WriteBytes("home/.local/share/zelvane/data/money.txt", "a\r\n30\r\nb\r\n0\r\nc\r\n44\r\nd\r\n66\r\n");
+    WriteBytes("mine/money.txt", "a\r\n30\r\nb\r\n0\r\nc\r\n71\r\nd\r\n73\r\n");
+    struct Case {
+        std::string environment, options, folder, rates;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME=" + (root / "xdg").string() + " HOME=" + (root / "home").string(), "",
+         (root / "xdg/zelvane/data").string(), "lend 52 coins per 1000 yen, exchange 61"},
+        {"XDG_DATA_HOME=relative HOME=" + (root / "home").string(), "",
+         (root / "home/.local/share/zelvane/data").string(), "lend 44 coins per 1000 yen, exchange 66"},
+        {"XDG_DATA_HOME=" + (root / "xdg").string(), "--data mine", "mine", "lend 71 coins per 1000 yen, exchange 73"},
+    };
+    for (const Case& c : cases) {
+        // Run from elsewhere, so that no ./data is near; --data is relative to the test's folder.
+        const std::string full = "cd " + (c.options.empty() ? std::string("/") : root.string()) + " && env " +
+                                 c.environment + " " + (root / "prefix/bin/zelvane-stats").string() + " " + c.options +
+                                 " sim --type 1 --days 2 --games 100 --threads 1";
+        const int raw = std::system((full + " >" + (root / "out.txt").string() + " 2>" + (root / "err.txt").string()).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << full << "\n" << ReadBytes(root / "err.txt");
+        const std::string err = ReadBytes(root / "err.txt");
+        EXPECT_EQ(err.substr(0, err.find('\n')), "zelvane-stats: reading the data folder " + c.folder) << full;
+        EXPECT_NE(ReadBytes(root / "out.txt").find(c.rates), std::string::npos) << full;
+    }
+    EXPECT_FALSE(std::filesystem::exists("prefix/bin/data"));
+}
+
+}  // namespace
+
+namespace {
+
+// The bash completion offers what the programs' own help lists: the
+// commands, each command's options, and folders after --data.
+TEST_F(CommandLineTest, BashCompletionOffersTheProgramsOwnOptions) {
+    std::filesystem::create_directories("folder/inner");
+    const std::string script = std::string(ZELVANE_SOURCE_DIR) + "/packaging/bash-completion/zelvane";
+    const std::string bin = std::filesystem::path(ZELVANE_STATS_PROGRAM).parent_path().string();
+    auto complete = [&](const std::string& words) {
+        WriteBytes("complete.sh", "source '" + script + "'\nPATH='" + bin + "':$PATH\nCOMP_WORDS=(" + words +
+                                      ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n_zelvane_stats zelvane-stats\n"
+                                      "for word in \"${COMPREPLY[@]}\"; do echo \"$word\"; done | sort | tr '\\n' ' '\n");
+        EXPECT_EQ(std::system("bash complete.sh >complete.txt 2>&1"), 0) << words;
+        return ReadBytes("complete.txt");
+    };
+    EXPECT_EQ(complete("zelvane-stats ''"), "--data --help --help-all --version book estimate odds sim ");
+    EXPECT_EQ(complete("zelvane-stats s"), "sim ");
+    EXPECT_EQ(complete("zelvane-stats sim --ch"), "--chart ");
+    // A command takes the program's own options too.
+    EXPECT_EQ(complete("zelvane-stats book --"), "--chart --csv --data --help --help-all --json --since ");
+    EXPECT_EQ(complete("zelvane-stats estimate --middle"), "--middle-cherry-big ");
+    EXPECT_EQ(complete("zelvane-stats --data fol"), "folder ");
+    EXPECT_EQ(complete("zelvane-stats sim --days ''"), "");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// A drawing surface for the companion's charts, over cairo: a PNG or an SVG
+// file chosen by the name's extension, drawn in pixels (SVG units) with the
+// IPA Gothic font. Used by the fan chart and the balance book's chart.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "stats/stats.h"
+
+struct Canvas {
+    std::string path;
+    bool svg = false;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+};
+
+// True when the name ends in .svg (any case); otherwise the chart is a PNG.
+bool IsSvgPath(const std::string& path);
+
+// A white canvas of `width` x `height`; false (with a line on stderr) when
+// cairo cannot make it.
+bool OpenCanvas(Canvas& canvas, const std::string& path, int width, int height);
+// Writes the file and frees the canvas; false (with a line on stderr) when
+// the file could not be written.
+bool CloseCanvas(Canvas& canvas);
+
+enum class Align { Left, Centre, Right };
+
+void SetColour(Canvas& c, ChartColour colour, double alpha = 1.0);
+// Text with its baseline at y, placed by `align` around x.
+void PutText(Canvas& c, double x, double y, const std::string& text, double size, Align align = Align::Left);
+// The same turned a quarter left, reading upwards, centred on (x, y).
+void PutUpwardText(Canvas& c, double x, double y, const std::string& text, double size);
+void StrokeLine(Canvas& c, double x1, double y1, double x2, double y2, double width);
+void FillRect(Canvas& c, double x, double y, double width, double height);
+
+// A step of 1, 2 or 5 times a power of ten giving at most about `marks`
+// marks over `span`.
+int64_t NiceStep(int64_t span, int marks);
+int64_t FloorTo(int64_t v, int64_t step);
+int64_t CeilTo(int64_t v, int64_t step);
+
+constexpr ChartColour Ink = {30, 30, 30};
+constexpr ChartColour Grid = {225, 225, 225};
+constexpr ChartColour ZeroLine = {210, 0, 0};

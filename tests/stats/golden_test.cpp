@@ -1,0 +1,208 @@
+// Whole outputs of zelvane-stats against files kept in tests/stats/golden:
+// odds, a small simulation, an estimate and the balance book, as a table,
+// CSV and JSON, run in a copy of the fixture folder (a book whose lend and
+// exchange rates differ, dates whose month and day differ, the other files
+// missing so that the default tables and the wallet's 47 and 60 stand). CSV
+// and JSON are read back by column name too, so that a swapped column fails
+// even where a golden file was written anew. The README's examples are run
+// the same way and must print what the README shows.
+//
+// ZELVANE_UPDATE_GOLDEN=1 writes the golden files from the program instead.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "../support/hall_fixture.h"
+
+namespace {
+
+const std::filesystem::path Golden = std::filesystem::path(ZELVANE_SOURCE_DIR) / "tests/stats/golden";
+
+// stdout of a shell command run in the working folder, with
+// "zelvane-stats" standing for the program under test.
+std::string Shell(std::string command, int* status = nullptr) {
+    const std::regex program(R"(^zelvane-stats|(\| *)zelvane-stats)");
+    command = std::regex_replace(command, program, std::string("$1") + ZELVANE_STATS_PROGRAM);
+    const int raw = std::system((command + " >out.txt 2>err.txt").c_str());
+    if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return ReadBytes("out.txt");
+}
+
+struct GoldenTest : HallFixture {
+    GoldenTest() { startKit = false; }
+    void SetUp() override {
+        HallFixture::SetUp();
+        std::filesystem::copy(Golden / "data", "data", std::filesystem::copy_options::recursive);
+    }
+
+    // The output against its golden file (or the file written anew).
+    static void ExpectGolden(const std::string& args, const std::string& file) {
+        int status = -1;
+        const std::string out = Shell("zelvane-stats " + args, &status);
+        EXPECT_EQ(status, 0) << args << "\n" << ReadBytes("err.txt");
+        const char* update = std::getenv("ZELVANE_UPDATE_GOLDEN");
+        if (update && std::string(update) == "1") {
+            std::ofstream(Golden / file, std::ios::binary) << out;
+            return;
+        }
+        EXPECT_EQ(out, ReadBytes(Golden / file)) << args << " against " << file;
+    }
+};
+
+// A CSV text as rows of named fields: the header names the columns.
+std::vector<std::map<std::string, std::string>> ReadCsv(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> header;
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        if (!line.empty() && line.back() == ',') fields.push_back("");
+        if (header.empty()) {
+            header = fields;
+            continue;
+        }
+        EXPECT_EQ(fields.size(), header.size()) << line;
+        std::map<std::string, std::string> row;
+        for (size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(GoldenTest, Odds) {
+    ExpectGolden("odds --type 4", "odds_type4.txt");
+    ExpectGolden("odds --type 1 --csv", "odds_type1.csv");
+    ExpectGolden("odds --type 1 --json", "odds_type1.json");
+
+    // Read by name: setting 1's share is the first of the setting odds, its
+    // single BIG weight the table's, the mix's payout the share-weighted one.
+    const auto rows = ReadCsv(Shell("zelvane-stats odds --type 1 --csv"));
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].at("setting"), "1");
+    EXPECT_EQ(rows[0].at("share_percent"), "30");
+    EXPECT_EQ(rows[5].at("share_percent"), "3");
+    EXPECT_EQ(rows[0].at("single_big_weight"), "163");
+    EXPECT_EQ(rows[0].at("payout_numerator"), "188615");
+    EXPECT_EQ(rows[0].at("payout_denominator"), "196608");
+    EXPECT_EQ(rows[6].at("setting"), "mix");
+    EXPECT_EQ(rows[6].at("payout_percent"), "99.92");
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats odds --type 1 --json"));
+    EXPECT_EQ(json["types"][0]["settings"][5]["sharePercent"], 3);
+    EXPECT_EQ(json["types"][0]["settings"][5]["payoutRate"]["percent"], 111.09);
+}
+
+TEST_F(GoldenTest, SmallSimulation) {
+    const std::string args = "sim --type 1 --setting 5 --days 40 --games 1500 --seed 7 --threads 1";
+    ExpectGolden(args, "sim_small.txt");
+    ExpectGolden(args + " --csv", "sim_small.csv");
+    ExpectGolden("sim --type 3 --mix --days 40 --games 1500 --seed 7 --threads 2 --lend 52 --exchange 61 --json",
+                 "sim_mix.json");
+
+    // The wallet's rates where none are given: lend 47, exchange 60, each in its column.
+    const auto rows = ReadCsv(Shell("zelvane-stats " + args + " --csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("lend_rate"), "47");
+    EXPECT_EQ(rows[0].at("exchange_rate"), "60");
+    EXPECT_EQ(rows[0].at("setting"), "5");
+    EXPECT_EQ(rows[0].at("days"), "40");
+    EXPECT_EQ(rows[0].at("games"), "1500");
+    // The CSV and the table are the same run: the median net coins agree.
+    const std::string table = Shell("zelvane-stats " + args);
+    std::smatch net;
+    ASSERT_TRUE(std::regex_search(table, net, std::regex(R"(net coins +(-?\d+) +(-?\d+) +(-?\d+))")));
+    EXPECT_EQ(rows[0].at("net_coins_p50"), net[3].str());
+    EXPECT_EQ(rows[0].at("net_coins_p5"), net[1].str());
+    const nlohmann::json mix = nlohmann::json::parse(Shell(
+        "zelvane-stats sim --type 3 --mix --days 40 --games 1500 --seed 7 --threads 2 --lend 52 --exchange 61 --json"));
+    EXPECT_EQ(mix["lendRate"], 52);
+    EXPECT_EQ(mix["exchangeRate"], 61);
+    EXPECT_EQ(mix["runs"][0]["setting"], nullptr);
+    EXPECT_EQ(mix["runs"][0]["settingsDrawnPercent"].size(), 6u);
+}
+
+TEST_F(GoldenTest, Estimate) {
+    const std::string args =
+        "estimate --type 2 --games 4200 --single-big 12 --cherry-big 4 --middle-cherry-big 1 --single-reg 9 "
+        "--cherry-reg 5 --grape 702";
+    ExpectGolden(args, "estimate.txt");
+    ExpectGolden(args + " --csv", "estimate.csv");
+    ExpectGolden(args + " --json", "estimate.json");
+
+    const auto rows = ReadCsv(Shell("zelvane-stats " + args + " --csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("single_big"), "12");
+    EXPECT_EQ(rows[0].at("cherry_big"), "4");
+    EXPECT_EQ(rows[0].at("single_reg"), "9");
+    EXPECT_EQ(rows[0].at("cherry_reg"), "5");
+    EXPECT_EQ(rows[0].at("middle_cherry_big"), "1");
+    EXPECT_EQ(rows[0].at("grape"), "702");
+    // No games yet: the estimate is the setting odds themselves (30, 26, 20,
+    // 14, 7 and 3 % by default), setting 1 first.
+    const auto prior = ReadCsv(Shell("zelvane-stats estimate --type 2 --games 0 --csv"));
+    ASSERT_EQ(prior.size(), 1u);
+    const char* shares[] = {"30.0000", "26.0000", "20.0000", "14.0000", "7.0000", "3.0000"};
+    for (int s = 1; s <= 6; ++s) {
+        EXPECT_EQ(prior[0].at("setting_" + std::to_string(s) + "_percent"), shares[s - 1]) << s;
+    }
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + args + " --json"));
+    EXPECT_EQ(json["counts"]["middle_cherry_big"], 1);
+    EXPECT_EQ(json["settings"][0]["setting"], 1);
+}
+
+TEST_F(GoldenTest, Book) {
+    ExpectGolden("book", "book.txt");
+    ExpectGolden("book --csv", "book.csv");
+    ExpectGolden("book --json --since 2026-12-03", "book_since.json");
+
+    // Money in and out, coins in and out, each in its own column: the first
+    // machine put in 2 (94 coins at 47) and ended with 1200 coins.
+    const auto rows = ReadCsv(Shell("zelvane-stats book --csv --since 2026-11-28"));
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[0].at("machines"), "4");
+    EXPECT_EQ(rows[0].at("money_in"), "18");
+    EXPECT_EQ(rows[0].at("money_out"), "33");
+    EXPECT_EQ(rows[0].at("result_yen"), "15000");
+    EXPECT_EQ(rows[0].at("coins_in"), "12600");
+    // Coins out: the bets plus each machine's coins at the end less the
+    // coins its money bought at 47 a thousand yen.
+    EXPECT_EQ(rows[0].at("coins_out"), std::to_string(12600 + 1200 + 0 + 700 + 140 - 47 * 18));
+    EXPECT_EQ(rows[1].at("name"), "Center");
+    EXPECT_EQ(rows[1].at("coins_out"), std::to_string(4500 + 1200 - 47 * 5));
+    EXPECT_EQ(rows[3].at("name"), "Couple");
+    EXPECT_EQ(rows[3].at("payout_percent"), "");  // nothing played: no payout
+    EXPECT_EQ(rows[6].at("name"), "2");           // setting 2: the Ladies machine
+    EXPECT_EQ(rows[6].at("games"), "2400");
+    // From December 3rd: the machine of November 28th is left out; read
+    // with month and day swapped, the 10th of December would be October 12th.
+    const nlohmann::json since = nlohmann::json::parse(Shell("zelvane-stats book --json --since 2026-12-03"));
+    EXPECT_EQ(since["all"]["machines"], 3);
+    EXPECT_EQ(since["since"], "2026-12-03");
+    EXPECT_EQ(since["types"][2]["payoutPercent"], nullptr);
+    EXPECT_EQ(nlohmann::json::parse(Shell("zelvane-stats book --json --since 2026-12-10"))["all"]["machines"], 1);
+}
+
+// Each fenced example of the README that starts with "$ " is run in the
+// fixture folder in the README's order, and prints exactly what follows it.
+TEST_F(GoldenTest, TheReadmeShowsWhatTheProgramPrints) {
+    const std::string readme = ReadBytes(std::filesystem::path(ZELVANE_SOURCE_DIR) / "README.md");
+    ASSERT_FALSE(readme.empty());
+    const std::regex block("```\\n\\$ ([^\\n]*)\\n([\\s\\S]*?)```");
+    int examples = 0;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), block); it != std::sregex_iterator(); ++it) {
+        const std::string command = (*it)[1];
+        if (command.rfind("zelvane-stats", 0) != 0 && command.rfind("cat ", 0) != 0) continue;
+        ++examples;
+        int status = -1;
+        EXPECT_EQ(Shell(command, &status), (*it)[2].str()) << command;
+        EXPECT_EQ(status, 0) << command << "\n" << ReadBytes("err.txt");
+    }
+    EXPECT_GE(examples, 5);  // odds, sim, estimate, the book and its table: none went missing
+}
+
+}  // namespace
