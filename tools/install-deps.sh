@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool xauth imagemagick
   dpkg-dev desktop-file-utils appstream librsvg2-bin
+  # the browser build and its tests (tools/build-web.sh, tests/web)
+  emscripten python3-fonttools chromium chromium-driver python3-selenium python3-pil
 )
 if [ "${1:-}" = "--run-only" ]; then
   packages=(g++ make cmake ninja-build pkg-config

@@ -231,6 +231,16 @@ void DrawEntranceScreen() {
     ScreenFlip();
 }
 
+// The listed keys, for a browser's touch keys.
+void TellEntranceKeys() {
+    std::vector<int> codes;
+    for (const EntranceKey& key : Keys) {
+        codes.push_back(key.code);
+        if (key.otherCode != 0) codes.push_back(key.otherCode);
+    }
+    SetScreenKeys(codes.data(), static_cast<int>(codes.size()));
+}
+
 const EntranceKey* FirstListedKeyDown() {
     for (const EntranceKey& key : Keys) {
         if (CheckHitKey(key.code) == 1) return &key;
@@ -317,6 +327,7 @@ void RunEntrance() {
     if (ReadWallet()) return;
     for (;;) {
         DrawEntranceScreen();
+        TellEntranceKeys();
         // A key still held from the screen before must not count as a
         // choice. A closed window only ends the wait; the key loop meets it
         // at its own poll.

@@ -123,6 +123,10 @@ int CheckHitKey(int code);
 int GetHitKeyStateAll(char keyState[256]);
 int CheckHitKeyAll(int checkType = DX_CHECKINPUT_ALL);
 int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag);
+// This kit's own: the keys the screen on show acts on, told before it waits
+// for a key (until that wait ends). The browser offers them as touch keys;
+// the desktop ignores them.
+int SetScreenKeys(const int* codes, int count);
 
 // [SECTION] the date
 struct DATEDATA {

@@ -168,21 +168,25 @@ int WaitTimer(int ms) {
 // The keys down when the press ends the wait are noted: the screen shown
 // next does not read them until they are released (NextScreenShown).
 int WaitKey() {
+    kit::PlatformKeyWait(true);
+    int key = 0;
     for (;;) {
-        if (ProcessMessage() != 0) return 0;
+        if (ProcessMessage() != 0) break;
         if (CheckHitKeyAll(DX_CHECKINPUT_ALL) == 0) break;
         kit::PlatformIdle(1);
     }
-    for (;;) {
-        if (ProcessMessage() != 0) return 0;
-        int key = CheckHitKeyAll(DX_CHECKINPUT_ALL);
+    while (!state.windowGone) {
+        if (ProcessMessage() != 0) break;
+        key = CheckHitKeyAll(DX_CHECKINPUT_ALL);
         if (key != 0) {
             for (int code = 1; code < 256; ++code)
                 if (kit::KeyHeld(code)) state.endedWait[code] = true;
-            return key;
+            break;
         }
         kit::PlatformIdle(1);
     }
+    kit::PlatformKeyWait(false);
+    return key;
 }
 
 // [SECTION] the date

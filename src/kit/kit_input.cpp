@@ -104,6 +104,15 @@ void DrawField(const NumberField& field, int x, int y) {
     DrawBox(cursorX, y, cursorX + 2, y + height, white, 1);
 }
 
+// The keys the field reads, as the screen names them: the main row's
+// digits, ENTER, BACKSPACE and, when it cancels, ESC.
+void NoteFieldKeys(bool cancel) {
+    for (int code : MainRowDigits) kit::PlatformKeyRead(code);
+    kit::PlatformKeyRead(KEY_INPUT_RETURN);
+    kit::PlatformKeyRead(KEY_INPUT_BACK);
+    if (cancel) kit::PlatformKeyRead(KEY_INPUT_ESCAPE);
+}
+
 }  // namespace
 
 // [SECTION] keys, pad and mouse
@@ -161,7 +170,14 @@ bool KeyReadable(int code) {
 
 int CheckHitKey(int code) {
     if (code <= 0 || code > 255) return 0;
+    kit::PlatformKeyRead(code);
     return KeyReadable(code) ? 1 : 0;
+}
+
+int SetScreenKeys(const int* codes, int count) {
+    if (count < 0 || (count > 0 && !codes)) return -1;
+    kit::PlatformScreenKeys(codes, count);
+    return 0;
 }
 
 int GetHitKeyStateAll(char keyState[256]) {
@@ -199,6 +215,7 @@ int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
         if (ProcessMessage() != 0 || state.closeRequested) break;
         // A scan like any other wait's, so scripted input moves on here too.
         CheckHitKeyAll(DX_CHECKINPUT_KEY);
+        NoteFieldKeys(cancelValidFlag != 0);
         int result = 0;
         for (int code; (code = kit::PlatformNextKeyPress()) != 0;) {
             if (code == KEY_INPUT_ESCAPE && cancelValidFlag) {

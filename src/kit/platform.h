@@ -106,6 +106,13 @@ bool PlatformPadButtonDown();
 bool PlatformMouseButtonDown();
 // Told after every CheckHitKeyAll with whether any input was down.
 void PlatformInputScanned(bool anyDown);
+// What the screen on show reads, for the browser half's touch keys: every
+// key the program reads by itself (CheckHitKey, the number entry's keys),
+// the keys a screen names before it waits (SetScreenKeys), and each wait
+// for any key, as it begins and ends.
+void PlatformKeyRead(int code);
+void PlatformScreenKeys(const int* codes, int count);
+void PlatformKeyWait(bool waiting);
 // The key presses the half has seen, oldest first, each however short it
 // was: the kit key code of the next one not yet taken, or 0 when none waits.
 // A key's auto-repeat is not a press. The half keeps a bounded queue (the

@@ -227,6 +227,9 @@ void PlatformInputScanned(bool anyDown) {
     hs.lastTapUp = hs.now + 1 + tap.holdMs;
 }
 
+void PlatformKeyRead(int) {}
+void PlatformScreenKeys(const int*, int) {}
+void PlatformKeyWait(bool) {}
 int PlatformNextKeyPress() {
     if (hs.presses.empty() || hs.presses.front().at > hs.now) return 0;
     const int code = hs.presses.front().code;

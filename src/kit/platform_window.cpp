@@ -740,6 +740,9 @@ bool PlatformMouseButtonDown() {
 }
 
 void PlatformInputScanned(bool) {}
+void PlatformKeyRead(int) {}
+void PlatformScreenKeys(const int*, int) {}
+void PlatformKeyWait(bool) {}
 
 int PlatformNextKeyPress() {
     if (win.presses.empty()) return 0;

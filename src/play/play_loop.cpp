@@ -6,6 +6,7 @@
 // [SECTION] pause menu and investment prompt: keys as tables
 // [SECTION] the frame: its steps in order
 #include <span>
+#include <vector>
 
 #include "core/hall_state.h"
 #include "core/saturate.h"
@@ -167,6 +168,9 @@ const ScreenKey* FirstKeyDown(std::span<const ScreenKey> keys) {
 
 // Waits for a new key, then polls until one of `keys` is down and does it.
 KeyOutcome RunKeys(std::span<const ScreenKey> keys) {
+    std::vector<int> codes;
+    for (const ScreenKey& key : keys) codes.push_back(key.code);
+    SetScreenKeys(codes.data(), static_cast<int>(codes.size()));
     WaitKey();
     for (;;) {
         if (const ScreenKey* key = FirstKeyDown(keys)) return key->act();

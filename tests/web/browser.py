@@ -1,0 +1,157 @@
+"""The page in a real browser: Debian's chromium, headless, driven through
+chromedriver, the page served from a local port. Shared by the browser tests."""
+
+import base64
+import contextlib
+import io
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--disable-dev-shm-usage", "--window-size=800,600"]
+
+# Kit key codes of the keys the screens read, as the page lists them in data-keys.
+ENTRANCE = {1, 2, 3, 4, 5, 15, 16, 37, 48, 50, 75, 79, 80, 81}  # with the keypad's 1 to 4
+PLAY = {1, 19, 57}
+PAUSE = {1, 16, 18, 19, 31, 57}
+ANY_KEY = {0}
+INVESTMENT = {1, 19, 28, 57}
+
+# KeyboardEvent fields of the keys the tests press.
+KEYS = {"1": ("Digit1", "1", 49), "Space": ("Space", " ", 32), "R": ("KeyR", "r", 82),
+        "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "B": ("KeyB", "b", 66)}
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    """python3 -m http.server over the page's folder on 127.0.0.1."""
+
+    def __init__(self, folder, port=None):
+        self.folder, self.port, self.process = folder, port or free_port(), None
+
+    def start(self):
+        self.process = subprocess.Popen(
+            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "-d", self.folder, str(self.port)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            with contextlib.suppress(OSError), socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                return self
+            time.sleep(0.1)
+        raise RuntimeError("the local server did not start")
+
+    def stop(self):
+        if self.process:
+            self.process.terminate()
+            self.process.wait(10)
+            self.process = None
+
+    @property
+    def url(self):
+        return "http://127.0.0.1:%d/" % self.port
+
+
+class Browser:
+    def __init__(self, profile=None, phone=False):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="zelvane-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for flag in CHROMIUM_FLAGS:
+            options.add_argument(flag)
+        options.add_argument("--user-data-dir=" + self.profile)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        if phone:
+            options.add_experimental_option("mobileEmulation", {
+                "deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3.0, "touch": True}})
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.driver.set_script_timeout(30)
+        self.errors = []
+
+    def quit(self):
+        self.collect_console()
+        self.driver.quit()
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def collect_console(self):
+        for entry in self.driver.get_log("browser"):
+            if entry.get("level") == "SEVERE":
+                self.errors.append(entry.get("message", ""))
+        return self.errors
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def keys_read(self):
+        value = self.js("return document.documentElement.dataset.keys")
+        if value is None:
+            return None
+        return {int(k) for k in value.split()} if value else set()
+
+    def wait(self, predicate, timeout=30, what="the page"):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for " + what)
+
+    def wait_keys(self, keys, timeout=30):
+        return self.wait(lambda: self.keys_read() == keys, timeout, "the keys %s (have %s)" % (
+            sorted(keys), sorted(self.keys_read() or [])))
+
+    def key(self, name, hold=0.08):
+        code, key, vk = KEYS[name]
+        fields = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(fields, type="rawKeyDown"))
+        time.sleep(hold)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(fields, type="keyUp"))
+
+    def touch_at(self, x, y, hold=0.08):
+        point = [{"x": x, "y": y}]
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        time.sleep(hold)
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def touch_element(self, selector):
+        rect = self.js("var e = document.querySelector(arguments[0]); if (!e) return null;"
+                       "var r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];", selector)
+        assert rect, "no element " + selector
+        self.touch_at(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
+        return rect
+
+    def canvas(self):
+        data = self.js("return document.getElementById('screen').toDataURL('image/png')")
+        return Image.open(io.BytesIO(base64.b64decode(data.split(",", 1)[1]))).convert("RGB")
+
+
+def differing_pixels(a, b):
+    """How many pixels of two same-sized RGB pictures differ."""
+    assert a.size == b.size, (a.size, b.size)
+    pa, pb = a.tobytes(), b.tobytes()
+    return sum(1 for i in range(0, len(pa), 3) if pa[i:i + 3] != pb[i:i + 3])
+
+
+def page_folder():
+    return os.environ.get("ZELVANE_WEB_PAGE") or os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "web")

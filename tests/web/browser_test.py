@@ -1,0 +1,316 @@
+"""Browser tests of the page in build/web (or $ZELVANE_WEB_PAGE), one per
+run: browser_test.py NAME [options]. Run from CTest."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import (ANY_KEY, ENTRANCE, INVESTMENT, PAUSE, PLAY, Browser, Server, differing_pixels,  # noqa: E402
+                     page_folder)
+from PIL import Image  # noqa: E402
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def headless_entrance(frame_tool):
+    """The headless kit's entrance in a fresh data folder."""
+    work = tempfile.mkdtemp(prefix="zelvane-frame-")
+    try:
+        out = os.path.join(work, "entrance.png")
+        subprocess.run([frame_tool, os.path.join(work, "data"), os.path.join(SOURCE, "data"), out], check=True,
+                       cwd=work, timeout=120)
+        return Image.open(out).convert("RGB")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def play_a_machine(browser, press, tap_any):
+    """From the entrance: pick machine 1, pause, abandon, and every result
+    screen closed, back at the entrance. `press` presses a named key, `tap_any`
+    answers a wait for any key. Returns the key sets seen on the way."""
+    seen = []
+    browser.wait_keys(ENTRANCE)
+    press("1")
+    paused = abandoned = False
+    deadline = time.time() + 120
+    while time.time() < deadline:
+        keys = browser.keys_read()
+        if not seen or seen[-1] != keys:
+            seen.append(keys)
+        if keys == ENTRANCE and abandoned:
+            return seen
+        if keys == PLAY and not paused:
+            press("Space")
+            browser.wait(lambda: browser.keys_read() != PLAY, 10, "the pause menu")
+        elif keys == PAUSE:
+            paused = True
+            press("R")
+            abandoned = True
+            browser.wait(lambda: browser.keys_read() != PAUSE, 10, "the end of the pause menu")
+        elif keys and INVESTMENT <= keys:
+            # Out of coins before the pause: another 1000 yen, and play on.
+            press("Enter" if not paused else "R")
+            abandoned = paused
+            browser.wait(lambda: not INVESTMENT <= (browser.keys_read() or set()), 10,
+                         "the end of the investment prompt")
+        elif keys == ANY_KEY:
+            tap_any()
+            time.sleep(0.3)
+        else:
+            time.sleep(0.05)
+    raise AssertionError("never back at the entrance; key sets seen: %s" % seen)
+
+
+def test_entrance(args):
+    """The page loads with no console error, draws the entrance, and its
+    canvas is the headless kit's frame of the same screen."""
+    expected = headless_entrance(args.frame_tool)
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait(lambda: browser.js("return document.documentElement.dataset.firstFrame"), 30, "a first frame")
+        browser.wait_keys(ENTRANCE)
+        time.sleep(0.5)
+        picture = browser.canvas()
+        differing = differing_pixels(picture, expected)
+        if differing:
+            picture.save(os.path.join(args.work, "entrance-browser.png"))
+            expected.save(os.path.join(args.work, "entrance-headless.png"))
+        print("pixels differing from the headless frame: %d of %d" % (differing, 640 * 480))
+        assert differing == 0, "the canvas differs from the headless frame in %d pixels" % differing
+        title = browser.js("return document.title")
+        assert title == "Zelvane", title
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_keys(args):
+    """A physical keyboard plays a machine, pauses, abandons and comes back."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        seen = play_a_machine(browser, browser.key, lambda: browser.key("Space"))
+        assert PAUSE in seen and ANY_KEY in seen, seen
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_touch(args):
+    """On a phone held upright, touch alone plays a machine, pauses, abandons
+    and comes back; the keys are large enough and labelled as the screens name them."""
+    server = Server(page_folder()).start()
+    browser = Browser(phone=True)
+    labels = {"1": "1", "Space": "SPACE", "R": "R", "Enter": "ENTER"}
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        size = browser.js("return [window.innerWidth, window.innerHeight]")
+        assert size == [390, 844], size
+        buttons = browser.wait(lambda: browser.js(
+            "return Array.prototype.map.call(document.querySelectorAll('#pad button'), function (b) {"
+            "  var r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height, r.top, r.right]; })"),
+            10, "the touch keys")
+        assert sorted(b[0] for b in buttons) == sorted(["1", "2", "3", "4", "K", "M", "Q", "TAB", "B", "ESC"]), buttons
+        canvas = browser.js("var r = document.getElementById('screen').getBoundingClientRect();"
+                            "return [r.left, r.top, r.width, r.height];")
+        for label, width, height, top, right in buttons:
+            assert width >= 44 and height >= 44, (label, width, height)
+            assert top >= canvas[1] + canvas[3] and right <= 390, (label, top, right, canvas)
+        browser.driver.save_screenshot(os.path.join(args.work, "phone.png"))
+
+        def press(name):
+            browser.touch_element('#pad button[data-key="%s"]' % labels[name])
+
+        def tap_picture():
+            browser.touch_at(canvas[0] + canvas[2] / 2, canvas[1] + canvas[3] / 2)
+
+        seen = play_a_machine(browser, press, tap_picture)
+        assert PAUSE in seen and ANY_KEY in seen, seen
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def read_files(browser):
+    """The player's files as the game sees them: name -> text (Latin-1, byte for byte)."""
+    return browser.js("""
+        var folder = ZelvaneKit.home + '/.local/share/zelvane/data', files = {};
+        FS.readdir(folder).forEach(function (name) {
+          if (/\\.(txt|csv)$/.test(name))
+            files[name] = Array.prototype.map.call(FS.readFile(folder + '/' + name),
+                                                   function (b) { return String.fromCharCode(b); }).join('');
+        });
+        return files;""")
+
+
+def test_reload(args):
+    """What the game saved is there after a reload; ESC shows the closed hall,
+    whose one button enters again."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        before = read_files(browser) if browser.wait_keys(ENTRANCE) else None
+        play_a_machine(browser, browser.key, lambda: browser.key("Space"))
+        saved = read_files(browser)
+        assert saved.get("money.txt") and saved["money.txt"] != before.get("money.txt"), (before, saved)
+        assert len(saved.get("book.csv", "").splitlines()) == 2, saved.get("book.csv")
+        # Shift-JIS as Windows writes it, as on the desktop, so the files carry over.
+        wallet = saved["money.txt"].encode("latin-1").decode("cp932")
+        assert wallet.startswith("現資金(千円単位)\r\n"), wallet
+        entrance = browser.canvas()
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        time.sleep(0.5)
+        reloaded = read_files(browser)
+        assert reloaded == saved, (saved, reloaded)
+        assert differing_pixels(browser.canvas(), entrance) == 0, "the entrance after the reload differs"
+        browser.key("Escape")
+        browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 20, "the closed hall")
+        assert browser.js("return document.getElementById('notice-button').hidden") is False
+        browser.js("document.getElementById('notice-button').click()")
+        browser.wait_keys(ENTRANCE)
+        assert read_files(browser) == saved
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_second_tab(args):
+    """A second tab on the same data shows one line and plays nothing."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        first = browser.driver.current_window_handle
+        browser.driver.switch_to.new_window("tab")
+        browser.open(server.url)
+        browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 30, "the refusal")
+        line = browser.js("return document.getElementById('notice-line').textContent")
+        assert "別のタブ" in line or "another tab" in line, line
+        assert browser.js("return document.getElementById('notice-button').hidden") is True
+        assert browser.keys_read() is None, "the second tab reads keys"
+        browser.driver.close()
+        browser.driver.switch_to.window(first)
+        browser.key("1")
+        browser.wait_keys(PLAY)
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_offline(args):
+    """Once visited, the page plays with the server stopped."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        browser.wait(lambda: browser.js("return !!navigator.serviceWorker.controller"), 30, "the offline copy")
+        server.stop()
+        browser.driver.refresh()
+        browser.wait_keys(ENTRANCE)
+        browser.key("1")
+        browser.wait_keys(PLAY)
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def close_hall(browser):
+    browser.key("Escape")
+    browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 20, "the closed hall")
+
+
+def set_import_files(browser, paths):
+    document = browser.driver.execute_cdp_cmd("DOM.getDocument", {})
+    node = browser.driver.execute_cdp_cmd("DOM.querySelector", {"nodeId": document["root"]["nodeId"],
+                                                                "selector": "#import-input"})
+    browser.driver.execute_cdp_cmd("DOM.setFileInputFiles", {"nodeId": node["nodeId"], "files": paths})
+
+
+def files_line(browser):
+    return browser.js("return document.getElementById('files-line').textContent")
+
+
+def test_export(args):
+    """An export loaded into a fresh browser profile gives the same wallet and
+    book; a file that is not what its name claims changes nothing."""
+    downloads = tempfile.mkdtemp(prefix="zelvane-downloads-")
+    server = Server(page_folder()).start()
+    try:
+        browser = Browser()
+        try:
+            browser.open(server.url)
+            play_a_machine(browser, browser.key, lambda: browser.key("Space"))
+            saved = read_files(browser)
+            entrance = browser.canvas()
+            close_hall(browser)
+            browser.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow",
+                                                                           "downloadPath": downloads})
+            browser.js("document.getElementById('export').click()")
+            archive = browser.wait(lambda: [f for f in os.listdir(downloads) if f.endswith(".zip")], 20,
+                                   "the download")[0]
+        finally:
+            browser.quit()
+        assert not browser.errors, "console errors: %s" % browser.errors
+
+        fresh = Browser()
+        try:
+            fresh.open(server.url)
+            fresh.wait_keys(ENTRANCE)
+            untouched = read_files(fresh)
+            close_hall(fresh)
+            # A picture named as the wallet: one line, and nothing changed.
+            bad = os.path.join(downloads, "money.txt")
+            shutil.copy(os.path.join(SOURCE, "data", "nasi1.png"), bad)
+            set_import_files(fresh, [bad])
+            line = fresh.wait(lambda: files_line(fresh), 10, "the line about the bad file")
+            assert "money.txt" in line and "\n" not in line, line
+            fresh.js("document.getElementById('notice-button').click()")
+            fresh.wait_keys(ENTRANCE)
+            assert read_files(fresh) == untouched
+            close_hall(fresh)
+            set_import_files(fresh, [os.path.join(downloads, archive)])
+            fresh.wait(lambda: files_line(fresh), 10, "the import")
+            fresh.js("document.getElementById('notice-button').click()")
+            fresh.wait_keys(ENTRANCE)
+            time.sleep(0.5)
+            imported = read_files(fresh)
+            for name in ("money.txt", "book.csv"):
+                assert imported.get(name) == saved.get(name), (name, saved.get(name), imported.get(name))
+            assert differing_pixels(fresh.canvas(), entrance) == 0, "the entrance differs after the import"
+        finally:
+            fresh.quit()
+        assert not fresh.errors, "console errors: %s" % fresh.errors
+    finally:
+        server.stop()
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+TESTS = {name[5:]: f for name, f in list(globals().items()) if name.startswith("test_")}
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("name", choices=sorted(TESTS))
+    parser.add_argument("--frame-tool")
+    parser.add_argument("--work", default=tempfile.gettempdir())
+    arguments = parser.parse_args()
+    TESTS[arguments.name](arguments)
+    print("ok")

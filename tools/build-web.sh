@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Builds the browser version of the game into build/web/ with Debian's
+# Emscripten: first the libraries under the kit (FreeType, SDL2 with only the
+# parts the kit's shared code uses, SDL2_ttf, SDL2_image with its stb_image
+# backend) from Debian's own source packages, kept in build/web-deps so that a
+# rebuild only compiles the game; then the game itself with the web half of
+# the kit, the font cut down to the characters the game can draw, and the page.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+deps=$root/build/web-deps
+prefix=$deps/prefix
+jobs=${WEB_JOBS:-2}
+
+# emcc runs the first python3 on PATH; Debian's has what it needs.
+export PATH=/usr/bin:$PATH
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+# [SECTION] the libraries, each built once
+tools/web-sources.sh "$deps"
+src_of() { find "$deps/src" -maxdepth 1 -type d -name "$1-[0-9]*" | head -n1; }
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$prefix"
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF
+        -DCMAKE_C_FLAGS="-Os")
+build_dep() {
+  local name=$1 source=$2
+  shift 2
+  [ -e "$prefix/.$name.done" ] && return 0
+  echo "web: building $name"
+  local start=$SECONDS
+  rm -rf "$deps/build-$name"
+  emcmake cmake -S "$source" -B "$deps/build-$name" "${common[@]}" "$@" >"$deps/$name.log" 2>&1 ||
+    { tail -30 "$deps/$name.log"; exit 1; }
+  cmake --build "$deps/build-$name" -j "$jobs" >>"$deps/$name.log" 2>&1 || { tail -30 "$deps/$name.log"; exit 1; }
+  cmake --install "$deps/build-$name" >>"$deps/$name.log" 2>&1 || { tail -30 "$deps/$name.log"; exit 1; }
+  mkdir -p "$prefix" && touch "$prefix/.$name.done"
+  echo "web: $name built in $((SECONDS - start)) s"
+}
+
+# FreeType with only the modules a TrueType face needs (web/ftmodule.h).
+if ! cmp -s web/ftmodule.h "$(src_of freetype)/include/freetype/config/ftmodule.h"; then
+  cp web/ftmodule.h "$(src_of freetype)/include/freetype/config/ftmodule.h"
+  rm -f "$prefix/.freetype.done"
+fi
+build_dep freetype "$(src_of freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+sdl_off=()
+for sub in AUDIO VIDEO RENDER EVENTS JOYSTICK HAPTIC HIDAPI POWER THREADS TIMERS LOADSO CPUINFO FILESYSTEM SENSOR \
+           LOCALE MISC; do sdl_off+=(-DSDL_$sub=OFF); done
+build_dep sdl2 "$(src_of libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+  -DSDL_ASSEMBLY=OFF -DSDL_PTHREADS=OFF "${sdl_off[@]}"
+build_dep sdl2_ttf "$(src_of libsdl2-ttf)" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+image_off=()
+for format in AVIF BMP GIF JPG JXL LBM PCX PNM QOI SVG TGA TIF WEBP XCF XPM XV; do image_off+=(-DSDL2IMAGE_$format=OFF); done
+build_dep sdl2_image "$(src_of libsdl2-image)" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+  -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF "${image_off[@]}"
+
+# CLI11 is headers only: staged beside the libraries for the game's command line.
+if [ ! -e "$prefix/include/CLI/CLI.hpp" ]; then
+  mkdir -p "$prefix/include" && cp -r /usr/include/CLI "$prefix/include/"
+fi
+
+# [SECTION] the font: the IPA Gothic with only the characters the game can draw
+# (every text in the sources and the translation catalogs, and all of ASCII)
+font_source=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+font=$root/build/web-font/ipag.ttf
+mkdir -p "$root/build/web-font"
+/usr/bin/python3 - "$root" "$root/build/web-font/chars.txt" <<'PY'
+import pathlib, sys
+root = pathlib.Path(sys.argv[1])
+chars = {chr(c) for c in range(0x20, 0x7f)} | {"\ufffd"}
+files = [p for d in ("src",) for p in (root / d).rglob("*") if p.suffix in (".cpp", ".h")]
+files += sorted((root / "po").glob("*.po")) if (root / "po").is_dir() else []
+for path in files:
+    chars |= {c for c in path.read_text(encoding="utf-8", errors="replace") if ord(c) >= 0x20}
+text = "".join(sorted(chars))
+out = pathlib.Path(sys.argv[2])
+if not out.exists() or out.read_text(encoding="utf-8") != text:
+    out.write_text(text, encoding="utf-8")
+PY
+if [ ! -e "$font" ] || [ "$root/build/web-font/chars.txt" -nt "$font" ]; then
+  /usr/bin/python3 -m fontTools.subset "$font_source" --text-file="$root/build/web-font/chars.txt" \
+    --output-file="$font.tmp" --layout-features='*' --name-IDs='*' --notdef-outline --no-prune-unicode-ranges
+  mv "$font.tmp" "$font"
+fi
+
+# The CP932 table of the browser build's iconv (src/kit/web/iconv.cpp).
+if [ ! -e "$root/build/web-font/cp932.inc" ]; then
+  /usr/bin/python3 - "$root/build/web-font/cp932.inc" <<'PY'
+import sys
+pairs = []
+for cp in range(0x10000):
+    if 0xd800 <= cp < 0xe000:
+        continue
+    try:
+        code = chr(cp).encode("cp932")
+    except UnicodeEncodeError:
+        continue
+    pairs.append("{0x%04x, 0x%x}," % (cp, int.from_bytes(code, "big")))
+open(sys.argv[1], "w").write("\n".join(pairs) + "\n")
+PY
+fi
+
+# [SECTION] the game and the page
+out=$root/build/web
+mkdir -p "$out"
+emcmake cmake -S "$root" -B "$root/build/web-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZELVANE_WEB_PREFIX="$prefix" -DZELVANE_WEB_OUT="$out" -DZELVANE_WEB_FONT="$font" -DZELVANE_WEB_TABLES="$root/build/web-font" >/dev/null
+cmake --build "$root/build/web-build" -j "$jobs"
+cp web/index.html web/page.js web/files.js web/page.css web/manifest.webmanifest "$out/"
+cp packaging/icon/lamp.svg "$out/icon.svg"
+cp packaging/icon/lamp-64.png "$out/icon-64.png"
+for size in 192 512; do
+  if command -v rsvg-convert >/dev/null; then
+    rsvg-convert --width $size --height $size --format png packaging/icon/lamp.svg --output "$out/icon-$size.png"
+  else
+    cp packaging/icon/lamp-256.png "$out/icon-$size.png"
+  fi
+done
+# The service worker keeps every file of the page; its version follows their contents.
+files=(index.html page.js files.js page.css manifest.webmanifest zelvane.js zelvane.wasm zelvane.data icon.svg
+       icon-64.png icon-192.png icon-512.png)
+version=$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)
+list="'./'"
+for f in "${files[@]}"; do list+=", '$f'"; done
+sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$list|" web/sw.js >"$out/sw.js"
+echo "web: the page is in $out"

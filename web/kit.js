@@ -1,0 +1,273 @@
+// The page's side of the kit's browser half (src/kit/platform_web.cpp):
+// the canvas, the held keys and buttons, the waits, Web Audio, the Web Lock
+// and the player's files in the browser's storage (IndexedDB through IDBFS).
+// Built into zelvane.js ahead of the program; the page (page.js) sets up
+// Module before it and listens to the events this side sends it.
+
+var ZelvaneKit = (function () {
+  'use strict';
+  var Width = 640, Height = 480;
+  // A press and release that come within this time would never be seen down
+  // by a polling screen: the release waits until the key has been down this long.
+  var MinHoldMs = 40;
+  var PadSlot = 256, MouseSlot = 257;
+  // The player's files: the home folder of the program, kept in IndexedDB.
+  var Home = '/home/web_user';
+  // The program sees itself installed here: its images and sound beside it.
+  var Program = '/zelvane/bin/zelvane';
+
+  // The kit numbers keys by the PC keyboard's scan codes; KeyboardEvent.code names them.
+  var KeyCodes = {
+    Escape: 1, Digit1: 2, Digit2: 3, Digit3: 4, Digit4: 5, Digit5: 6, Digit6: 7, Digit7: 8, Digit8: 9,
+    Digit9: 10, Digit0: 11, Minus: 12, Equal: 13, Backspace: 14, Tab: 15, KeyQ: 16, KeyW: 17, KeyE: 18,
+    KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25, BracketLeft: 26, BracketRight: 27,
+    Enter: 28, ControlLeft: 29, KeyA: 30, KeyS: 31, KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36,
+    KeyK: 37, KeyL: 38, Semicolon: 39, Quote: 40, Backquote: 41, ShiftLeft: 42, Backslash: 43, KeyZ: 44,
+    KeyX: 45, KeyC: 46, KeyV: 47, KeyB: 48, KeyN: 49, KeyM: 50, Comma: 51, Period: 52, Slash: 53,
+    ShiftRight: 54, NumpadMultiply: 55, AltLeft: 56, Space: 57, CapsLock: 58, F1: 59, F2: 60, F3: 61,
+    F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, NumLock: 69, ScrollLock: 70, Numpad7: 71,
+    Numpad8: 72, Numpad9: 73, NumpadSubtract: 74, Numpad4: 75, Numpad5: 76, Numpad6: 77, NumpadAdd: 78,
+    Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad0: 82, NumpadDecimal: 83, IntlBackslash: 86, F11: 87,
+    F12: 88, KanaMode: 112, IntlRo: 115, Convert: 121, NonConvert: 123, IntlYen: 125, Lang1: 112,
+    Lang2: 148, NumpadEnter: 156, ControlRight: 157, NumpadDivide: 181, PrintScreen: 183, AltRight: 184,
+    Pause: 197, Home: 199, ArrowUp: 200, PageUp: 201, ArrowLeft: 203, ArrowRight: 205, End: 207,
+    ArrowDown: 208, PageDown: 209, Insert: 210, Delete: 211, MetaLeft: 219, MetaRight: 220, ContextMenu: 221
+  };
+
+  var canvas = null, context = null, image = null;
+  var counts = new Uint8Array(258);  // held sources per kit code, then the pad and the mouse
+  var holds = {};                    // by source: {slot, at, timer}
+  var presses = [];                  // kit codes of key presses not yet taken, oldest first
+  var KeptPresses = 64;
+  var inputChanged = false;
+  var waker = null;
+  var filesChanged = false;
+  var audio = null;
+  var releaseLock = null;
+  var started = false;
+
+  function changed() {
+    inputChanged = true;
+    if (waker) waker();
+  }
+
+  function press(source, slot) {
+    var hold = holds[source];
+    if (hold) {
+      if (hold.timer) { clearTimeout(hold.timer); hold.timer = null; }
+      hold.at = performance.now();
+      return;
+    }
+    holds[source] = {slot: slot, at: performance.now(), timer: null};
+    counts[slot]++;
+    if (slot < 256) {
+      if (presses.length >= KeptPresses) presses.shift();
+      presses.push(slot);
+    }
+    changed();
+  }
+
+  function finish(source, hold) {
+    if (holds[source] !== hold) return;
+    delete holds[source];
+    counts[hold.slot]--;
+    changed();
+  }
+
+  function release(source, force) {
+    var hold = holds[source];
+    if (!hold || hold.timer) return;
+    var held = performance.now() - hold.at;
+    if (force || held >= MinHoldMs) finish(source, hold);
+    else hold.timer = setTimeout(function () { finish(source, hold); }, MinHoldMs - held);
+  }
+
+  function releaseAll() {
+    for (var source in holds) {
+      var hold = holds[source];
+      if (hold.timer) clearTimeout(hold.timer);
+      finish(source, hold);
+    }
+  }
+
+  function wakeAudio() {
+    if (!audio) {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (Context) audio = new Context();
+    }
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+
+  function onKey(event) {
+    var code = KeyCodes[event.code];
+    if (!code || event.ctrlKey || event.metaKey || (event.altKey && code !== 56 && code !== 184)) return;
+    event.preventDefault();
+    if (event.type === 'keydown') {
+      wakeAudio();
+      if (!event.repeat) press('key:' + event.code, code);
+    } else {
+      release('key:' + event.code, false);
+    }
+  }
+
+  function mountFiles() {
+    FS.mkdirTree(Home);
+    FS.mount(IDBFS, {}, Home);
+    // The program finds its images and sound from its own path, as an installed copy does.
+    FS.mkdirTree(Program.replace(/\/[^\/]*$/, ''));
+    FS.symlink(Program, '/proc/self/exe');
+    // Every change under the home folder marks the files to be written to storage.
+    var watch = function (path) { if (path && String(path).indexOf(Home + '/') === 0) filesChanged = true; };
+    var watched = function (name, pathOf) {
+      var original = FS[name];
+      FS[name] = function () {
+        watch(pathOf.apply(null, arguments));
+        return original.apply(FS, arguments);
+      };
+    };
+    watched('write', function (stream) { return stream && stream.path; });
+    watched('rename', function (from, to) { watch(to); return from; });
+    watched('unlink', function (path) { return path; });
+    watched('rmdir', function (path) { return path; });
+    watched('mkdir', function (path) { return path; });
+    watched('truncate', function (path) { return typeof path === 'string' ? path : ''; });
+    watched('ftruncate', function (fd) { var stream = FS.getStream(fd); return stream && stream.path; });
+    addRunDependency('zelvane-files');
+    FS.syncfs(true, function (error) {
+      if (error) console.warn('zelvane: the saved files could not be read: ' + error);
+      removeRunDependency('zelvane-files');
+    });
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+  }
+
+  function syncFiles() {
+    return new Promise(function (resolve) {
+      filesChanged = false;
+      FS.syncfs(false, function (error) {
+        if (error) console.warn('zelvane: the files could not be kept: ' + error);
+        resolve();
+      });
+    });
+  }
+
+  var kit = {
+    // Called by the page once the canvas is there.
+    attach: function (element) {
+      canvas = element;
+      context = canvas.getContext('2d', {alpha: false});
+      image = context.createImageData(Width, Height);
+      window.addEventListener('keydown', onKey);
+      window.addEventListener('keyup', onKey);
+      window.addEventListener('blur', releaseAll);
+      document.addEventListener('visibilitychange', function () { if (document.hidden) releaseAll(); });
+      canvas.addEventListener('pointerdown', function (event) {
+        event.preventDefault();
+        wakeAudio();
+        if (canvas.setPointerCapture) try { canvas.setPointerCapture(event.pointerId); } catch (e) {}
+        press('pointer:' + event.pointerId, MouseSlot);
+      });
+      var up = function (event) { release('pointer:' + event.pointerId, false); };
+      canvas.addEventListener('pointerup', up);
+      canvas.addEventListener('pointercancel', up);
+      canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+    },
+    // A touch key of the page: `source` names the key, `code` is the kit code.
+    press: function (source, code) { wakeAudio(); press(source, code); },
+    release: function (source) { release(source, false); },
+    codeOf: function (name) { return KeyCodes[name] || 0; },
+
+    show: function (pixels, top, bottom) {
+      if (!context) return;
+      var from = HEAPU32, data = image.data, start = (pixels >> 2) + top * Width, end = (pixels >> 2) + bottom * Width;
+      for (var i = start, o = top * Width * 4; i < end; ++i, o += 4) {
+        var p = from[i];
+        data[o] = (p >> 16) & 255;
+        data[o + 1] = (p >> 8) & 255;
+        data[o + 2] = p & 255;
+        data[o + 3] = 255;
+      }
+      context.putImageData(image, 0, 0, 0, top, Width, bottom - top);
+      if (!started) {
+        started = true;
+        if (Module.onFirstFrame) Module.onFirstFrame();
+      }
+    },
+    nextPress: function () { return presses.length ? presses.shift() : 0; },
+    pump: function (held) {
+      HEAPU8.set(counts, held);
+      var result = (inputChanged ? 1 : 0) | (filesChanged ? 2 : 0);
+      inputChanged = false;
+      return result;
+    },
+    wait: function (ms, untilInput) {
+      return new Promise(function (resolve) {
+        if (untilInput && inputChanged) { resolve(); return; }
+        var done = function () {
+          clearTimeout(timer);
+          if (waker === done) waker = null;
+          resolve();
+        };
+        var timer = setTimeout(done, Math.max(0, ms));
+        if (untilInput) waker = done;
+      });
+    },
+    frame: function () {
+      return new Promise(function (resolve) {
+        // A hidden tab draws no frames: the game waits there, as a minimised window does.
+        requestAnimationFrame(function () { resolve(); });
+      });
+    },
+    flush: syncFiles,
+    takeLock: function (name) {
+      if (!navigator.locks) return Promise.resolve(1);
+      return new Promise(function (resolve) {
+        navigator.locks.request('zelvane:' + name, {ifAvailable: true}, function (lock) {
+          if (!lock) { resolve(0); return undefined; }
+          resolve(1);
+          return new Promise(function (done) { releaseLock = done; });
+        }).catch(function () { resolve(1); });
+      });
+    },
+    keysRead: function (codes, count) {
+      var keys = Array.prototype.slice.call(HEAP32.subarray(codes >> 2, (codes >> 2) + count));
+      document.documentElement.dataset.keys = keys.join(' ');
+      if (Module.onKeysRead) Module.onKeysRead(keys);
+    },
+    refused: function (why) { if (Module.onRefused) Module.onRefused(why); },
+    close: function () {
+      return syncFiles().then(function () {
+        if (releaseLock) releaseLock();
+        releaseLock = null;
+        releaseAll();
+        if (Module.onClosed) Module.onClosed();
+      });
+    },
+    seed: function () {
+      var value = new Uint32Array(1);
+      crypto.getRandomValues(value);
+      return value[0];
+    },
+    setCursor: function (visible) { if (canvas) canvas.style.cursor = visible ? '' : 'none'; },
+    play: function (samples, frames, rate) {
+      wakeAudio();
+      if (!audio) return;
+      var buffer = audio.createBuffer(2, frames, rate);
+      var left = buffer.getChannelData(0), right = buffer.getChannelData(1), from = HEAP16, at = samples >> 1;
+      for (var i = 0; i < frames; ++i) {
+        left[i] = from[at + 2 * i] / 32768;
+        right[i] = from[at + 2 * i + 1] / 32768;
+      }
+      if (kit.playing) try { kit.playing.stop(); } catch (e) {}
+      var source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      source.start();
+      kit.playing = source;
+    },
+    playing: null,
+    home: Home
+  };
+
+  Module.preRun = [].concat(Module.preRun || [], [mountFiles]);
+  return kit;
+})();

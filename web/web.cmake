@@ -1,0 +1,58 @@
+# The browser build, read by CMakeLists.txt under Emscripten's toolchain
+# (tools/build-web.sh runs it): the game from the same sources as the desktop,
+# the kit's shared code with its web half, over the libraries that the script
+# built into ZELVANE_WEB_PREFIX. The page's files go to ZELVANE_WEB_OUT.
+set(ZELVANE_WEB_PREFIX "" CACHE PATH "where tools/build-web.sh installed FreeType, SDL2, SDL2_ttf and SDL2_image")
+set(ZELVANE_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "the folder the page is written to")
+set(ZELVANE_WEB_FONT "" CACHE FILEPATH "the face the page ships, cut down to the game's characters")
+
+add_compile_options(-Os)
+
+file(GLOB KIT_SHARED CONFIGURE_DEPENDS src/kit/*.cpp)
+list(FILTER KIT_SHARED EXCLUDE REGEX "platform_.*\\.cpp$")
+set(ZELVANE_WEB_TABLES "" CACHE PATH "where tools/build-web.sh wrote the CP932 table")
+add_library(zelvane_kit_web STATIC ${KIT_SHARED} src/kit/platform_web.cpp src/kit/web/fontconfig.cpp
+            src/kit/web/iconv.cpp)
+target_include_directories(zelvane_kit_web PUBLIC src)
+target_include_directories(zelvane_kit_web PRIVATE src/kit/web ${ZELVANE_WEB_PREFIX}/include/SDL2 ${ZELVANE_WEB_TABLES})
+target_link_libraries(zelvane_kit_web PUBLIC ${ZELVANE_WEB_PREFIX}/lib/libSDL2_ttf.a ${ZELVANE_WEB_PREFIX}/lib/libSDL2_image.a
+                      ${ZELVANE_WEB_PREFIX}/lib/libSDL2.a ${ZELVANE_WEB_PREFIX}/lib/libfreetype.a)
+
+function(zelvane_subsystem name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# CLI11 is a header library; the script stages its headers beside the others.
+add_library(zelvane_web_cli11 INTERFACE)
+target_include_directories(zelvane_web_cli11 INTERFACE ${ZELVANE_WEB_PREFIX}/include)
+
+add_library(zelvane_state STATIC src/core/hall_state.cpp)
+target_include_directories(zelvane_state PUBLIC src)
+zelvane_subsystem(zelvane_analysis src/analysis)
+zelvane_subsystem(zelvane_files src/files zelvane_state)
+zelvane_subsystem(zelvane_display src/display zelvane_analysis zelvane_state)
+zelvane_subsystem(zelvane_entrance src/entrance zelvane_display zelvane_files zelvane_state)
+zelvane_subsystem(zelvane_play src/play zelvane_display zelvane_files zelvane_state)
+zelvane_subsystem(zelvane_hall src/hall zelvane_play zelvane_entrance zelvane_state)
+target_compile_definitions(zelvane_files PRIVATE ZELVANE_MEDIA_FROM_PROGRAM="../share/zelvane")
+target_compile_definitions(zelvane_hall PRIVATE ZELVANE_VERSION="${PROJECT_VERSION}")
+target_link_libraries(zelvane_hall PRIVATE zelvane_web_cli11)
+
+# The program sees itself installed at /zelvane/bin/zelvane (web/kit.js), its
+# default images and sound at ../share/zelvane and the face at ../share/fonts.
+set(media)
+foreach(file lamp1.png lamp2.png lamp3.png lamp4.png nasi1.png nasi2.png nasi3.png nasi4.png oto.wav)
+  list(APPEND media "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data/${file}@/zelvane/share/zelvane/${file}")
+endforeach()
+add_executable(zelvane src/hall/main.cpp)
+target_link_libraries(zelvane PRIVATE zelvane_hall zelvane_kit_web)
+set_target_properties(zelvane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ZELVANE_WEB_OUT})
+target_link_options(zelvane PRIVATE -Os -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+                    -sEXIT_RUNTIME=1 -sENVIRONMENT=web -lidbfs.js
+                    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/kit.js" ${media}
+                    "SHELL:--preload-file ${ZELVANE_WEB_FONT}@/zelvane/share/fonts/ipag.ttf")
+set_property(TARGET zelvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/kit.js ${ZELVANE_WEB_FONT})
