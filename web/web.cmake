@@ -30,8 +30,29 @@ endfunction()
 add_library(zelvane_web_cli11 INTERFACE)
 target_include_directories(zelvane_web_cli11 INTERFACE ${ZELVANE_WEB_PREFIX}/include)
 
+add_library(zelvane_text STATIC src/text/text.cpp)
+target_include_directories(zelvane_text PUBLIC src)
 add_library(zelvane_state STATIC src/core/hall_state.cpp)
 target_include_directories(zelvane_state PUBLIC src)
+target_link_libraries(zelvane_state PUBLIC zelvane_text)
+
+# The translations, compiled as on the desktop and put where the program finds
+# them from its own path (../share/locale).
+find_program(ZELVANE_MSGFMT msgfmt REQUIRED)
+file(GLOB ZELVANE_PO_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/*.po)
+set(ZELVANE_CATALOGS "")
+set(catalogs)
+foreach(po ${ZELVANE_PO_FILES})
+  get_filename_component(lang ${po} NAME_WE)
+  set(mo ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES/zelvane.mo)
+  # Made at configure time as well, since the link packs it.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES)
+  execute_process(COMMAND ${ZELVANE_MSGFMT} --check -o ${mo} ${po} COMMAND_ERROR_IS_FATAL ANY)
+  add_custom_command(OUTPUT ${mo} COMMAND ${ZELVANE_MSGFMT} --check -o ${mo} ${po} DEPENDS ${po})
+  list(APPEND ZELVANE_CATALOGS ${mo})
+  list(APPEND catalogs "SHELL:--preload-file ${mo}@/zelvane/share/locale/${lang}/LC_MESSAGES/zelvane.mo")
+endforeach()
+add_custom_target(zelvane_catalogs DEPENDS ${ZELVANE_CATALOGS})
 zelvane_subsystem(zelvane_analysis src/analysis)
 zelvane_subsystem(zelvane_files src/files zelvane_state)
 zelvane_subsystem(zelvane_display src/display zelvane_analysis zelvane_state)
@@ -54,5 +75,7 @@ set_target_properties(zelvane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 target_link_options(zelvane PRIVATE -Os -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
                     -sEXIT_RUNTIME=1 -sENVIRONMENT=web -lidbfs.js
                     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/kit.js" ${media}
-                    "SHELL:--preload-file ${ZELVANE_WEB_FONT}@/zelvane/share/fonts/ipag.ttf")
-set_property(TARGET zelvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/kit.js ${ZELVANE_WEB_FONT})
+                    "SHELL:--preload-file ${ZELVANE_WEB_FONT}@/zelvane/share/fonts/ipag.ttf" ${catalogs})
+add_dependencies(zelvane zelvane_catalogs)
+set_property(TARGET zelvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/kit.js ${ZELVANE_WEB_FONT}
+             ${ZELVANE_CATALOGS})
