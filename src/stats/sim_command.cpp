@@ -86,6 +86,7 @@ private:
 // [SECTION] the report
 
 constexpr int Points[5] = {5, 25, 50, 75, 95};
+constexpr const char* pointKeys[5] = {"p5", "p25", "p50", "p75", "p95"};  // in JSON
 
 // What the days of one run came to.
 struct RunSummary {
@@ -211,7 +212,7 @@ void PrintJson(const SimHeader& h, const std::vector<RunSummary>& runs) {
                                                              : nlohmann::ordered_json(nullptr)}};
         for (size_t f = 0; f < std::size(figures); ++f) {
             nlohmann::ordered_json q;
-            for (int p = 0; p < 5; ++p) q["p" + std::to_string(Points[p])] = run.quantiles[f][p];
+            for (int p = 0; p < 5; ++p) q[pointKeys[p]] = run.quantiles[f][p];
             r[figures[f].key] = q;
         }
         r["aheadPercent"] = OneDecimal(run.aheadPercent);
