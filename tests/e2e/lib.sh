@@ -13,6 +13,11 @@ if [ -z "${ZELVANE_E2E_BOUNDED:-}" ]; then
   ZELVANE_E2E_BOUNDED=1 exec timeout --kill-after=10 "${RUN_SECONDS:-75}" bash "$0" "$@"
 fi
 
+# The screens read here are the Japanese ones, whatever the machine's locale
+# (a run that wants English says so itself).
+export LANG=C
+unset LANGUAGE LC_ALL LC_MESSAGES
+
 PROGRAM=$(realpath "$1")
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zelvane-e2e.XXXXXX")

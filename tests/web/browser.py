@@ -67,7 +67,7 @@ class Server:
 
 
 class Browser:
-    def __init__(self, profile=None, phone=False):
+    def __init__(self, profile=None, phone=False, language="ja"):
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="zelvane-chromium-")
         options = webdriver.ChromeOptions()
@@ -75,6 +75,9 @@ class Browser:
         for flag in CHROMIUM_FLAGS:
             options.add_argument(flag)
         options.add_argument("--user-data-dir=" + self.profile)
+        # The page's language follows the browser's, as the desktop's follows the locale.
+        options.add_argument("--lang=" + language)
+        options.add_experimental_option("prefs", {"intl.accept_languages": language})
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         if phone:
             options.add_experimental_option("mobileEmulation", {

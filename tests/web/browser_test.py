@@ -17,13 +17,14 @@ from PIL import Image  # noqa: E402
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
-def headless_entrance(frame_tool):
-    """The headless kit's entrance in a fresh data folder."""
+def headless_entrance(frame_tool, locale=None):
+    """The headless kit's entrance in a fresh data folder; in English with
+    the build's catalogs in `locale`."""
     work = tempfile.mkdtemp(prefix="zelvane-frame-")
     try:
         out = os.path.join(work, "entrance.png")
-        subprocess.run([frame_tool, os.path.join(work, "data"), os.path.join(SOURCE, "data"), out], check=True,
-                       cwd=work, timeout=120)
+        command = [frame_tool, os.path.join(work, "data"), os.path.join(SOURCE, "data"), out]
+        subprocess.run(command + ([locale] if locale else []), check=True, cwd=work, timeout=120)
         return Image.open(out).convert("RGB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -66,12 +67,12 @@ def play_a_machine(browser, press, tap_any):
     raise AssertionError("never back at the entrance; key sets seen: %s" % seen)
 
 
-def test_entrance(args):
+def test_entrance(args, language="ja"):
     """The page loads with no console error, draws the entrance, and its
     canvas is the headless kit's frame of the same screen."""
-    expected = headless_entrance(args.frame_tool)
+    expected = headless_entrance(args.frame_tool, os.path.join(args.work, "locale") if language == "en" else None)
     server = Server(page_folder()).start()
-    browser = Browser()
+    browser = Browser(language=language)
     try:
         browser.open(server.url)
         browser.wait(lambda: browser.js("return document.documentElement.dataset.firstFrame"), 30, "a first frame")
@@ -80,8 +81,8 @@ def test_entrance(args):
         picture = browser.canvas()
         differing = differing_pixels(picture, expected)
         if differing:
-            picture.save(os.path.join(args.work, "entrance-browser.png"))
-            expected.save(os.path.join(args.work, "entrance-headless.png"))
+            picture.save(os.path.join(args.work, "entrance-browser-%s.png" % language))
+            expected.save(os.path.join(args.work, "entrance-headless-%s.png" % language))
         print("pixels differing from the headless frame: %d of %d" % (differing, 640 * 480))
         assert differing == 0, "the canvas differs from the headless frame in %d pixels" % differing
         title = browser.js("return document.title")
@@ -90,6 +91,12 @@ def test_entrance(args):
         browser.quit()
         server.stop()
     assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_entrance_en(args):
+    """A browser that reads English gets the English entrance, the same
+    picture as the headless kit's English one."""
+    test_entrance(args, "en")
 
 
 def test_keys(args):
