@@ -22,6 +22,8 @@ namespace {
 struct BalanceTexts {
     const char* noBook = TrLater("収支表はまだありません");
     const char* noBookNote = TrLater("台を打ち終えるたびに一行ずつ記録されます");
+    const char* unreadable = TrLater("収支表を読めません");
+    const char* unreadableNote = TrLater("理由は端末に出しました。表は消していません");
     const char* anyKey = TrLater("何かキーを押すと戻ります");
     const char* title = TrLater("収支表  全%d台  (投資と回収は千円単位)");
     const char* all = TrLater("全体");
@@ -173,9 +175,16 @@ void DrawFundsGraph(std::span<const BookRow> rows, size_t total) {
 
 // [SECTION] ShowBalanceScreen
 
-void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound) {
+void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable) {
     ClearDrawScreen();
     const unsigned white = White();
+    // A book that is there but cannot be read is no empty book.
+    if (bookUnreadable) {
+        DrawStringToHandle(140, 180, Tr(texts.unreadable), white, hall.bigFont, 0);
+        DrawString(150, 260, Tr(texts.unreadableNote), white, 0);
+        DrawString(150, 460, Tr(texts.anyKey), white, 0);
+        return;
+    }
     if (!bookFound || rows.empty()) {
         DrawStringToHandle(140, 180, Tr(texts.noBook), white, hall.bigFont, 0);
         DrawString(150, 260, Tr(texts.noBookNote), white, 0);

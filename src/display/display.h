@@ -33,9 +33,10 @@ void DrawLowerPanel();
 
 // The balance screen over the rows of the book: totals for all machines, per
 // type and per setting, and the funds after each of the last machines; a
-// notice when there is no book yet.
+// notice when there is no book yet, and another when the book is there but
+// cannot be read (a folder, a FIFO, a failed read: the reason is on stderr).
 constexpr int BalanceGraphMachines = 200;
-void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound);
+void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable = false);
 
 struct SettingOdds;
 // The status screen with the chance of each setting over its lower part,

@@ -284,9 +284,11 @@ bool EnterRate(const RateEntry& entry) {
 
 // The balance screen until a key is pressed.
 void ShowBalance() {
-    bool found = false;
-    const std::vector<BookRow> rows = ReadBook(DataPath("book.csv"), found);
-    ShowBalanceScreen(rows, found);
+    const std::string path = DataPath("book.csv");
+    const BookRead read = ReadBookFile(path);
+    TellBookRead("zelvane", path, read);
+    ShowBalanceScreen(read.rows, read.state == BookState::Read,
+                      read.state != BookState::Read && read.state != BookState::Missing);
     ScreenFlip();
     WaitKey();
 }

@@ -48,6 +48,12 @@ TEST_F(DisplayTest, WithoutABookTheScreenSaysSo) {
         EXPECT_TRUE(OpsOf(headless::PendingOps(), DrawOp::Line).empty());
         ScreenFlip();
     }
+    // A book in the way (a folder, a FIFO) is told as such, not as none.
+    ShowBalanceScreen({}, false, true);
+    EXPECT_EQ(TextAtOrNone(140, 180), "収支表を読めません");
+    EXPECT_EQ(TextAtOrNone(150, 260), "理由は端末に出しました。表は消していません");
+    EXPECT_EQ(TextAtOrNone(150, 460), "何かキーを押すと戻ります");
+    ScreenFlip();
 }
 
 TEST_F(DisplayTest, TotalsForAllMachinesPerTypeAndPerSetting) {

@@ -817,4 +817,26 @@ TEST_F(EntranceTest, BShowsTheBalanceScreenAndAnyKeyReturns) {
     }
 }
 
+// A folder in the book's place is told as a book that cannot be read, on the
+// screen and in one line on stderr, never as "no book yet"; it stays.
+TEST_F(EntranceTest, ABookThatCannotBeReadIsToldAsSuch) {
+    Restart();
+    std::filesystem::remove("data/book.csv");
+    std::filesystem::create_directory("data/book.csv");
+    headless::QueueTap(KEY_INPUT_B);
+    headless::QueueTap(KEY_INPUT_SPACE);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    testing::internal::CaptureStderr();
+    RunEntrance();
+    const std::string told = testing::internal::GetCapturedStderr();
+
+    const std::vector<headless::Frame>& frames = headless::Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_NE(headless::FindText(frames[1], "収支表を読めません"), nullptr);
+    EXPECT_EQ(headless::FindText(frames[1], "収支表はまだありません"), nullptr);
+    EXPECT_EQ(told, "zelvane: the balance book data/book.csv is a folder, not a file; nothing is read from it\n");
+    EXPECT_TRUE(std::filesystem::is_directory("data/book.csv"));
+    std::filesystem::remove("data/book.csv");
+}
+
 }  // namespace

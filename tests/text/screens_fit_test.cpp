@@ -216,6 +216,8 @@ const Scene scenes[] = {
          ScreenFlip();
          ShowBalanceScreen({}, false);
          ScreenFlip();
+         ShowBalanceScreen({}, false, true);
+         ScreenFlip();
      }},
     {"play screens of a fresh machine",
      [] {
