@@ -78,6 +78,7 @@ constexpr double KeyReadLingerMs = 600;
 
 struct WebState {
     bool started = false;
+    int scale = 1;  // as the program asked: the page itself fits the picture to the tab
     double startMs = 0;
     std::array<uint8_t, 258> held{};
     bool inputChanged = false;  // since the last idle pause
@@ -152,6 +153,7 @@ bool PlatformInit(const StartSettings& settings) {
     }
     web = WebState{};
     web.started = true;
+    web.scale = settings.scale;
     web.startMs = WebNow();
     web.shown.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);
     WebSetCursor(settings.cursorVisible);
@@ -166,6 +168,11 @@ void PlatformShutdown() {
 
 // The page has no close button of its own: a tab closes with everything.
 void PlatformSetCloseEnabled(bool) {}
+
+// The page sizes the picture to the tab and never takes the whole screen, so
+// nothing the player does here changes what is remembered of the window.
+int PlatformWindowScale() { return web.scale; }
+bool PlatformFullScreen() { return false; }
 
 void PlatformSetCursorVisible(bool visible) {
     if (web.started) WebSetCursor(visible);
