@@ -58,7 +58,7 @@ def play_a_machine(browser, press, tap_any):
             press("Enter" if not paused else "R")
             abandoned = paused
             browser.wait(lambda: not INVESTMENT <= (browser.keys_read() or set()), 10,
-                         "the end of the investment prompt")
+                         "the end of the investment prompt (keys %s)" % sorted(keys))
         elif keys == ANY_KEY:
             tap_any()
             time.sleep(0.3)
@@ -128,7 +128,7 @@ def test_touch(args):
             "return Array.prototype.map.call(document.querySelectorAll('#pad button'), function (b) {"
             "  var r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height, r.top, r.right]; })"),
             10, "the touch keys")
-        assert sorted(b[0] for b in buttons) == sorted(["1", "2", "3", "4", "K", "M", "Q", "TAB", "B", "ESC"]), buttons
+        assert sorted(b[0] for b in buttons) == sorted(["1", "2", "3", "4", "K", "M", "Q", "TAB", "B", "V", "L", "ESC"]), buttons
         canvas = browser.js("var r = document.getElementById('screen').getBoundingClientRect();"
                             "return [r.left, r.top, r.width, r.height];")
         for label, width, height, top, right in buttons:
