@@ -18,41 +18,22 @@ target_include_directories(zelvane_kit_web PRIVATE src/kit/web ${ZELVANE_WEB_PRE
 target_link_libraries(zelvane_kit_web PUBLIC ${ZELVANE_WEB_PREFIX}/lib/libSDL2_ttf.a ${ZELVANE_WEB_PREFIX}/lib/libSDL2_image.a
                       ${ZELVANE_WEB_PREFIX}/lib/libSDL2.a ${ZELVANE_WEB_PREFIX}/lib/libfreetype.a)
 
-function(zelvane_subsystem name dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC src)
-  target_link_libraries(${name} PUBLIC ${ARGN})
-endfunction()
-
 # CLI11 is a header library; the script stages its headers beside the others.
 add_library(zelvane_web_cli11 INTERFACE)
 target_include_directories(zelvane_web_cli11 INTERFACE ${ZELVANE_WEB_PREFIX}/include)
 
-add_library(zelvane_text STATIC src/text/text.cpp)
-target_include_directories(zelvane_text PUBLIC src)
 add_library(zelvane_state STATIC src/core/hall_state.cpp)
 target_include_directories(zelvane_state PUBLIC src)
 target_link_libraries(zelvane_state PUBLIC zelvane_text)
 
-# The translations, compiled as on the desktop and put where the program finds
-# them from its own path (../share/locale).
-find_program(ZELVANE_MSGFMT msgfmt REQUIRED)
-file(GLOB ZELVANE_PO_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/*.po)
-set(ZELVANE_CATALOGS "")
+# The compiled catalogs (CMakeLists.txt), put where the program finds them
+# from its own path (../share/locale).
 set(catalogs)
-foreach(po ${ZELVANE_PO_FILES})
-  get_filename_component(lang ${po} NAME_WE)
-  set(mo ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES/zelvane.mo)
-  # Made at configure time as well, since the link packs it.
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/locale/${lang}/LC_MESSAGES)
-  execute_process(COMMAND ${ZELVANE_MSGFMT} --check -o ${mo} ${po} COMMAND_ERROR_IS_FATAL ANY)
-  add_custom_command(OUTPUT ${mo} COMMAND ${ZELVANE_MSGFMT} --check -o ${mo} ${po} DEPENDS ${po})
-  list(APPEND ZELVANE_CATALOGS ${mo})
-  list(APPEND catalogs "SHELL:--preload-file ${mo}@/zelvane/share/locale/${lang}/LC_MESSAGES/zelvane.mo")
+foreach(mo ${ZELVANE_CATALOGS})
+  file(RELATIVE_PATH name ${CMAKE_BINARY_DIR}/locale ${mo})
+  list(APPEND catalogs "SHELL:--preload-file ${mo}@/zelvane/share/locale/${name}")
 endforeach()
-add_custom_target(zelvane_catalogs DEPENDS ${ZELVANE_CATALOGS})
+
 zelvane_subsystem(zelvane_analysis src/analysis)
 zelvane_subsystem(zelvane_files src/files zelvane_state)
 zelvane_subsystem(zelvane_display src/display zelvane_analysis zelvane_state)
