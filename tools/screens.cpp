@@ -64,7 +64,7 @@ bool Install(int type, int setting) {
     return true;
 }
 
-std::string suffix;  // "_en" for the English screens
+std::string suffix;  // "_en" for the English screens, and so on
 
 bool Save(const std::string& folder, const char* name) {
     std::string file = name;
@@ -81,9 +81,9 @@ bool Save(const std::string& folder, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Language language = Language::Japanese;
-    if (argc < 2 || argc > 3 || (argc == 3 && !ParseLanguage(argv[2], language))) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [ja|en]\n", argv[0]);
+    const std::string language = argc == 3 ? argv[2] : Language::Japanese;
+    if (argc < 2 || argc > 3 || !IsLanguage(language)) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [%s]\n", argv[0], LanguageChoices().c_str());
         return 2;
     }
     const std::string out = argv[1];
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             return 1;
         }
-        suffix = std::string("_") + LanguageCode(language);
+        suffix = "_" + language;
     }
     SetLanguage(language);
     headless::Reset();

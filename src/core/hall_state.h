@@ -108,7 +108,7 @@ struct FileStatus {
 // Read at start-up; changed and saved when the player makes a choice. A
 // choice never made is "" or 0.
 struct PlayerSettings {
-    char language[4] = {};  // "ja" or "en" (the record stays plain bytes)
+    char language[16] = {};  // a language's code, "ja", "en", ... (the record stays plain bytes)
     int scale = 0;         // the window's size, a multiple of 640 x 480
     int fullScreen = 0;
     int mute = 0;

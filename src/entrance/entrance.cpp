@@ -21,7 +21,7 @@ namespace {
 
 // [SECTION] the screen: rows, keys and rate entries as tables
 
-enum class RowKind { Fixed, Funds, Rates, Mode };
+enum class RowKind { Fixed, Funds, Rates, Mode, LanguageKey };
 
 struct EntranceRow {
     int x, y;
@@ -50,8 +50,9 @@ constexpr EntranceRow Rows[] = {
      &HallState::quickMode},
     {150, 260, RowKind::Fixed, TrLater("Bキーで収支表")},
     {150, 160, RowKind::Mode, TrLater("音ありです(Vキーで消音)"), TrLater("消音中です(Vキーで音あり)"), &HallState::mute},
-    // In the other language, so that a player who cannot read this one finds it.
-    {150, 460, RowKind::Fixed, TrLater("LキーでEnglish")},
+    // Names the next language in that language, so that a player who cannot
+    // read this one finds it: "LキーでEnglish", "L: 日本語".
+    {150, 460, RowKind::LanguageKey, TrLater("Lキーで%s")},
 };
 
 struct RateEntry {
@@ -225,6 +226,9 @@ void DrawEntranceScreen() {
         case RowKind::Mode:
             DrawString(row.x, row.y, Tr(hall.*row.flag == 1 ? row.onText : row.text), white, 0);
             break;
+        case RowKind::LanguageKey:
+            DrawFormatString(row.x, row.y, white, Tr(row.text), LanguageName(NextLanguage(CurrentLanguage())));
+            break;
         }
     }
     DrawFileNotices();
@@ -293,11 +297,11 @@ void ShowBalance() {
     WaitKey();
 }
 
-// The other language, at once and for the runs to come.
+// The next language, at once and for the runs to come.
 void SwitchLanguage() {
-    const Language next = CurrentLanguage() == Language::Japanese ? Language::English : Language::Japanese;
+    const std::string& next = NextLanguage(CurrentLanguage());
     SetLanguage(next);
-    std::snprintf(hall.settings.language, sizeof hall.settings.language, "%s", LanguageCode(next));
+    std::snprintf(hall.settings.language, sizeof hall.settings.language, "%s", next.c_str());
     SaveSettings(hall.settings);
 }
 

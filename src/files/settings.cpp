@@ -60,9 +60,9 @@ void ParseSettings(std::string_view text, PlayerSettings& settings) {
         if (equals == std::string_view::npos) continue;
         const std::string_view name = line.substr(0, equals), value = line.substr(equals + 1);
         if (name == "language") {
-            if (value == "ja" || value == "en") {
-                std::memcpy(settings.language, value.data(), 2);
-                settings.language[2] = '\0';
+            if (IsLanguage(value) && value.size() < sizeof settings.language) {
+                std::memcpy(settings.language, value.data(), value.size());
+                settings.language[value.size()] = '\0';
             }
             continue;
         }

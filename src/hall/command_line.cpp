@@ -14,10 +14,6 @@
 #include "kit/kit.h"
 #include "text/text.h"
 
-#ifndef ZELVANE_LOCALE_FROM_PROGRAM
-#define ZELVANE_LOCALE_FROM_PROGRAM "../share/locale"
-#endif
-
 #ifndef ZELVANE_VERSION
 #define ZELVANE_VERSION "unknown"
 #endif
@@ -55,9 +51,9 @@ int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
         ->type_name("N")
         ->check(CLI::Range(1, MaxScale).description(""));
     CLI::Option* scale = app.get_option("--scale");
-    app.add_option("--lang", options.language, "the language of the screens for this run: ja or en")
+    app.add_option("--lang", options.language, "the language of the screens for this run: " + LanguageChoices())
         ->type_name("LANG")
-        ->check(CLI::IsMember({"ja", "en"}).description(""));
+        ->check(CLI::IsMember(Languages()).description(""));
     app.add_flag("--mute", options.mute, "no sound for this run");
     app.footer(DataFolderRule);
     try {
@@ -129,16 +125,8 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
     return true;
 }
 
-std::string CatalogFolder(const std::string& program) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(program).parent_path();
-    std::error_code ec;
-    if (fs::is_directory(folder / "locale", ec)) return (folder / "locale").string();
-    return (folder / ZELVANE_LOCALE_FROM_PROGRAM).lexically_normal().string();
-}
-
-Language StartLanguage(const std::string& given, const std::string& remembered, Language locale) {
-    Language language = locale;
-    if (ParseLanguage(given, language) || ParseLanguage(remembered, language)) return language;
+std::string StartLanguage(const std::string& given, const std::string& remembered, const std::string& locale) {
+    if (IsLanguage(given)) return given;
+    if (IsLanguage(remembered)) return remembered;
     return locale;
 }

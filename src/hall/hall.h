@@ -14,7 +14,7 @@ struct StartOptions {
     uint32_t seed = 0;
     int scale = 1;
     bool scaleGiven = false;
-    std::string language;  // "ja" or "en" for this run; "" when not given
+    std::string language;  // a language's code for this run; "" when not given
     bool mute = false;     // silent for this run
 };
 
@@ -31,12 +31,8 @@ int ReadCommandLine(int argc, const char* const* argv, StartOptions& options);
 // after one line on stderr: the run cannot go on.
 bool ApplyStartOptions(const StartOptions& options, const std::string& program);
 
-// The folder of the compiled catalogs: locale/ beside a build's program,
-// share/locale for an installed one.
-std::string CatalogFolder(const std::string& program);
-
 // The language of a run: --lang, else the remembered choice, else the locale.
-Language StartLanguage(const std::string& given, const std::string& remembered, Language locale);
+std::string StartLanguage(const std::string& given, const std::string& remembered, const std::string& locale);
 
 // Prepares the kit, makes the two fonts, runs the hall and shuts the kit
 // down. 0 after a normal run, -1 when the kit cannot start.

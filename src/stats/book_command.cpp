@@ -29,13 +29,15 @@ struct TotalsRow {
     std::string group;  // all, type, setting
     std::string name;
     const BalanceTotals* totals;
+    int number = 0;  // the type's or the setting's
 };
 
 std::vector<TotalsRow> RowsOf(const BalanceSummary& s) {
     std::vector<TotalsRow> rows = {{"all", "all", &s.all}};
-    for (int type = Center; type <= Classic; ++type) rows.push_back({"type", MachineTypeName(type), &s.byType[type - 1]});
+    for (int type = Center; type <= Classic; ++type)
+        rows.push_back({"type", MachineTypeName(type), &s.byType[type - 1], type});
     for (int setting = 1; setting <= 6; ++setting) {
-        rows.push_back({"setting", std::to_string(setting), &s.bySetting[setting - 1]});
+        rows.push_back({"setting", std::to_string(setting), &s.bySetting[setting - 1], setting});
     }
     return rows;
 }
@@ -109,10 +111,19 @@ void PrintJson(const BalanceSummary& s, const std::string& path, const std::stri
 
 constexpr double GraphLeft = 80, GraphRight = 730, GraphTop = 334, GraphBottom = 500;
 
+// A row's label on the chart, in the language of the run.
+std::string ChartLabel(const TotalsRow& row) {
+    if (row.group == "type") return Tr(MachineTypeOf(row.number).screenName);
+    if (row.group == "setting") return Formatted(TrIn("chart", "設定%d"), row.number);
+    return TrIn("chart", "全体");
+}
+
 void DrawTotalsTable(Canvas& c, const std::vector<TotalsRow>& rows) {
     // Right edges of the columns after the label, as in the terminal table.
     constexpr double rights[] = {150, 215, 280, 345, 425, 505, 605, 685};
-    const char* headings[] = {"machines", "games", "BIG", "REG", "in (1000)", "out (1000)", "result (yen)", "payout %"};
+    const std::string headings[] = {TrIn("chart", "台数"),     TrIn("chart", "ゲーム数"),  "BIG", "REG",
+                                    TrIn("chart", "投資(千円)"), TrIn("chart", "回収(千円)"),
+                                    TrIn("chart", "収支(円)"),   Formatted(TrIn("chart", "機械割%%"))};
     double y = 70;
     SetColour(c, Ink);
     for (size_t i = 0; i < std::size(rights); ++i) PutText(c, rights[i], y, headings[i], 12, Align::Right);
@@ -124,7 +135,7 @@ void DrawTotalsTable(Canvas& c, const std::vector<TotalsRow>& rows) {
             StrokeLine(c, 20, y - 13, rights[std::size(rights) - 1], y - 13, 1);
             SetColour(c, Ink);
         }
-        PutText(c, 20, y, row.group == "setting" ? "setting " + row.name : row.name, 12);
+        PutText(c, 20, y, ChartLabel(row), 12);
         const std::string cells[] = {std::to_string(t.machines),
                                      std::to_string(t.games),
                                      OneIn(t.games, t.big),
@@ -135,15 +146,14 @@ void DrawTotalsTable(Canvas& c, const std::vector<TotalsRow>& rows) {
                                      t.coinsIn > 0 ? Percent(t) : "-"};
         for (size_t i = 0; i < std::size(rights); ++i) PutText(c, rights[i], y, cells[i], 12, Align::Right);
     }
-    PutText(c, 20, y + 20, "payout = coins paid out per coin bet; in and out in thousands of yen", 11);
+    PutText(c, 20, y + 20, TrIn("chart", "機械割＝払い出し÷投入の枚数、投資と回収は千円単位"), 11);
 }
 
 void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows) {
     const FundsScale scale = BookChartScale(rows);
     const int64_t step = NiceStep(scale.high - scale.low, 6);
     SetColour(c, Ink);
-    PutText(c, GraphLeft, GraphTop - 12, "funds after each machine (1000 yen), the last " +
-                                             Counted(scale.shown, "machine", "machines"), 13);
+    PutText(c, GraphLeft, GraphTop - 12, Formatted(TrIn("chart", "台ごとの資金(千円)、最近の%d台"), scale.shown), 13);
     for (int64_t v = scale.low; v <= scale.high; v += step) {
         const double y = BookChartPoint(scale, 0, static_cast<double>(v)).y;
         SetColour(c, Grid);
@@ -160,9 +170,8 @@ void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows) {
         StrokeLine(c, x, GraphBottom, x, GraphBottom + 5, 1);
         PutText(c, x, GraphBottom + 18, std::to_string(first + i), 11, Align::Centre);
     }
-    PutText(c, (GraphLeft + GraphRight) / 2, GraphBottom + 38, "machine (in the order of the book)", 13,
-            Align::Centre);
-    PutUpwardText(c, 22, (GraphTop + GraphBottom) / 2, "funds (1000 yen)", 13);
+    PutText(c, (GraphLeft + GraphRight) / 2, GraphBottom + 38, TrIn("chart", "台(収支表の順)"), 13, Align::Centre);
+    PutUpwardText(c, 22, (GraphTop + GraphBottom) / 2, TrIn("chart", "資金(千円)"), 13);
     cairo_set_line_width(c.cr, 1);
     cairo_rectangle(c.cr, GraphLeft, GraphTop, GraphRight - GraphLeft, GraphBottom - GraphTop);
     cairo_stroke(c.cr);
@@ -173,7 +182,8 @@ void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows) {
     StrokeLine(c, GraphLeft, yZero, GraphRight, yZero, 1.5);
     if (scale.shown == 0) {
         SetColour(c, Ink);
-        PutText(c, (GraphLeft + GraphRight) / 2, (GraphTop + GraphBottom) / 2 - 10, "no machines yet", 13, Align::Centre);
+        PutText(c, (GraphLeft + GraphRight) / 2, (GraphTop + GraphBottom) / 2 - 10, TrIn("chart", "台はまだありません"), 13,
+                Align::Centre);
         return;
     }
     const std::span<const BookRow> shown = std::span(rows).last(static_cast<size_t>(scale.shown));
@@ -203,6 +213,7 @@ void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows) {
 
 int RunBook(const StatsRun& run, const BookOptions& options) {
     if (!options.chart.empty() && !ChartPathUsable(options.chart)) return BadArguments;
+    if (!options.chart.empty()) TellCatalogProblem(run);
     if (!OpenDataFolder(run)) return BadArguments;
     const std::string path = DataPath(BookName);
     BookRead read = ReadBookFile(path);
@@ -226,8 +237,10 @@ int RunBook(const StatsRun& run, const BookOptions& options) {
         PrintTerminal(table, rows.size(), path);
     }
     if (!options.chart.empty()) {
-        const std::string title = "Balance book: " + Counted(static_cast<int64_t>(rows.size()), "machine", "machines") +
-                                  (options.since.empty() ? "" : " since " + options.since);
+        const int machines = static_cast<int>(rows.size());
+        const std::string title = options.since.empty()
+                                      ? Formatted(TrIn("chart", "収支表：%d台"), machines)
+                                      : Formatted(TrIn("chart", "収支表：%d台(%s以降)"), machines, options.since.c_str());
         if (!SaveBookChart(rows, title, options.chart)) return NoAnswer;
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 
@@ -125,6 +126,23 @@ void StrokeLine(Canvas& c, double x1, double y1, double x2, double y2, double wi
 void FillRect(Canvas& c, double x, double y, double width, double height) {
     cairo_rectangle(c.cr, x, y, width, height);
     cairo_fill(c.cr);
+}
+
+void TellCatalogProblem(const StatsRun& run) {
+    if (!run.catalogProblem.empty())
+        std::fprintf(stderr, "zelvane-stats: %s; the chart's texts stay Japanese\n", run.catalogProblem.c_str());
+}
+
+std::string Formatted(const char* format, ...) {
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
 }
 
 int64_t NiceStep(int64_t span, int marks) {

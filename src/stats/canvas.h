@@ -1,6 +1,11 @@
 // A drawing surface for the companion's charts, over cairo: a PNG or an SVG
 // file chosen by the name's extension, drawn in pixels (SVG units) with the
-// IPA Gothic font. Used by the fan chart and the balance book's chart.
+// IPA Gothic font, which has the Japanese and the Latin letters. Used by the
+// fan chart and the balance book's chart.
+//
+// The charts' texts are in the language of the run (text/text.h), marked
+// TrIn("chart", ...): Japanese in the source, translated by the catalogs
+// like the game's screens. The terminal's texts stay English.
 #pragma once
 
 #include <cairo.h>
@@ -8,6 +13,10 @@
 #include <string>
 
 #include "stats/stats.h"
+#include "text/text.h"
+
+// The context of every chart text in the catalogs.
+constexpr const char* ChartTexts = "chart";
 
 struct Canvas {
     std::string path;
@@ -35,6 +44,12 @@ void PutText(Canvas& c, double x, double y, const std::string& text, double size
 void PutUpwardText(Canvas& c, double x, double y, const std::string& text, double size);
 void StrokeLine(Canvas& c, double x1, double y1, double x2, double y2, double width);
 void FillRect(Canvas& c, double x, double y, double width, double height);
+
+// Says on stderr, in one line, why the chart's texts stay Japanese, if they do.
+void TellCatalogProblem(const StatsRun& run);
+
+// printf into a string, for a translated format.
+std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A step of 1, 2 or 5 times a power of ten giving at most about `marks`
 // marks over `span`.

@@ -113,8 +113,8 @@ void DrawFanChart(Canvas& c, const FanChart& chart) {
         StrokeLine(c, x, PlotBottom, x, PlotBottom + 5, 1);
         PutText(c, x, PlotBottom + 18, std::to_string(g), 11, Align::Centre);
     }
-    PutText(c, (PlotLeft + PlotRight) / 2, PlotBottom + 40, "games played", 13, Align::Centre);
-    PutUpwardText(c, 22, (PlotTop + PlotBottom) / 2, "net coins", 13);
+    PutText(c, (PlotLeft + PlotRight) / 2, PlotBottom + 40, TrIn("chart", "消化ゲーム数"), 13, Align::Centre);
+    PutUpwardText(c, 22, (PlotTop + PlotBottom) / 2, TrIn("chart", "差枚数"), 13);
 
     // Bands under the lines: translucent, so that where several overlap each
     // still shows through.
@@ -154,10 +154,10 @@ void DrawFanChart(Canvas& c, const FanChart& chart) {
         PutText(c, PlotRight + 50, y + 12, fan.label, 13);
         y += 24;
     }
-    PutText(c, PlotLeft, FanChartHeight - 12,
-            alone ? "thick line: median day; bands: the middle 50 % and 90 % of days; dashed: 5 % and 95 %"
-                  : "thick line: median day; band: the middle 50 % of days; dashed: 5 % and 95 %",
-            11);
+    const std::string key =
+        alone ? Formatted(TrIn("chart", "太線：中央の日　帯：中ほど%d%%と%d%%の日　破線：%d%%と%d%%の日"), 50, 90, 5, 95)
+              : Formatted(TrIn("chart", "太線：中央の日　帯：中ほど%d%%の日　破線：%d%%と%d%%の日"), 50, 5, 95);
+    PutText(c, PlotLeft, FanChartHeight - 12, key, 11);
 }
 
 }  // namespace

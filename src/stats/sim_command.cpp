@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "stats/canvas.h"
 #include "stats/stats.h"
 
 namespace {
@@ -236,6 +237,7 @@ void PrintJson(const SimHeader& h, const std::vector<RunSummary>& runs) {
 int RunSim(const StatsRun& stats, const SimOptions& options) {
     // A chart that cannot be written is said before the long run.
     if (!options.chart.empty() && !ChartPathUsable(options.chart)) return BadArguments;
+    if (!options.chart.empty()) TellCatalogProblem(stats);
     if (!OpenDataFolder(stats)) return BadArguments;
     const TypeData data = ReadTypeData(options.type);
     HallRates rates;
@@ -279,8 +281,9 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
     FanChart chart;
     chart.games = options.games;
     chart.sampleEvery = std::max(1, options.games / 160);
-    chart.title = std::string(MachineTypeName(options.type)) + " (type " + std::to_string(options.type) +
-                  "): net coins over " + Counted(std::min(options.days, ChartDays), "day", "days") + " of " + games;
+    chart.title = Formatted(TrIn("chart", "%s(タイプ%d)：%d日間の差枚、1日%dゲーム"),
+                            Tr(MachineTypeOf(options.type).screenName), options.type,
+                            static_cast<int>(std::min(options.days, ChartDays)), options.games);
     for (const SimRun& run : runs) {
         plan.settingByDraw = run.settingByDraw;
         DayRun dayRun;
@@ -303,7 +306,7 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
         }
         if (!options.chart.empty()) {
             Fan fan = MakeFan(samples, dayRun.sampledDays, SamplesPerDay(options.games, chart.sampleEvery));
-            fan.label = run.name;
+            fan.label = run.colour == 6 ? TrIn("chart", "設定抽選") : Formatted(TrIn("chart", "設定%d"), run.colour + 1);
             fan.colour = run.colour;
             chart.fans.push_back(std::move(fan));
         }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "text/text.h"
+
 #ifndef ZELVANE_VERSION
 #define ZELVANE_VERSION "unknown"
 #endif
@@ -41,11 +43,18 @@ int RunStats(int argc, const char* const* argv) {
     CLI::Option* data = app.add_option("--data", run.dataFolder,
                                        "The game's data folder; by default the one the game uses (see below)")
                             ->type_name("DIR");
+    std::string language;
+    CLI::Option* lang =
+        app.add_option("--lang", language,
+                       "The language of the charts' texts: " + LanguageChoices() +
+                           " (by default the locale's, as the game chooses it); what is printed stays English")
+            ->type_name("LANG")
+            ->check(CLI::IsMember(Languages()).description(""));
     app.footer(
         "The data folder is the game's: DIR when --data DIR is given; for an installed copy\n"
         "$XDG_DATA_HOME/zelvane/data (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
         "for a build run where it was built, data/ in the working folder. The folder read is\n"
-        "named on stderr. Each command has --help.");
+        "named on stderr. Each command has --help; --data and --lang may come before or after it.");
     AddOddsCommand(app, run);
     AddSimCommand(app, run);
     AddEstimateCommand(app, run);
@@ -68,6 +77,11 @@ int RunStats(int argc, const char* const* argv) {
     }
     run.dataFolderGiven = data->count() > 0;
     if (!run.command) return BadArguments;
+    // The charts follow the language as the game does; the catalogs are found
+    // beside the program as the game finds its own.
+    const std::string chosen = lang->count() > 0 ? language : LocaleLanguage();
+    if (chosen != Language::Japanese) LoadCatalogs(CatalogFolder(RunningProgram()), run.catalogProblem);
+    SetLanguage(chosen);
     const int status = run.command();
     return status == 0 && SomeFileUnreadable() ? NoAnswer : status;
 }

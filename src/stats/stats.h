@@ -19,6 +19,7 @@
 struct StatsRun {
     std::string dataFolder;
     bool dataFolderGiven = false;
+    std::string catalogProblem;  // why the charts' texts stay Japanese, said when one is drawn
     std::function<int()> command;
 };
 

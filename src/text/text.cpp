@@ -5,12 +5,19 @@
 // [SECTION] the language of the run
 #include "text/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+
+#ifndef ZELVANE_LOCALE_FROM_PROGRAM
+#define ZELVANE_LOCALE_FROM_PROGRAM "../share/locale"
+#endif
 
 namespace {
 
@@ -18,10 +25,17 @@ namespace {
 // here rather than in the hall's record: the companion's charts and every
 // subsystem's screens read it, and it never changes in the middle of a screen.
 struct TextState {
-    Language language = Language::Japanese;
-    Catalog english;
+    std::string language = Language::Japanese;
+    const Catalog* catalog = nullptr;  // the language's, null for Japanese
+    std::map<std::string, Catalog, std::less<>> catalogs;  // by code, once loaded
 };
 TextState text;
+
+// The languages of the build: Japanese, then the codes of po/*.po that the
+// build wrote into languages.inc, sorted by name.
+const std::vector<std::string> languages = {Language::Japanese,
+#include "languages.inc"
+};
 
 // [SECTION] the .mo format
 
@@ -147,41 +161,68 @@ const char* Translate(const Catalog& catalog, const char* japanese, const char* 
     return found == catalog.texts.end() ? japanese : found->second;
 }
 
-const char* Tr(const char* japanese) {
-    return text.language == Language::Japanese ? japanese : Translate(text.english, japanese);
-}
+const char* Tr(const char* japanese) { return text.catalog ? Translate(*text.catalog, japanese) : japanese; }
 
 const char* TrIn(const char* context, const char* japanese) {
-    return text.language == Language::Japanese ? japanese : Translate(text.english, japanese, context);
+    return text.catalog ? Translate(*text.catalog, japanese, context) : japanese;
 }
 
 // [SECTION] the language of the run
 
-const char* LanguageCode(Language language) { return language == Language::English ? "en" : "ja"; }
+const std::vector<std::string>& Languages() { return languages; }
 
-bool ParseLanguage(std::string_view code, Language& language) {
-    if (code == "ja") language = Language::Japanese;
-    else if (code == "en") language = Language::English;
-    else return false;
-    return true;
+bool IsLanguage(std::string_view code) { return std::find(languages.begin(), languages.end(), code) != languages.end(); }
+
+std::string LanguageChoices() {
+    std::string choices;
+    for (size_t i = 0; i < languages.size(); ++i)
+        choices += (i == 0 ? "" : i + 1 == languages.size() ? " or " : ", ") + languages[i];
+    return choices;
+}
+
+const std::string& NextLanguage(std::string_view code) {
+    const auto at = std::find(languages.begin(), languages.end(), code);
+    return at == languages.end() || at + 1 == languages.end() ? languages.front() : *(at + 1);
+}
+
+const char* LanguageName(std::string_view code) {
+    // TRANSLATORS: not "Japanese": the name of your own language, written in it, as the
+    // entrance's L line shows it to players who read it (en: "English").
+    constexpr const char* Name = TrLaterIn("language name", "日本語");
+    static_assert(std::string_view(LanguageNameContext) == "language name");
+    const auto language = std::find(languages.begin(), languages.end(), code);
+    if (language == languages.end() || *language == Language::Japanese) return Name;
+    const auto catalog = text.catalogs.find(code);
+    const char* name = catalog == text.catalogs.end() ? Name : Translate(catalog->second, Name, LanguageNameContext);
+    return name == Name ? language->c_str() : name;
 }
 
 namespace {
 
 bool Set(const char* value) { return value && value[0] != '\0'; }
 
-// "ja", "ja_JP.UTF-8", "ja@..." and the like.
-bool IsJapanese(std::string_view locale) {
-    return locale.substr(0, 2) == "ja" && (locale.size() == 2 || std::strchr("_.@", locale[2]));
-}
-
 bool IsPlainC(std::string_view locale) {
     return locale == "C" || locale == "POSIX" || locale.substr(0, 2) == "C.";
 }
 
+// The language of ours that a locale name (ll[_CC][.codeset][@variant])
+// asks for, tried as gettext tries catalogs: ll_CC@variant, ll_CC, ll@variant,
+// ll. "" when we have none of them.
+std::string OursOf(std::string_view locale) {
+    const size_t at = locale.find('@');
+    const std::string_view variant = at == std::string_view::npos ? "" : locale.substr(at);
+    const std::string_view name = locale.substr(0, std::min(locale.find('.'), at));
+    const std::string_view ll = name.substr(0, name.find('_'));
+    for (const std::string& tried : {std::string(name) + std::string(variant), std::string(name),
+                                     std::string(ll) + std::string(variant), std::string(ll)}) {
+        if (!tried.empty() && IsLanguage(tried)) return tried;
+    }
+    return "";
+}
+
 }  // namespace
 
-Language LanguageOfLocale(const char* languageList, const char* lcAll, const char* lcMessages, const char* lang) {
+std::string LanguageOfLocale(const char* languageList, const char* lcAll, const char* lcMessages, const char* lang) {
     const char* locale = Set(lcAll) ? lcAll : Set(lcMessages) ? lcMessages : Set(lang) ? lang : nullptr;
     if (!locale || IsPlainC(locale)) return Language::Japanese;
     // gettext reads LANGUAGE's list, in order, only under a real locale; the
@@ -190,25 +231,44 @@ Language LanguageOfLocale(const char* languageList, const char* lcAll, const cha
         std::string_view list = languageList;
         while (!list.empty()) {
             const size_t colon = list.find(':');
-            const std::string_view entry = list.substr(0, colon);
-            if (IsJapanese(entry)) return Language::Japanese;
-            if (entry.substr(0, 2) == "en") return Language::English;
+            if (std::string ours = OursOf(list.substr(0, colon)); !ours.empty()) return ours;
             if (colon == std::string_view::npos) break;
             list.remove_prefix(colon + 1);
         }
     }
-    return IsJapanese(locale) ? Language::Japanese : Language::English;
+    if (std::string ours = OursOf(locale); !ours.empty()) return ours;
+    return IsLanguage(Language::English) ? Language::English : Language::Japanese;
 }
 
-Language LocaleLanguage() {
+std::string LocaleLanguage() {
     return LanguageOfLocale(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                             std::getenv("LANG"));
 }
 
-bool LoadCatalogs(const std::string& folder, std::string& problem) {
-    return ReadCatalog(folder + "/en/LC_MESSAGES/zelvane.mo", text.english, problem);
+std::string CatalogFolder(const std::string& program) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(program).parent_path();
+    std::error_code ec;
+    if (fs::is_directory(folder / "locale", ec)) return (folder / "locale").string();
+    return (folder / ZELVANE_LOCALE_FROM_PROGRAM).lexically_normal().string();
 }
 
-void SetLanguage(Language language) { text.language = language; }
+bool LoadCatalogs(const std::string& folder, std::string& problem) {
+    problem.clear();
+    for (const std::string& code : languages) {
+        if (code == Language::Japanese) continue;
+        std::string one;
+        if (!ReadCatalog(folder + "/" + code + "/LC_MESSAGES/zelvane.mo", text.catalogs[code], one))
+            problem += (problem.empty() ? "" : "; ") + one;
+    }
+    SetLanguage(text.language);  // the catalog of the language in use may have changed
+    return problem.empty();
+}
 
-Language CurrentLanguage() { return text.language; }
+void SetLanguage(std::string_view code) {
+    text.language = IsLanguage(code) ? std::string(code) : Language::Japanese;
+    const auto catalog = text.catalogs.find(text.language);
+    text.catalog = text.language == Language::Japanese || catalog == text.catalogs.end() ? nullptr : &catalog->second;
+}
+
+const std::string& CurrentLanguage() { return text.language; }

@@ -14,12 +14,15 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // [SECTION] marking and translating
 
 // Marks a Japanese text that is kept in a table for the catalogs; Tr
 // translates it where it is drawn. (The catalog extraction looks for both names.)
 constexpr const char* TrLater(const char* japanese) { return japanese; }
+// The same for a text with a context (see TrIn).
+constexpr const char* TrLaterIn(const char*, const char* japanese) { return japanese; }
 
 // The text in the language of the run: the translation, or `japanese` itself.
 // The result lives as long as the catalogs (the whole run).
@@ -51,22 +54,48 @@ bool SameConversions(std::string_view original, std::string_view translation);
 
 // [SECTION] the language of the run
 
-enum class Language { Japanese, English };
+// A language is named by its code: "ja" for Japanese, built in, and for every
+// other the name of its PO file (po/en.po gives "en"). The code is the one
+// given to --lang, kept in the settings file, and the catalog's folder name.
+// The two that the rules name, Japanese and English (the language of a locale
+// we have no catalog for):
+namespace Language {
+constexpr const char* Japanese = "ja";
+constexpr const char* English = "en";
+}  // namespace Language
 
-// "ja" and "en": the names on the command line, in the settings file and of the catalogs.
-const char* LanguageCode(Language language);
-bool ParseLanguage(std::string_view code, Language& language);
+// The languages of this build in a fixed order, the one the L key goes
+// through: Japanese, then one per po/*.po in the order of their names (the
+// list is made from po/ when the build is configured).
+const std::vector<std::string>& Languages();
+bool IsLanguage(std::string_view code);
+// Their codes for a help text: "ja or en", "ja, de or en".
+std::string LanguageChoices();
+// The language after `code` in that order, back to Japanese after the last.
+const std::string& NextLanguage(std::string_view code);
+// A language's name in that very language ("日本語", "English"), as its
+// catalog gives it; its code while its catalog is not loaded or lacks it.
+const char* LanguageName(std::string_view code);
+// Kept with the catalogs' texts: each catalog's translation of it is the
+// name of its own language.
+constexpr const char* LanguageNameContext = "language name";
 
-// The language as gettext would choose it from the environment's values
-// (null for an unset one): Japanese for a Japanese locale, for C, POSIX and
-// for none; English for any other.
-Language LanguageOfLocale(const char* languageList, const char* lcAll, const char* lcMessages, const char* lang);
+// The language as gettext would choose its catalog from the environment's
+// values (null for an unset one): Japanese for C, POSIX and no locale; else
+// the first language of LANGUAGE's list that we have, else the locale's when
+// we have it (ll_CC@variant, ll_CC, ll@variant, ll, as gettext tries them),
+// else English.
+std::string LanguageOfLocale(const char* languageList, const char* lcAll, const char* lcMessages, const char* lang);
 // The same from this process's environment.
-Language LocaleLanguage();
+std::string LocaleLanguage();
 
-// Loads the catalogs of the languages other than Japanese from `folder`
+// The folder of the compiled catalogs: locale/ beside a build's program,
+// share/locale for an installed one (`program` is the running program's path).
+std::string CatalogFolder(const std::string& program);
+// Loads the catalog of every language but Japanese from `folder`
 // (<folder>/<code>/LC_MESSAGES/zelvane.mo). False, with one line in
-// `problem`, when one cannot be read: its texts then stay Japanese.
+// `problem`, when some cannot be read: their texts then stay Japanese.
 bool LoadCatalogs(const std::string& folder, std::string& problem);
-void SetLanguage(Language language);
-Language CurrentLanguage();
+// An unknown code chooses Japanese.
+void SetLanguage(std::string_view code);
+const std::string& CurrentLanguage();

@@ -1,9 +1,11 @@
 // The companion's charts by what they draw: pixels of the PNG at places the
 // chart's own scale gives, and the elements of the SVG.
 #include <cairo.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "../support/hall_fixture.h"
@@ -186,6 +188,107 @@ TEST_F(ChartTest, TheZeroLineShowsOnTheFrameAndWithoutMachines) {
     const FundsScale empty = BookChartScale({});
     EXPECT_EQ(empty.shown, 0);
     EXPECT_TRUE(Reddish(none.At(BookChartPoint(empty, 0, 0))));
+}
+
+// [SECTION] the charts' language
+
+// `text` as a chart puts it (IPA Gothic, the chart's ink, its baseline at y)
+// on a white picture of the chart's size; the glyphs the font lacks counted
+// into `missing`.
+Picture Reference(int width, int height, double x, double y, double size, const std::string& text, int& missing) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "IPAGothic", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), x, y, text.c_str(), static_cast<int>(text.size()),
+                                     &glyphs, &count, nullptr, nullptr, nullptr);
+    missing = 0;
+    for (int i = 0; i < count; ++i) missing += glyphs[i].index == 0;
+    cairo_glyph_free(glyphs);
+    cairo_set_source_rgb(cr, 30 / 255.0, 30 / 255.0, 30 / 255.0);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text.c_str());
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, "reference.png");
+    cairo_surface_destroy(surface);
+    return Picture("reference.png");
+}
+
+// The pixels of rows [top, bottom) where two pictures differ.
+int Differences(const Picture& a, const Picture& b, int top, int bottom) {
+    int differ = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < a.Width(); ++x) differ += !(a.At({x + 0.5, y + 0.5}) == b.At({x + 0.5, y + 0.5}));
+    }
+    return differ;
+}
+
+// The charts' texts follow --lang, else the locale, as the game's screens
+// do, drawn with a font that has the Japanese letters; what is printed
+// stays English whatever the language.
+TEST_F(ChartTest, ChartsFollowTheLanguageAndThePrintedTextsStayEnglish) {
+    WriteBytes("data/book.csv",
+               "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,"
+               "lend_rate,exchange_rate,end,quick_mode,setting_display\n"
+               "2026-12-14T20:00:00,1,1,Center,6,1000,5,2,160,2,1000,20,48,50,50,abandon,0,0\n"
+               "2026-12-15T21:00:00,2,4,Classic,1,500,1,0,80,3,0,0,45,50,50,quit,0,0\n");
+    struct Case {
+        const char* environment;  // the locale's variables, all others unset
+        const char* lang;
+        bool english;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"LANG=C", "--lang en", true},
+        {"LANG=en_US.UTF-8", "", true},
+        {"LANG=de_DE.UTF-8", "", true},
+        {"LANG=en_US.UTF-8", "--lang ja", false},
+        {"LANG=en_US.UTF-8 LC_ALL=ja_JP.UTF-8", "", false},
+        {"LANG=ja_JP.UTF-8 LANGUAGE=en", "", true},
+    };
+    struct Chart {
+        const char* command;
+        int width, height;
+        double x, y;  // the title's place
+        const char *japanese, *english;
+    };
+    const Chart charts[] = {
+        {"book --chart chart.png", BookChartWidth, BookChartHeight, 20, 30, "収支表：2台",
+         "Balance book, machines: 2"},
+        {"sim --type 4 --setting 2 --days 20 --games 400 --seed 5 --threads 1 --chart chart.png", FanChartWidth,
+         FanChartHeight, 80, 30, "古典(タイプ4)：20日間の差枚、1日400ゲーム",
+         "Classic (type 4): net coins; days: 20, games a day: 400"},
+    };
+    for (const Chart& chart : charts) {
+        std::string printed;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(chart.command) + " with " + c.environment + " " + c.lang);
+            const std::string command = std::string("env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG ") +
+                                        c.environment + " " + ZELVANE_STATS_PROGRAM + " " + c.lang + " " +
+                                        chart.command + " >out.txt 2>err.txt";
+            const int raw = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadBytes("err.txt");
+            // The terminal's table in English, the same in every language.
+            const std::string out = ReadBytes("out.txt");
+            if (printed.empty()) printed = out;
+            EXPECT_EQ(out, printed);
+            EXPECT_EQ(out.find("設定"), std::string::npos);
+            const Picture png("chart.png");
+            ASSERT_TRUE(png.Read());
+            // The title, and nothing else, in the band above the chart's table or plot.
+            int missing = -1;
+            const Picture reference =
+                Reference(chart.width, chart.height, chart.x, chart.y, 16, c.english ? chart.english : chart.japanese,
+                          missing);
+            EXPECT_EQ(missing, 0) << "a letter the font lacks";
+            EXPECT_EQ(Differences(png, reference, 0, 45), 0);
+        }
+        EXPECT_NE(printed.find(chart.command[0] == 'b' ? "machines" : "setting 2"), std::string::npos) << printed;
+    }
 }
 
 }  // namespace

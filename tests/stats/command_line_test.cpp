@@ -85,6 +85,10 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndOneLine) {
         "sim --type 1 --days 1000000 --chart fan.gif",
         "book --chart no/such/folder/book.svg",
         "sim --type 1 --days 1000000 --chart data",
+        // The game's languages and no others.
+        "--lang fr book --chart fr.png",
+        "book --lang EN",
+        "odds --type 1 --lang",
     };
     for (const char* args : cases) {
         const Result r = Run(args);
@@ -415,11 +419,11 @@ TEST_F(CommandLineTest, BashCompletionOffersTheProgramsOwnOptions) {
         EXPECT_EQ(std::system("bash complete.sh >complete.txt 2>&1"), 0) << words;
         return ReadBytes("complete.txt");
     };
-    EXPECT_EQ(complete("zelvane-stats ''"), "--data --help --help-all --version book estimate odds sim ");
+    EXPECT_EQ(complete("zelvane-stats ''"), "--data --help --help-all --lang --version book estimate odds sim ");
     EXPECT_EQ(complete("zelvane-stats s"), "sim ");
     EXPECT_EQ(complete("zelvane-stats sim --ch"), "--chart ");
     // A command takes the program's own options too.
-    EXPECT_EQ(complete("zelvane-stats book --"), "--chart --csv --data --help --help-all --json --since ");
+    EXPECT_EQ(complete("zelvane-stats book --"), "--chart --csv --data --help --help-all --json --lang --since ");
     EXPECT_EQ(complete("zelvane-stats estimate --middle"), "--middle-cherry-big ");
     EXPECT_EQ(complete("zelvane-stats --data fol"), "folder ");
     EXPECT_EQ(complete("zelvane-stats sim --days ''"), "");

@@ -1,9 +1,11 @@
-// Every screen in both languages, drawn from the same hall state with the
-// same keys: the English screen has the same texts in the same places and
-// fonts as the Japanese one, none of them left in Japanese, and each fits the
-// room of its place: inside the screen, within the room its Japanese twin
-// has up to the next text on its line, and over no text its twin leaves free.
-// Numbers in fixed-width fields keep their columns.
+// Every screen in every language of the build (one per catalog), drawn from
+// the same hall state with the same keys as in Japanese: the translated
+// screen has the same texts in the same places and fonts as the Japanese
+// one, none of them left in Japanese, and each fits the room of its place:
+// inside the screen, within the room its Japanese twin has up to the next
+// text on its line, and over no text its twin leaves free. Numbers in
+// fixed-width fields keep their columns. A new catalog is measured here with
+// no change to the test.
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -25,11 +27,9 @@ namespace {
 using headless::DrawOp;
 using headless::Frame;
 
-// The one Japanese a translated screen keeps: the name of the language L switches to.
-const std::string LanguageName = "日本語";
-
-bool HasJapanese(std::string text) {
-    for (size_t at; (at = text.find(LanguageName)) != std::string::npos;) text.erase(at, LanguageName.size());
+// Kana, which only Japanese writes; or ideographs, Japanese punctuation and
+// full-width forms, which other languages of East Asia write too.
+bool HasCharacters(const std::string& text, bool kana) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         uint32_t cp = c;
@@ -37,10 +37,23 @@ bool HasJapanese(std::string text) {
         if (extra > 0) cp = c & (0x3F >> extra);
         for (int k = 1; k <= extra && i + k < text.size(); ++k) cp = cp << 6 | (text[i + k] & 0x3F);
         i += 1 + extra;
-        if ((cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
+        const bool isKana = cp >= 0x3040 && cp <= 0x30FF;
+        if (kana ? isKana : (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
+                                (cp >= 0xFF00 && cp <= 0xFFEF))
             return true;
     }
     return false;
+}
+
+// Whether a text of `language` was left in Japanese. The one Japanese a
+// translated screen keeps is a language's own name on the L line; a
+// language whose own name has no ideographs writes none.
+bool LeftInJapanese(std::string text, const std::string& language) {
+    for (const std::string& code : Languages()) {
+        const std::string name = LanguageName(code);
+        for (size_t at; (at = text.find(name)) != std::string::npos;) text.erase(at, name.size());
+    }
+    return HasCharacters(text, true) || (!HasCharacters(LanguageName(language), false) && HasCharacters(text, false));
 }
 
 struct Box {
@@ -93,7 +106,7 @@ int RoomOf(const Frame& frame, const std::vector<const DrawOp*>& japanese, size_
     return std::max(end - box.left, box.right - box.left);
 }
 
-void ExpectFits(const Frame& japaneseFrame, const Frame& englishFrame) {
+void ExpectFits(const Frame& japaneseFrame, const Frame& englishFrame, const std::string& language) {
     const auto japanese = TextOps(japaneseFrame), english = TextOps(englishFrame);
     ASSERT_EQ(japanese.size(), english.size());
     for (size_t i = 0; i < english.size(); ++i) {
@@ -104,7 +117,7 @@ void ExpectFits(const Frame& japaneseFrame, const Frame& englishFrame) {
         EXPECT_EQ(en.y, ja.y);
         EXPECT_EQ(en.font, ja.font);
         EXPECT_EQ(en.color, ja.color);
-        EXPECT_FALSE(HasJapanese(en.text));
+        EXPECT_FALSE(LeftInJapanese(en.text, language));
         const Box box = BoxOf(en);
         EXPECT_LE(box.right, 640);
         EXPECT_LE(box.bottom, 480);
@@ -323,7 +336,7 @@ struct ScreensFitTest : HallFixture {
     }
 
     // The scene's frames in `language`, from a clean hall, kit and data folder.
-    std::vector<Frame> Run(const Scene& scene, Language language) {
+    std::vector<Frame> Run(const Scene& scene, const std::string& language) {
         Restart();
         std::filesystem::remove_all("data");
         std::filesystem::create_directory("data");
@@ -353,7 +366,18 @@ std::regex PatternOf(std::string_view format) {
     return std::regex(pattern);
 }
 
-TEST_F(ScreensFitTest, EveryScreenFitsInEnglish) {
+// The catalog of a language of the build.
+Catalog CatalogOf(const std::string& language) {
+    Catalog catalog;
+    std::string problem;
+    EXPECT_TRUE(ReadCatalog(std::string(ZELVANE_CATALOG_FOLDER) + "/" + language + "/LC_MESSAGES/zelvane.mo", catalog,
+                            problem))
+        << problem;
+    return catalog;
+}
+
+TEST_F(ScreensFitTest, EveryScreenFitsInEveryLanguage) {
+    ASSERT_GE(Languages().size(), 2u);
     std::vector<std::string> drawn;  // every Japanese text of every scene
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
@@ -361,50 +385,62 @@ TEST_F(ScreensFitTest, EveryScreenFitsInEnglish) {
         for (const Frame& frame : japanese) {
             for (const DrawOp* op : TextOps(frame)) drawn.push_back(op->text);
         }
-        const std::vector<Frame> english = Run(scene, Language::English);
-        ASSERT_EQ(english.size(), japanese.size());
-        EXPECT_GT(english.size(), 0u);
-        for (size_t f = 0; f < english.size(); ++f) {
-            SCOPED_TRACE("frame " + std::to_string(f));
-            ExpectFits(japanese[f], english[f]);
+        for (const std::string& language : Languages()) {
+            if (language == Language::Japanese) continue;
+            SCOPED_TRACE(language);
+            const std::vector<Frame> translated = Run(scene, language);
+            ASSERT_EQ(translated.size(), japanese.size());
+            EXPECT_GT(translated.size(), 0u);
+            for (size_t f = 0; f < translated.size(); ++f) {
+                SCOPED_TRACE("frame " + std::to_string(f));
+                ExpectFits(japanese[f], translated[f], language);
+            }
         }
     }
-    // The scenes show every text the catalog translates.
-    Catalog catalog;
-    std::string problem;
-    ASSERT_TRUE(ReadCatalog(std::string(ZELVANE_CATALOG_FOLDER) + "/en/LC_MESSAGES/zelvane.mo", catalog, problem));
-    for (const auto& entry : catalog.texts) {
-        std::string_view original = entry.first;
-        if (const size_t context = original.find('\x04'); context != std::string_view::npos)
-            original.remove_prefix(context + 1);
-        const std::regex pattern = PatternOf(original);
-        bool seen = false;
-        for (const std::string& text : drawn) seen = seen || std::regex_search(text, pattern);
-        EXPECT_TRUE(seen) << "no scene shows \"" << original << "\"";
+    // The scenes show every text each catalog translates, but the charts' of
+    // zelvane-stats and the languages' names (which the L line shows).
+    for (const std::string& language : Languages()) {
+        if (language == Language::Japanese) continue;
+        SCOPED_TRACE(language);
+        const Catalog catalog = CatalogOf(language);
+        EXPECT_FALSE(catalog.texts.empty());
+        for (const auto& entry : catalog.texts) {
+            std::string_view original = entry.first;
+            if (const size_t context = original.find('\x04'); context != std::string_view::npos) {
+                const std::string_view name = original.substr(0, context);
+                if (name == "chart" || name == LanguageNameContext) continue;
+                original.remove_prefix(context + 1);
+            }
+            const std::regex pattern = PatternOf(original);
+            bool seen = false;
+            for (const std::string& text : drawn) seen = seen || std::regex_search(text, pattern);
+            EXPECT_TRUE(seen) << "no scene shows \"" << original << "\"";
+        }
     }
 }
 
 // Where a format pads its numbers to a width, each number starts at the same
 // pixel in both languages, so the columns of the screen stay put.
 TEST_F(ScreensFitTest, PaddedNumbersKeepTheirColumns) {
-    Catalog catalog;
-    std::string problem;
-    ASSERT_TRUE(ReadCatalog(std::string(ZELVANE_CATALOG_FOLDER) + "/en/LC_MESSAGES/zelvane.mo", catalog, problem));
+    // The pixel where each conversion with a width starts.
+    auto columns = [](const std::string& format) {
+        std::vector<int> at;
+        for (size_t i = 0; (i = format.find('%', i)) != std::string::npos; i += 2) {
+            if (i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '9')
+                at.push_back(headless::TextWidth(DX_DEFAULT_FONT_HANDLE, format.substr(0, i)));
+        }
+        return at;
+    };
     int checked = 0;
-    for (const auto& [original, translation] : catalog.texts) {
-        const std::string ja(original), en(translation);
-        // The pixel where each conversion with a width starts.
-        auto columns = [](const std::string& format) {
-            std::vector<int> at;
-            for (size_t i = 0; (i = format.find('%', i)) != std::string::npos; i += 2) {
-                if (i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '9')
-                    at.push_back(headless::TextWidth(DX_DEFAULT_FONT_HANDLE, format.substr(0, i)));
-            }
-            return at;
-        };
-        if (columns(ja).empty()) continue;
-        ++checked;
-        EXPECT_EQ(columns(en), columns(ja)) << en;
+    for (const std::string& language : Languages()) {
+        if (language == Language::Japanese) continue;
+        const Catalog catalog = CatalogOf(language);
+        for (const auto& [original, translation] : catalog.texts) {
+            const std::string ja(original), translated(translation);
+            if (columns(ja).empty()) continue;
+            ++checked;
+            EXPECT_EQ(columns(translated), columns(ja)) << language << ": " << translated;
+        }
     }
     EXPECT_GT(checked, 0);
 }

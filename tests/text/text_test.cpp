@@ -2,6 +2,7 @@
 // keys that switch the language and the sound at the entrance.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -164,12 +165,54 @@ TEST_F(TextTest, FormatsMustTakeTheSameArguments) {
 
 // [SECTION] the language of the run
 
+// Japanese, then one language per PO file, in the order of their names; the
+// L key's order goes round them, and each catalog names its own language.
+TEST_F(TextTest, TheLanguagesAreJapaneseAndOnePerCatalog) {
+    std::vector<std::string> expected;
+    for (const auto& entry : std::filesystem::directory_iterator(ZELVANE_PO_DIR)) {
+        if (entry.path().extension() == ".po") expected.push_back(entry.path().stem().string());
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.insert(expected.begin(), "ja");
+    const std::vector<std::string>& languages = Languages();
+    ASSERT_EQ(languages, expected);
+    EXPECT_GE(languages.size(), 2u);
+    std::string problem;
+    ASSERT_TRUE(LoadCatalogs(ZELVANE_CATALOG_FOLDER, problem)) << problem;
+    EXPECT_STREQ(LanguageName("ja"), "日本語");
+    EXPECT_STREQ(LanguageName("en"), "English");
+    for (size_t i = 0; i < languages.size(); ++i) {
+        SCOPED_TRACE(languages[i]);
+        EXPECT_TRUE(IsLanguage(languages[i]));
+        EXPECT_EQ(NextLanguage(languages[i]), languages[(i + 1) % languages.size()]);
+        EXPECT_STRNE(LanguageName(languages[i]), languages[i].c_str()) << "the catalog names its language";
+        if (i > 0) {
+            EXPECT_STRNE(LanguageName(languages[i]), "日本語");
+        }
+        // Every language's code is a choice the settings file keeps.
+        PlayerSettings settings;
+        ParseSettings("language=" + languages[i] + "\r\n", settings);
+        EXPECT_EQ(settings.language, languages[i]);
+        SetLanguage(languages[i]);
+        EXPECT_EQ(CurrentLanguage(), languages[i]);
+    }
+    for (const char* unknown : {"", "xx", "EN", "en_US", "japanese"}) {
+        EXPECT_FALSE(IsLanguage(unknown)) << unknown;
+        SetLanguage(unknown);
+        EXPECT_EQ(CurrentLanguage(), "ja") << unknown;
+    }
+    EXPECT_EQ(NextLanguage("xx"), "ja");
+    if (languages.size() == 2) {
+        EXPECT_EQ(LanguageChoices(), "ja or en");
+    }
+}
+
 TEST_F(TextTest, TheLocaleChoosesAsGettextWould) {
     struct Case {
         const char *language, *lcAll, *lcMessages, *lang;
-        Language expected;
+        std::string expected;
     };
-    const Language ja = Language::Japanese, en = Language::English;
+    const std::string ja = Language::Japanese, en = Language::English;
     const Case cases[] = {
         {nullptr, nullptr, nullptr, nullptr, ja},
         {nullptr, nullptr, nullptr, "C", ja},
@@ -185,6 +228,9 @@ TEST_F(TextTest, TheLocaleChoosesAsGettextWould) {
         {"fr:ja", nullptr, nullptr, "en_US.UTF-8", ja},           // its first language we have
         {"fr", nullptr, nullptr, "ja_JP.UTF-8", ja},              // none we have: the locale
         {"en", "C", nullptr, nullptr, ja},                        // ignored under C, as gettext does
+        {nullptr, nullptr, nullptr, "en_US.UTF-8@variant", en},   // the variant and the codeset set aside
+        {nullptr, nullptr, nullptr, "ja.eucJP", ja},
+        {"xx_YY:en_GB", nullptr, nullptr, "ja_JP.UTF-8", en},     // past a language we lack to one we have
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LanguageOfLocale(c.language, c.lcAll, c.lcMessages, c.lang), c.expected)
@@ -194,7 +240,7 @@ TEST_F(TextTest, TheLocaleChoosesAsGettextWould) {
 }
 
 TEST_F(TextTest, LangWinsOverTheRememberedChoiceWhichWinsOverTheLocale) {
-    const Language ja = Language::Japanese, en = Language::English;
+    const std::string ja = Language::Japanese, en = Language::English;
     EXPECT_EQ(StartLanguage("en", "ja", ja), en);
     EXPECT_EQ(StartLanguage("ja", "en", en), ja);
     EXPECT_EQ(StartLanguage("", "en", ja), en);
@@ -330,16 +376,35 @@ struct EntranceKeysTest : TextTest {
     static std::vector<std::string> EntranceTexts(const headless::Frame& frame) { return headless::Texts(frame); }
 };
 
+// L goes round every language at once, each entrance naming the next one
+// in its own tongue on the L line; the choice is remembered.
 TEST_F(EntranceKeysTest, LSwitchesTheLanguageAtOnceAndRemembersIt) {
-    for (int key : {KEY_INPUT_L, KEY_INPUT_L, KEY_INPUT_ESCAPE}) headless::QueueTap(key);
+    const std::vector<std::string>& languages = Languages();
+    const size_t n = languages.size();
+    for (size_t i = 0; i < n; ++i) headless::QueueTap(KEY_INPUT_L);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
     RunEntrance();
     const auto& frames = headless::Frames();
-    ASSERT_EQ(frames.size(), 3u);
-    EXPECT_NE(headless::FindText(frames[0], "LキーでEnglish"), nullptr);
+    ASSERT_EQ(frames.size(), n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string next = languages[(i + 1) % n];
+        std::string line;
+        for (const headless::DrawOp& op : frames[i].ops) {
+            if (op.kind == headless::DrawOp::Text && op.x == 150 && op.y == 460) line = op.text;
+        }
+        EXPECT_NE(line.find(LanguageName(next)), std::string::npos) << languages[i] << ": " << line;
+    }
+    const size_t en = std::find(languages.begin(), languages.end(), "en") - languages.begin();
+    ASSERT_LT(en, n);
+    if (en == 1) {
+        EXPECT_NE(headless::FindText(frames[0], "LキーでEnglish"), nullptr);
+    }
     EXPECT_NE(headless::FindText(frames[0], "毎日少なくとも千円は使います"), nullptr);
-    EXPECT_NE(headless::FindText(frames[1], "L: 日本語"), nullptr);
-    EXPECT_NE(headless::FindText(frames[1], "Every day costs at least 1000 yen"), nullptr);
-    EXPECT_EQ(headless::Texts(frames[2]), headless::Texts(frames[0]));
+    if (en + 1 == n) {
+        EXPECT_NE(headless::FindText(frames[en], "L: 日本語"), nullptr);
+    }
+    EXPECT_NE(headless::FindText(frames[en], "Every day costs at least 1000 yen"), nullptr);
+    EXPECT_EQ(headless::Texts(frames[n]), headless::Texts(frames[0]));
     EXPECT_EQ(CurrentLanguage(), Language::Japanese);
     EXPECT_EQ(ReadBytes("data/settings.txt"), "language=ja\r\nfullscreen=0\r\nmute=0\r\n");
     // The wallet file holds the same bytes whatever the language.
