@@ -245,7 +245,7 @@ TEST_F(ChartTest, ChartsFollowTheLanguageAndThePrintedTextsStayEnglish) {
         {"", "", false},
         {"LANG=C", "--lang en", true},
         {"LANG=en_US.UTF-8", "", true},
-        {"LANG=de_DE.UTF-8", "", true},
+        {"LANG=qaa_QA.UTF-8", "", true},
         {"LANG=en_US.UTF-8", "--lang ja", false},
         {"LANG=en_US.UTF-8 LC_ALL=ja_JP.UTF-8", "", false},
         {"LANG=ja_JP.UTF-8 LANGUAGE=en", "", true},

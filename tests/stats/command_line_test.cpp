@@ -86,7 +86,7 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndOneLine) {
         "book --chart no/such/folder/book.svg",
         "sim --type 1 --days 1000000 --chart data",
         // The game's languages and no others.
-        "--lang fr book --chart fr.png",
+        "--lang qaa book --chart qaa.png",
         "book --lang EN",
         "odds --type 1 --lang",
     };

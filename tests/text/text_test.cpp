@@ -196,12 +196,12 @@ TEST_F(TextTest, TheLanguagesAreJapaneseAndOnePerCatalog) {
         SetLanguage(languages[i]);
         EXPECT_EQ(CurrentLanguage(), languages[i]);
     }
-    for (const char* unknown : {"", "xx", "EN", "en_US", "japanese"}) {
+    for (const char* unknown : {"", "x1", "EN", "e n", "japanese"}) {
         EXPECT_FALSE(IsLanguage(unknown)) << unknown;
         SetLanguage(unknown);
         EXPECT_EQ(CurrentLanguage(), "ja") << unknown;
     }
-    EXPECT_EQ(NextLanguage("xx"), "ja");
+    EXPECT_EQ(NextLanguage("x1"), "ja");
     if (languages.size() == 2) {
         EXPECT_EQ(LanguageChoices(), "ja or en");
     }
@@ -220,18 +220,26 @@ TEST_F(TextTest, TheLocaleChoosesAsGettextWould) {
         {nullptr, nullptr, nullptr, "C.UTF-8", ja},
         {nullptr, nullptr, nullptr, "ja_JP.UTF-8", ja},
         {nullptr, nullptr, nullptr, "en_GB.UTF-8", en},
-        {nullptr, nullptr, nullptr, "de_DE.UTF-8", en},
+        {nullptr, nullptr, nullptr, "qaa_QA.UTF-8", en},          // a language for local use, never a catalog
         {nullptr, nullptr, nullptr, "jam", en},
         {nullptr, "ja_JP.UTF-8", nullptr, "en_US.UTF-8", ja},     // LC_ALL before LANG
         {nullptr, "", "en_US.UTF-8", "ja_JP.UTF-8", en},          // an empty one counts as unset
         {"en_US:ja", nullptr, nullptr, "ja_JP.UTF-8", en},        // LANGUAGE's list first
-        {"fr:ja", nullptr, nullptr, "en_US.UTF-8", ja},           // its first language we have
-        {"fr", nullptr, nullptr, "ja_JP.UTF-8", ja},              // none we have: the locale
+        {"qaa:ja", nullptr, nullptr, "en_US.UTF-8", ja},          // its first language we have
+        {"qaa", nullptr, nullptr, "ja_JP.UTF-8", ja},             // none we have: the locale
         {"en", "C", nullptr, nullptr, ja},                        // ignored under C, as gettext does
         {nullptr, nullptr, nullptr, "en_US.UTF-8@variant", en},   // the variant and the codeset set aside
         {nullptr, nullptr, nullptr, "ja.eucJP", ja},
-        {"xx_YY:en_GB", nullptr, nullptr, "ja_JP.UTF-8", en},     // past a language we lack to one we have
+        {"x1_YY:en_GB", nullptr, nullptr, "ja_JP.UTF-8", en},     // past a language we lack to one we have
     };
+    // Every catalog's language is chosen by its locales, from LANG or from LANGUAGE's list.
+    for (const std::string& code : Languages()) {
+        const size_t at = code.find('@');
+        const std::string base = code.substr(0, at), variant = at == std::string::npos ? "" : code.substr(at);
+        const std::string locale = base + (base.find('_') == std::string::npos ? "_ZZ" : "") + ".UTF-8" + variant;
+        EXPECT_EQ(LanguageOfLocale(nullptr, nullptr, nullptr, locale.c_str()), code) << locale;
+        EXPECT_EQ(LanguageOfLocale(("qaa:" + code).c_str(), nullptr, nullptr, "qaa_QA.UTF-8"), code) << code;
+    }
     for (const Case& c : cases) {
         EXPECT_EQ(LanguageOfLocale(c.language, c.lcAll, c.lcMessages, c.lang), c.expected)
             << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
@@ -245,7 +253,7 @@ TEST_F(TextTest, LangWinsOverTheRememberedChoiceWhichWinsOverTheLocale) {
     EXPECT_EQ(StartLanguage("ja", "en", en), ja);
     EXPECT_EQ(StartLanguage("", "en", ja), en);
     EXPECT_EQ(StartLanguage("", "", en), en);
-    EXPECT_EQ(StartLanguage("", "xx", ja), ja);
+    EXPECT_EQ(StartLanguage("", "x1", ja), ja);
 }
 
 TEST_F(TextTest, LangAndMuteOnTheCommandLine) {
@@ -259,7 +267,7 @@ TEST_F(TextTest, LangAndMuteOnTheCommandLine) {
         {{}, -1, "", false},
         {{"--lang", "en"}, -1, "en", false},
         {{"--lang=ja", "--mute"}, -1, "ja", true},
-        {{"--lang", "fr"}, 2, "", false},
+        {{"--lang", "qaa"}, 2, "", false},
         {{"--lang", "EN"}, 2, "", false},
         {{"--lang"}, 2, "", false},
     };
