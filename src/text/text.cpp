@@ -31,11 +31,27 @@ struct TextState {
 };
 TextState text;
 
-// The languages of the build: Japanese, then the codes of po/*.po that the
-// build wrote into languages.inc, sorted by name.
-const std::vector<std::string> languages = {Language::Japanese,
+// The languages of the build with their own names: Japanese, then the codes
+// of po/*.po, sorted, and the name each PO file gives its language, which the
+// build wrote into languages.inc.
+struct BuiltLanguage {
+    const char* code;
+    const char* name;
+};
+// TRANSLATORS: not "Japanese": the name of your own language, written in it, as the
+// entrance's L line shows it to players who read it (en: "English").
+constexpr const char* JapaneseName = TrLaterIn("language name", "日本語");
+constexpr BuiltLanguage builtLanguages[] = {
+    {Language::Japanese, JapaneseName},
 #include "languages.inc"
 };
+
+std::vector<std::string> Codes() {
+    std::vector<std::string> codes;
+    for (const BuiltLanguage& language : builtLanguages) codes.push_back(language.code);
+    return codes;
+}
+const std::vector<std::string> languages = Codes();
 
 // [SECTION] the .mo format
 
@@ -186,15 +202,10 @@ const std::string& NextLanguage(std::string_view code) {
 }
 
 const char* LanguageName(std::string_view code) {
-    // TRANSLATORS: not "Japanese": the name of your own language, written in it, as the
-    // entrance's L line shows it to players who read it (en: "English").
-    constexpr const char* Name = TrLaterIn("language name", "日本語");
-    static_assert(std::string_view(LanguageNameContext) == "language name");
-    const auto language = std::find(languages.begin(), languages.end(), code);
-    if (language == languages.end() || *language == Language::Japanese) return Name;
-    const auto catalog = text.catalogs.find(code);
-    const char* name = catalog == text.catalogs.end() ? Name : Translate(catalog->second, Name, LanguageNameContext);
-    return name == Name ? language->c_str() : name;
+    for (const BuiltLanguage& language : builtLanguages) {
+        if (code == language.code) return language.name;
+    }
+    return JapaneseName;
 }
 
 namespace {

@@ -73,11 +73,11 @@ bool IsLanguage(std::string_view code);
 std::string LanguageChoices();
 // The language after `code` in that order, back to Japanese after the last.
 const std::string& NextLanguage(std::string_view code);
-// A language's name in that very language ("日本語", "English"), as its
-// catalog gives it; its code while its catalog is not loaded or lacks it.
+// A language's name in that very language ("日本語", "English"): the PO
+// file's translation of "日本語" in the context LanguageNameContext, read
+// when the build is configured (its code when it has none), so that it is
+// there with or without the catalogs.
 const char* LanguageName(std::string_view code);
-// Kept with the catalogs' texts: each catalog's translation of it is the
-// name of its own language.
 constexpr const char* LanguageNameContext = "language name";
 
 // The language as gettext would choose its catalog from the environment's
