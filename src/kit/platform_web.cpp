@@ -140,7 +140,6 @@ void ShowPicture(const uint32_t* pixels, int top, int bottom) {
     web.pictureShown = true;
     // Done here rather than by the page: compiled code turns the whole
     // picture over in a fraction of the time.
-    web.canvasRows.resize((last - first) * 4);
     uint8_t* out = web.canvasRows.data();
     for (size_t i = first; i < last; ++i, out += 4) {
         const uint32_t pixel = pixels[i];
@@ -175,6 +174,7 @@ bool PlatformInit(const StartSettings& settings) {
     web.scale = settings.scale;
     web.startMs = WebNow();
     web.shown.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);
+    web.canvasRows.assign(web.shown.size() * 4, 0);
     WebSetCursor(settings.cursorVisible);
     return true;
 }
