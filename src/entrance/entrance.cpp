@@ -14,6 +14,7 @@
 #include "core/setting_draw.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "kit/kit.h"
 #include "text/text.h"
 

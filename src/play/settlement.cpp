@@ -7,6 +7,7 @@
 #include "core/hall_state.h"
 #include "core/saturate.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "kit/kit.h"
 #include "text/text.h"
 #include "play/play.h"
