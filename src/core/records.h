@@ -19,11 +19,16 @@ constexpr int SlumpSampleEvery = 50;    // games between two points of the slump
 constexpr int HistorySize = 200;        // history records a machine holds; a full history ends it
 constexpr int SlumpSampleCount = DayGames / SlumpSampleEvery + 1;  // game 0 and every sample up to the closing
 
+// A new player's funds, in thousands of yen: the record's at program start,
+// and the fresh start after a game over.
+constexpr int StartingFunds = 30;
+
 // The player's persisted values, in the order the wallet file holds them.
 // Read from the wallet file at every entrance; written back after a rate
-// entry, at settlement and at game over.
+// entry, at settlement and at game over. At program start, before the first
+// read, only the funds are set.
 struct Wallet {
-    int funds = 30;
+    int funds = StartingFunds;
     int gameOverCount = 0;
     int lendRate = 0;
     int exchangeRate = 0;
@@ -33,6 +38,17 @@ struct Wallet {
     int bestCoinsInHand = 0;
     int bestDifference = 0;
 };
+
+// A new player's wallet: what a missing wallet file is made with and what a
+// value the file lacks takes; the companion's defaults without a wallet.
+constexpr Wallet DefaultWallet() {
+    Wallet wallet;
+    wallet.funds = StartingFunds;
+    wallet.lendRate = 47;      // coins per 1000 yen
+    wallet.exchangeRate = 60;  // coins taken back per 1000 yen
+    wallet.bestFunds = StartingFunds;
+    return wallet;
+}
 
 // The rates the entrance accepts, in coins per 1000 yen; the companion
 // refuses the same.

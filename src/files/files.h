@@ -106,9 +106,6 @@ std::string LabelledValueBytes(std::span<const LabelledValue> values);
 
 // [SECTION] the hall's files, read and written with explicit inputs
 
-// The wallet's values when its file lacks them (and the defaults of any
-// program that shows a wallet without one).
-Wallet DefaultWallet();
 std::string WalletPath(const std::string& folder);
 std::string MachineTablePath(const std::string& folder, int type);
 std::string SettingOddsPath(const std::string& folder, int type);

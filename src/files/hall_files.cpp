@@ -36,22 +36,22 @@ namespace {
 
 // [SECTION] wallet
 
+// The labels in file order; each value's default is DefaultWallet()'s.
 struct WalletLine {
     const char* label;
-    int defaultValue;
     int Wallet::*field;
 };
 
 constexpr WalletLine walletLines[] = {
-    {"現資金(千円単位)", 30, &Wallet::funds},
-    {"ゲームオーバー回数", 0, &Wallet::gameOverCount},
-    {"貸出枚数/千円", 47, &Wallet::lendRate},
-    {"交換率(50→等価、60→6枚交換)", 60, &Wallet::exchangeRate},
-    {"日数", 0, &Wallet::days},
-    {"過去最高日数", 0, &Wallet::bestDays},
-    {"過去最高資金残高", 30, &Wallet::bestFunds},
-    {"過去最高瞬間獲得枚数", 0, &Wallet::bestCoinsInHand},
-    {"過去最高瞬間差枚", 0, &Wallet::bestDifference},
+    {"現資金(千円単位)", &Wallet::funds},
+    {"ゲームオーバー回数", &Wallet::gameOverCount},
+    {"貸出枚数/千円", &Wallet::lendRate},
+    {"交換率(50→等価、60→6枚交換)", &Wallet::exchangeRate},
+    {"日数", &Wallet::days},
+    {"過去最高日数", &Wallet::bestDays},
+    {"過去最高資金残高", &Wallet::bestFunds},
+    {"過去最高瞬間獲得枚数", &Wallet::bestCoinsInHand},
+    {"過去最高瞬間差枚", &Wallet::bestDifference},
 };
 constexpr int WalletSize = sizeof walletLines / sizeof walletLines[0];
 static_assert(WalletSize == WalletValueCount);
@@ -272,12 +272,6 @@ std::string DataPath(const char* name) { return dataFolder + "/" + name; }
 
 // [SECTION] the files themselves: what is read, and how it went
 
-Wallet DefaultWallet() {
-    Wallet wallet;
-    for (const WalletLine& line : walletLines) wallet.*line.field = line.defaultValue;
-    return wallet;
-}
-
 std::string WalletPath(const std::string& folder) { return InFolder(folder, WalletName); }
 std::string WalletBackupPath(const std::string& folder) { return InFolder(folder, WalletBackupName); }
 std::string MachineTablePath(const std::string& folder, int type) {
@@ -287,11 +281,12 @@ std::string SettingOddsPath(const std::string& folder, int type) { return folder
 
 WalletRead ReadWalletFile(const std::string& folder, FilePoll poll) {
     WalletRead read;
-    read.wallet = DefaultWallet();  // what the file lacks takes its default
+    const Wallet defaults = DefaultWallet();
+    read.wallet = defaults;  // what the file lacks takes its default
     std::vector<std::string> lines;
     int* targets[WalletSize];
     for (int i = 0; i < WalletSize; ++i) {
-        AddPair(lines, walletLines[i].label, walletLines[i].defaultValue);
+        AddPair(lines, walletLines[i].label, defaults.*walletLines[i].field);
         targets[i] = &(read.wallet.*walletLines[i].field);
     }
     read.outcome = Read(WalletPath(folder), lines, targets, poll);

@@ -97,7 +97,7 @@ struct Fan {
 struct FanChart {
     std::string title;
     int games = DayGames;
-    int sampleEvery = 50;
+    int sampleEvery = SlumpSampleEvery;
     std::vector<Fan> fans;
 };
 
