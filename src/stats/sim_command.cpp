@@ -325,7 +325,7 @@ void AddSimCommand(CLI::App& app, StatsRun& run) {
     auto options = std::make_shared<SimOptions>();
     CLI::App* sim = app.add_subcommand(
         "sim", "Whole days played as quick mode plays them: quantiles of net coins, money put in and money result");
-    RangedOption(*sim, "--type", options->type, Center, Classic, "Machine type 1 to 4 (Center, Ladies, Couple, Classic)")
+    RangedOption(*sim, "--type", options->type, Center, Classic, MachineTypeHelp())
         ->required();
     CLI::Option* setting = RangedOption(*sim, "--setting", options->setting, 1, SettingCount,
                                         "Only this setting, 1 to 6 (each of the six when left out)");
