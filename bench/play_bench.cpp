@@ -7,6 +7,7 @@
 
 #include "core/hall_state.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "play/play.h"

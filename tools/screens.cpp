@@ -18,6 +18,7 @@
 #include "display/display.h"
 #include "entrance/entrance.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "play/play.h"

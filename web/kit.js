@@ -176,16 +176,9 @@ var ZelvaneKit = (function () {
     release: function (source) { release(source, false); },
     codeOf: function (name) { return KeyCodes[name] || 0; },
 
-    show: function (pixels, top, bottom) {
+    show: function (rows, top, bottom) {
       if (!context) return;
-      var from = HEAPU32, data = image.data, start = (pixels >> 2) + top * Width, end = (pixels >> 2) + bottom * Width;
-      for (var i = start, o = top * Width * 4; i < end; ++i, o += 4) {
-        var p = from[i];
-        data[o] = (p >> 16) & 255;
-        data[o + 1] = (p >> 8) & 255;
-        data[o + 2] = p & 255;
-        data[o + 3] = 255;
-      }
+      image.data.set(HEAPU8.subarray(rows, rows + (bottom - top) * Width * 4), top * Width * 4);
       context.putImageData(image, 0, 0, 0, top, Width, bottom - top);
       if (!started) {
         started = true;
@@ -228,9 +221,10 @@ var ZelvaneKit = (function () {
         }).catch(function () { resolve(1); });
       });
     },
-    keysRead: function (codes, count) {
+    keysRead: function (codes, count, wait) {
       var keys = Array.prototype.slice.call(HEAP32.subarray(codes >> 2, (codes >> 2) + count));
       document.documentElement.dataset.keys = keys.join(' ');
+      document.documentElement.dataset.keyWait = String(wait);
       if (Module.onKeysRead) Module.onKeysRead(keys);
     },
     refused: function (why) { if (Module.onRefused) Module.onRefused(why); },

@@ -22,10 +22,6 @@ target_link_libraries(zelvane_kit_web PUBLIC ${ZELVANE_WEB_PREFIX}/lib/libSDL2_t
 add_library(zelvane_web_cli11 INTERFACE)
 target_include_directories(zelvane_web_cli11 INTERFACE ${ZELVANE_WEB_PREFIX}/include)
 
-add_library(zelvane_state STATIC src/core/hall_state.cpp)
-target_include_directories(zelvane_state PUBLIC src)
-target_link_libraries(zelvane_state PUBLIC zelvane_text)
-
 # The compiled catalogs (CMakeLists.txt), put where the program finds them
 # from its own path (../share/locale).
 set(catalogs)
@@ -34,15 +30,7 @@ foreach(mo ${ZELVANE_CATALOGS})
   list(APPEND catalogs "SHELL:--preload-file ${mo}@/zelvane/share/locale/${name}")
 endforeach()
 
-zelvane_subsystem(zelvane_analysis src/analysis)
-zelvane_subsystem(zelvane_files src/files zelvane_state)
-zelvane_subsystem(zelvane_display src/display zelvane_analysis zelvane_state)
-zelvane_subsystem(zelvane_entrance src/entrance zelvane_display zelvane_files zelvane_state)
-zelvane_subsystem(zelvane_play src/play zelvane_display zelvane_files zelvane_state)
-zelvane_subsystem(zelvane_hall src/hall zelvane_play zelvane_entrance zelvane_state)
-target_compile_definitions(zelvane_files PRIVATE ZELVANE_MEDIA_FROM_PROGRAM="../share/zelvane")
-target_compile_definitions(zelvane_hall PRIVATE ZELVANE_VERSION="${PROJECT_VERSION}")
-target_link_libraries(zelvane_hall PRIVATE zelvane_web_cli11)
+zelvane_game_subsystems(zelvane_web_cli11)
 
 # The program sees itself installed at /zelvane/bin/zelvane (web/kit.js), its
 # default images and sound at ../share/zelvane and the face at ../share/fonts.
@@ -50,7 +38,7 @@ set(media)
 foreach(file lamp1.png lamp2.png lamp3.png lamp4.png nasi1.png nasi2.png nasi3.png nasi4.png oto.wav)
   list(APPEND media "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data/${file}@/zelvane/share/zelvane/${file}")
 endforeach()
-add_executable(zelvane src/hall/main.cpp)
+add_executable(zelvane src/hall/main.cpp web/files_saved.cpp)
 target_link_libraries(zelvane PRIVATE zelvane_hall zelvane_kit_web)
 set_target_properties(zelvane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ZELVANE_WEB_OUT})
 target_link_options(zelvane PRIVATE -Os -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1

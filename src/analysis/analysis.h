@@ -125,8 +125,8 @@ void FillDayTable(const MachineTable& table, int type, int setting, DayTable& ou
 // How a day is played: its length, and the hall's rates for the money.
 struct DayRules {
     int games = DayGames;
-    int lendRate = 47;      // coins per 1000 yen
-    int exchangeRate = 60;  // coins taken back per 1000 yen
+    int lendRate = DefaultWallet().lendRate;          // coins per 1000 yen
+    int exchangeRate = DefaultWallet().exchangeRate;  // coins taken back per 1000 yen
 };
 
 struct DayResult {
@@ -182,7 +182,7 @@ struct DayRun {
     int threads = 1;
     // The first `sampledDays` days keep their samples (SamplesPerDay each).
     int64_t sampledDays = 0;
-    int sampleEvery = 50;
+    int sampleEvery = SlumpSampleEvery;
     // Raised by the games of each finished day; may be null.
     std::atomic<int64_t>* gamesDone = nullptr;
     // Called about ten times a second on the calling thread while the days run.

@@ -6,7 +6,7 @@
 // read this table; nothing else lists outcomes or default weights.
 #pragma once
 
-#include "core/hall_state.h"
+#include "core/records.h"
 #include "text/text.h"
 
 constexpr int LotteryRange = 65536;  // a game draws 0..65535

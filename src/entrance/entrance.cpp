@@ -14,6 +14,7 @@
 #include "core/setting_draw.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "kit/kit.h"
 #include "text/text.h"
 
@@ -288,7 +289,7 @@ bool EnterRate(const RateEntry& entry) {
 
 // The balance screen until a key is pressed.
 void ShowBalance() {
-    const std::string path = DataPath("book.csv");
+    const std::string path = DataPath(BookName);
     const BookRead read = ReadBookFile(path);
     TellBookRead("zelvane", path, read);
     ShowBalanceScreen(read.rows, read.state == BookState::Read,

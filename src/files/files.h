@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/book.h"
-#include "core/hall_state.h"  // the types Wallet and MachineTable; never the record `hall`
+#include "core/records.h"
 #include "core/setting_odds.h"
 
 // "The window is gone" as a result of its own: work that meets it stops
@@ -106,9 +106,6 @@ std::string LabelledValueBytes(std::span<const LabelledValue> values);
 
 // [SECTION] the hall's files, read and written with explicit inputs
 
-// The wallet's values when its file lacks them (and the defaults of any
-// program that shows a wallet without one).
-Wallet DefaultWallet();
 std::string WalletPath(const std::string& folder);
 std::string MachineTablePath(const std::string& folder, int type);
 std::string SettingOddsPath(const std::string& folder, int type);
@@ -136,31 +133,47 @@ struct OddsRead {
 };
 OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll);
 
-// [SECTION] the game's record
-// The same reads and writes for the game: their results go into `hall`
-// (its wallet, table and file status), and each reports a closed window
-// with true. These are the only operations of the files layer that touch
-// the hall's record.
+// [SECTION] the game's saves, with explicit inputs
+// The game's record is filled from these and saved through them on the
+// caller's side (record/record.h); none of them touches it.
 
-// The wallet file "data/money.txt". Each reports a closed window. A wallet
-// that cannot be read is left alone for the whole run; after a failed save
-// the values in memory stand until a save succeeds (hall.files).
-bool ReadWallet();
-bool WriteWallet();
+// The values a wallet file holds, and a setting odds file (settings 6 to 2).
+constexpr int WalletValueCount = 9;
+constexpr int SettingOddsValueCount = 5;
+
+// One line on stderr for a data file that went wrong, headed "zelvane:":
+// the path, what went wrong (with the words for `error` unless it is 0), and
+// what follows from it. The entrance shows the same in Japanese.
+void TellFile(const std::string& path, const char* what, int error, const char* consequence);
+// The same for a file that lacks `missing` of its `total` values.
+void TellMissingValues(const std::string& path, int missing, int total, const char* consequence);
+
+// Where a wallet file that lacked values is kept before it is first saved over.
+std::string WalletBackupPath(const std::string& folder);
+// Keeps the wallet file of `folder`, as it stands on disk, at WalletBackupPath.
+// True when it is kept or there is no file to keep; false with errno set.
+bool KeepWalletBackup(const std::string& folder);
+
+// What a run killed half way can leave in `folder`: the temporary files of
+// every data file are removed, and the end of a machine that was saved only
+// in part is finished (the book and the wallet brought up to it, told on
+// stderr).
+void TidyDataFolder(const std::string& folder);
 
 // The end of a machine, saved as one: the wallet as it now stands and the
 // machine's row in the book. Both are first put together in one file beside
 // the wallet; the book and the wallet are then brought up to it, and the
-// next start finishes the work of a run killed half way. So whenever the
-// program is killed, the book's last funds and the wallet's funds agree.
-// Reports a closed window. A book that cannot be written sets
-// hall.files.bookNotWritten (the game goes on).
-bool SaveMachineEnd(const BookRow& row);
-
-// The machine table and setting odds files of `hall.session.machineType`.
-// Each reports a closed window.
-bool ReadMachineTable();
-bool ReadSettingOdds(SettingOdds& odds);
+// next TidyDataFolder finishes the work of a run killed half way. So
+// whenever the program is killed, the book's last funds and the wallet's
+// funds agree. Each part that fails is told on stderr.
+struct MachineEndSave {
+    bool bookWritten = false;  // the book holds the row
+    bool walletSaved = false;  // the wallet file holds `wallet`
+};
+MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row, const Wallet& wallet);
+// The row alone, for a wallet that is not to be saved over: appended unless
+// the book already ends with it. False (told) when the book cannot take it.
+bool SaveBookRow(const std::string& folder, const BookRow& row);
 
 // [SECTION] the settings file
 
@@ -181,9 +194,6 @@ void SetSettingsFile(std::string path);
 bool ReadSettings(PlayerSettings& settings);
 // Replaces the file safely. False, after one line on stderr, when it cannot.
 bool SaveSettings(const PlayerSettings& settings);
-// The player switches the sound off (1) or on (0): the kit is told, and the
-// choice is remembered in the settings file.
-void ChooseMute(int mute);
 // The file's text, and the values read from one (unknown names and bad
 // values are passed over).
 std::string SettingsText(const PlayerSettings& settings);

@@ -2,12 +2,18 @@
 // machine table and setting odds. Each is a table of labels, defaults and
 // the fields that receive the values.
 //
+// Every operation here takes the folder and what it writes as arguments and
+// returns what it read with how it went; the game's record is filled from
+// them on the caller's side (record/record.h).
+//
 // [SECTION] wallet
 // [SECTION] machine table: eight blocks of six weights, setting 6 first
 // [SECTION] setting odds: settings 6 down to 2, the rest goes to setting 1
 // [SECTION] shared
 // [SECTION] telling the player
-// [SECTION] the files' readers and writer
+// [SECTION] the end of a machine: wallet and book as one
+// [SECTION] the data folder
+// [SECTION] the files themselves: what is read, and how it went
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/hall_state.h"
 #include "core/outcomes.h"
+#include "core/records.h"
 #include "files/file_io.h"
 #include "files/files.h"
 
@@ -30,24 +36,25 @@ namespace {
 
 // [SECTION] wallet
 
+// The labels in file order; each value's default is DefaultWallet()'s.
 struct WalletLine {
     const char* label;
-    int defaultValue;
     int Wallet::*field;
 };
 
 constexpr WalletLine walletLines[] = {
-    {"現資金(千円単位)", 30, &Wallet::funds},
-    {"ゲームオーバー回数", 0, &Wallet::gameOverCount},
-    {"貸出枚数/千円", 47, &Wallet::lendRate},
-    {"交換率(50→等価、60→6枚交換)", 60, &Wallet::exchangeRate},
-    {"日数", 0, &Wallet::days},
-    {"過去最高日数", 0, &Wallet::bestDays},
-    {"過去最高資金残高", 30, &Wallet::bestFunds},
-    {"過去最高瞬間獲得枚数", 0, &Wallet::bestCoinsInHand},
-    {"過去最高瞬間差枚", 0, &Wallet::bestDifference},
+    {"現資金(千円単位)", &Wallet::funds},
+    {"ゲームオーバー回数", &Wallet::gameOverCount},
+    {"貸出枚数/千円", &Wallet::lendRate},
+    {"交換率(50→等価、60→6枚交換)", &Wallet::exchangeRate},
+    {"日数", &Wallet::days},
+    {"過去最高日数", &Wallet::bestDays},
+    {"過去最高資金残高", &Wallet::bestFunds},
+    {"過去最高瞬間獲得枚数", &Wallet::bestCoinsInHand},
+    {"過去最高瞬間差枚", &Wallet::bestDifference},
 };
 constexpr int WalletSize = sizeof walletLines / sizeof walletLines[0];
+static_assert(WalletSize == WalletValueCount);
 constexpr const char* WalletName = "money.txt";
 constexpr const char* WalletBackupName = "money.txt.bak";
 // The end of a machine on its way to the wallet and the book (SaveMachineEnd).
@@ -66,8 +73,8 @@ std::array<const OutcomeRow*, BlockCount> RowsInFileOrder() {
 
 // [SECTION] setting odds: settings 6 down to 2, the rest goes to setting 1
 
-constexpr const char* oddsLabels[5] = {"設定6の確率", "設定5の確率", "設定4の確率", "設定3の確率", "設定2の確率"};
-constexpr int oddsDefaults[5] = {3, 7, 14, 20, 26};
+constexpr const char* oddsLabels[SettingOddsValueCount] = {"設定6の確率", "設定5の確率", "設定4の確率", "設定3の確率", "設定2の確率"};
+constexpr int oddsDefaults[SettingOddsValueCount] = {3, 7, 14, 20, 26};
 constexpr const char* OddsClosingLine = "設定1の確率は 100-（設定6～設定2までの確率）";
 
 // [SECTION] shared
@@ -85,23 +92,24 @@ FileOutcome Read(const std::string& path, const std::vector<std::string>& defaul
     return ReadLabelledValues(path.c_str(), lines, targets, poll);
 }
 
-bool KnownMachineType() { return IsMachineType(hall.session.machineType); }
+std::string InFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
 
 // Every file name of the hall, for the sweep of a crashed run's temporaries.
-std::vector<std::string> AllDataFiles() {
-    std::vector<std::string> paths = {DataPath(WalletName), DataPath(WalletBackupName), DataPath(PendingName)};
+std::vector<std::string> AllDataFiles(const std::string& folder) {
+    std::vector<std::string> paths = {InFolder(folder, WalletName), InFolder(folder, WalletBackupName),
+                                      InFolder(folder, PendingName)};
     for (const MachineTypeRow& type : machineTypes) {
-        paths.push_back(DataPath(type.tableFile));
-        paths.push_back(DataPath(type.oddsFile));
+        paths.push_back(InFolder(folder, type.tableFile));
+        paths.push_back(InFolder(folder, type.oddsFile));
     }
     return paths;
 }
 
+}  // namespace
+
 // [SECTION] telling the player
 
-// One line on stderr for each thing that went wrong with a file; the
-// entrance shows the same in Japanese (hall.files).
-void Tell(const std::string& path, const char* what, int error, const char* consequence) {
+void TellFile(const std::string& path, const char* what, int error, const char* consequence) {
     if (error != 0) {
         std::fprintf(stderr, "zelvane: %s %s (%s): %s\n", path.c_str(), what, DescribeError(error), consequence);
     } else {
@@ -109,27 +117,13 @@ void Tell(const std::string& path, const char* what, int error, const char* cons
     }
 }
 
-void TellMissing(const std::string& path, int missing, int total, const char* consequence) {
+void TellMissingValues(const std::string& path, int missing, int total, const char* consequence) {
     const std::string what = "lacks " + std::to_string(missing) + " of " + std::to_string(total) + " values";
-    Tell(path, what.c_str(), 0, consequence);
+    TellFile(path, what.c_str(), 0, consequence);
 }
 
-// Reports a machine file's read on stderr and for the next entrance.
-void TellMachineFile(const std::string& path, const FileOutcome& outcome, int total, const char* lacking) {
-    FileStatus& status = hall.files;
-    if (outcome.unreadable || outcome.notSaved) {
-        status.machineFileUnreadable = true;
-        Tell(path, outcome.unreadable ? "cannot be read" : "is missing and cannot be made", outcome.error,
-             "this machine plays with its default values");
-    } else if (outcome.missing > 0) {
-        status.machineValuesMissing += outcome.missing;
-        TellMissing(path, outcome.missing, total, lacking);
-    }
-}
-
-// Keeps the wallet as it stands on disk in the .bak file; true when it is
-// kept or there is nothing to keep.
-bool KeepWalletBackup(const std::string& path) {
+bool KeepWalletBackup(const std::string& folder) {
+    const std::string path = WalletPath(folder);
     FILE* file = fileSteps.openToRead(path.c_str());
     if (file == nullptr) return errno == ENOENT;
     std::string bytes;
@@ -143,10 +137,12 @@ bool KeepWalletBackup(const std::string& path) {
         errno = error;
         return false;
     }
-    return ReplaceFile(DataPath(WalletBackupName).c_str(), bytes);
+    return ReplaceFile(WalletBackupPath(folder).c_str(), bytes);
 }
 
 // [SECTION] the end of a machine: wallet and book as one
+
+namespace {
 
 std::string WalletBytes(const Wallet& wallet) {
     LabelledValue values[WalletSize];
@@ -156,19 +152,19 @@ std::string WalletBytes(const Wallet& wallet) {
 
 // The book gets `line` unless it already ends with it (a run killed after
 // the append); true when the book holds it.
-bool BringBookUpTo(const std::string& line) {
-    const std::string path = DataPath(BookName);
+bool BringBookUpTo(const std::string& folder, const std::string& line) {
+    const std::string path = InFolder(folder, BookName);
     if (BookEndsWith(path, line)) return true;
     const BookWrite write = WriteBookLine(path, line);
-    if (!write.written) Tell(path, "cannot take the row of this machine", write.error, "play goes on");
+    if (!write.written) TellFile(path, "cannot take the row of this machine", write.error, "play goes on");
     return write.written;
 }
 
 // The wallet file gets `bytes`; false (told) when the old file stays.
-bool BringWalletUpTo(const std::string& bytes) {
-    const std::string path = DataPath(WalletName);
+bool BringWalletUpTo(const std::string& folder, const std::string& bytes) {
+    const std::string path = WalletPath(folder);
     if (ReplaceFile(path.c_str(), bytes)) return true;
-    Tell(path, "cannot be saved", errno, "the values stay in memory; the next save tries again");
+    TellFile(path, "cannot be saved", errno, "the values stay in memory; the next save tries again");
     return false;
 }
 
@@ -198,15 +194,15 @@ bool SplitPending(const std::string& bytes, std::string& line, std::string& wall
 
 // The end of a machine that the last run saved only in part: the book and
 // the wallet are brought up to it now.
-void FinishPendingSave() {
-    const std::string path = DataPath(PendingName);
+void FinishPendingSave(const std::string& folder) {
+    const std::string path = InFolder(folder, PendingName);
     // Only a regular file of ours is ever there: anything else is left alone.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = fd < 0 ? errno : NotARegularFile;
         if (fd >= 0) close(fd);
-        if (error != ENOENT && error != ENOTDIR) Tell(path, "cannot be read", error, "it is left as it is");
+        if (error != ENOENT && error != ENOTDIR) TellFile(path, "cannot be read", error, "it is left as it is");
         return;
     }
     FILE* file = fdopen(fd, "rb");
@@ -224,55 +220,45 @@ void FinishPendingSave() {
     std::fclose(file);
     std::string line, wallet;
     if (failed || bytes.size() > Limit || !SplitPending(bytes, line, wallet)) {
-        Tell(path, "is not a save of this game", 0, "it is left as it is");
+        TellFile(path, "is not a save of this game", 0, "it is left as it is");
         return;
     }
     std::fprintf(stderr, "zelvane: the last run ended in the middle of saving a machine's end; it is finished now\n");
-    const bool book = BringBookUpTo(line);
-    const bool saved = BringWalletUpTo(wallet);
+    const bool book = BringBookUpTo(folder, line);
+    const bool saved = BringWalletUpTo(folder, wallet);
     if (book && saved) RemovePending(path);
 }
 
 }  // namespace
 
-bool SaveMachineEnd(const BookRow& row) {
-    FileStatus& status = hall.files;
+void TidyDataFolder(const std::string& folder) {
+    for (const std::string& path : AllDataFiles(folder)) RemoveStaleTemporaries(path.c_str());
+    FinishPendingSave(folder);
+}
+
+bool SaveBookRow(const std::string& folder, const BookRow& row) { return BringBookUpTo(folder, BookLine(row)); }
+
+MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row, const Wallet& wallet) {
     const std::string line = BookLine(row);
-    bool walletSaving = !status.walletUnreadable;
-    if (walletSaving && status.walletBackupDue) {
-        if (KeepWalletBackup(DataPath(WalletName))) {
-            status.walletBackupDue = false;
-            status.walletBackupMade = true;
-        } else {
-            Tell(DataPath(WalletBackupName), "cannot be made", errno,
-                 "the wallet is not saved over; the next save tries again");
-            status.walletSaveFailed = true;
-            walletSaving = false;
-        }
-    }
-    if (!walletSaving) {
-        // The book alone: the wallet on disk is not to be saved over.
-        status.bookNotWritten = !BringBookUpTo(line);
-        return GamePoll() == Window::Gone;
-    }
     // First the two together in one file, which replaces atomically; from
     // then on the end of this machine is saved, and what follows only brings
     // the book and the wallet up to it.
-    const std::string pending = DataPath(PendingName);
-    const std::string wallet = WalletBytes(hall.wallet);
-    const bool recorded = ReplaceFile(pending.c_str(), line + wallet);
+    const std::string pending = InFolder(folder, PendingName);
+    const std::string bytes = WalletBytes(wallet);
+    const bool recorded = ReplaceFile(pending.c_str(), line + bytes);
     if (!recorded) {
-        Tell(pending, "cannot be written", errno, "the book and the wallet are saved one after the other");
+        TellFile(pending, "cannot be written", errno, "the book and the wallet are saved one after the other");
     }
-    status.bookNotWritten = !BringBookUpTo(line);
-    status.walletSaveFailed = !BringWalletUpTo(wallet);
+    MachineEndSave save;
+    save.bookWritten = BringBookUpTo(folder, line);
+    save.walletSaved = BringWalletUpTo(folder, bytes);
     // Removed whatever came of the two: the values in memory are ahead of
     // it, and every later save writes them.
     if (recorded) RemovePending(pending);
-    return GamePoll() == Window::Gone;
+    return save;
 }
 
-// [SECTION] the files' readers and writer
+// [SECTION] the data folder
 
 namespace {
 std::string dataFolder = "data";
@@ -286,13 +272,8 @@ std::string DataPath(const char* name) { return dataFolder + "/" + name; }
 
 // [SECTION] the files themselves: what is read, and how it went
 
-Wallet DefaultWallet() {
-    Wallet wallet;
-    for (const WalletLine& line : walletLines) wallet.*line.field = line.defaultValue;
-    return wallet;
-}
-
-std::string WalletPath(const std::string& folder) { return folder + "/" + WalletName; }
+std::string WalletPath(const std::string& folder) { return InFolder(folder, WalletName); }
+std::string WalletBackupPath(const std::string& folder) { return InFolder(folder, WalletBackupName); }
 std::string MachineTablePath(const std::string& folder, int type) {
     return folder + "/" + MachineTypeOf(type).tableFile;
 }
@@ -300,11 +281,12 @@ std::string SettingOddsPath(const std::string& folder, int type) { return folder
 
 WalletRead ReadWalletFile(const std::string& folder, FilePoll poll) {
     WalletRead read;
-    read.wallet = DefaultWallet();  // what the file lacks takes its default
+    const Wallet defaults = DefaultWallet();
+    read.wallet = defaults;  // what the file lacks takes its default
     std::vector<std::string> lines;
     int* targets[WalletSize];
     for (int i = 0; i < WalletSize; ++i) {
-        AddPair(lines, walletLines[i].label, walletLines[i].defaultValue);
+        AddPair(lines, walletLines[i].label, defaults.*walletLines[i].field);
         targets[i] = &(read.wallet.*walletLines[i].field);
     }
     read.outcome = Read(WalletPath(folder), lines, targets, poll);
@@ -345,101 +327,12 @@ OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll)
     OddsRead read;
     if (!IsMachineType(type)) return read;
     std::vector<std::string> lines;
-    int* targets[5];
-    for (int i = 0; i < 5; ++i) {
+    int* targets[SettingOddsValueCount];
+    for (int i = 0; i < SettingOddsValueCount; ++i) {
         AddPair(lines, oddsLabels[i], oddsDefaults[i]);
         targets[i] = &read.odds.weight[5 - i];
     }
     lines.push_back(OddsClosingLine);
     read.outcome = Read(SettingOddsPath(folder, type), lines, targets, poll);
     return read;
-}
-
-// [SECTION] the game's record: what the reads and writes leave in `hall`
-
-bool ReadWallet() {
-    FileStatus& status = hall.files;
-    if (!status.temporariesSwept && !LeavingMissingFiles()) {
-        for (const std::string& path : AllDataFiles()) RemoveStaleTemporaries(path.c_str());
-        FinishPendingSave();
-        status.temporariesSwept = true;
-    }
-    // The values in memory stand while the file cannot be read at all or is
-    // behind them after a failed save.
-    if (status.walletUnreadable || status.walletSaveFailed) return GamePoll() == Window::Gone;
-
-    const WalletRead read = ReadWalletFile(dataFolder, GamePoll);
-    const FileOutcome& outcome = read.outcome;
-    if (outcome.window == Window::Gone) return true;
-    const std::string path = WalletPath(dataFolder);
-    hall.wallet = read.wallet;
-    status.walletValuesMissing = outcome.missing;
-    if (outcome.unreadable) {
-        status.walletUnreadable = true;
-        Tell(path, "cannot be read", outcome.error,
-             "playing with the default values; nothing is saved over it in this run");
-    } else if (outcome.notSaved) {
-        status.walletSaveFailed = true;
-        Tell(path, "is missing and cannot be made", outcome.error,
-             "playing with the default values; every save tries again");
-    } else if (outcome.missing > 0) {
-        const std::string consequence = "they take their defaults; the file is kept as " +
-                                        DataPath(WalletBackupName) + " before it is first saved over";
-        TellMissing(path, outcome.missing, WalletSize, consequence.c_str());
-        if (!status.walletBackupMade) status.walletBackupDue = true;
-    }
-    return false;
-}
-
-bool WriteWallet() {
-    FileStatus& status = hall.files;
-    // Saves go nowhere rather than over a file that may still hold the
-    // player's values.
-    if (status.walletUnreadable) return GamePoll() == Window::Gone;
-    const std::string path = WalletPath(dataFolder);
-    if (status.walletBackupDue) {
-        if (!KeepWalletBackup(path)) {
-            status.walletSaveFailed = true;
-            Tell(DataPath(WalletBackupName), "cannot be made", errno,
-                 "the wallet is not saved over; the next save tries again");
-            return GamePoll() == Window::Gone;
-        }
-        status.walletBackupDue = false;
-        status.walletBackupMade = true;
-    }
-    const FileOutcome outcome = WriteWalletFile(dataFolder, hall.wallet, GamePoll);
-    status.walletSaveFailed = outcome.notSaved;
-    if (outcome.notSaved) {
-        Tell(path, "cannot be saved", outcome.error, "the values stay in memory; the next save tries again");
-    }
-    return outcome.window == Window::Gone;
-}
-
-bool ReadMachineTable() {
-    // A type outside 1..4 has no files; the table keeps what it holds.
-    if (!KnownMachineType()) return false;
-    FileStatus& status = hall.files;
-    status.machineType = hall.session.machineType;
-    status.machineFileUnreadable = false;
-    status.machineValuesMissing = 0;
-
-    // A value the file lacks keeps the previous machine's, or the default
-    // while no machine has been read yet.
-    const TableRead read = ReadMachineTableFile(dataFolder, hall.session.machineType,
-                                                status.tableRead ? hall.table : DefaultMachineTable(), GamePoll);
-    if (read.outcome.window == Window::Gone) return true;
-    TellMachineFile(MachineTablePath(dataFolder, hall.session.machineType), read.outcome, read.values,
-                    status.tableRead ? "they keep the previous machine's values" : "they take their defaults");
-    hall.table = read.table;
-    status.tableRead = true;
-    return false;
-}
-
-bool ReadSettingOdds(SettingOdds& odds) {
-    const OddsRead read = ReadSettingOddsFile(dataFolder, hall.session.machineType, GamePoll);
-    odds = read.odds;
-    if (!KnownMachineType()) return false;
-    if (read.outcome.window == Window::Gone) return true;
-    TellMachineFile(SettingOddsPath(dataFolder, hall.session.machineType), read.outcome, 5, "they count as 0");
-    return false;
 }

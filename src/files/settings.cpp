@@ -8,7 +8,7 @@
 
 #include "files/file_io.h"
 #include "files/files.h"
-#include "kit/kit.h"
+#include "text/text.h"
 
 namespace {
 
@@ -101,13 +101,6 @@ bool ReadSettings(PlayerSettings& settings) {
     }
     ParseSettings(text, settings);
     return true;
-}
-
-void ChooseMute(int mute) {
-    hall.mute = mute;
-    SetSoundMute(mute);
-    hall.settings.mute = mute;
-    SaveSettings(hall.settings);
 }
 
 bool SaveSettings(const PlayerSettings& settings) {

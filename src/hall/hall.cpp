@@ -2,6 +2,8 @@
 // machine after another until the player leaves or the window is gone.
 #include "hall/hall.h"
 
+#include <cstdio>
+
 #include "core/hall_state.h"
 #include "entrance/entrance.h"
 #include "files/files.h"
@@ -38,6 +40,12 @@ int WinMain() {
     RememberTheWindow(openedScale, openedWindowed);
     DxLib_End();
     return 0;
+}
+
+int ExitStatus() {
+    if (!hall.files.walletSaveFailed) return 0;
+    std::fprintf(stderr, "zelvane: the program ends with the wallet not saved\n");
+    return 1;
 }
 
 void RunHall() {

@@ -38,6 +38,11 @@ std::string StartLanguage(const std::string& given, const std::string& remembere
 // down. 0 after a normal run, -1 when the kit cannot start.
 int WinMain();
 
+// The program's exit status after a run of WinMain that returned 0: 1 when
+// the run ends with the wallet not saved (the player was told on the screen;
+// a script hears it too, in one line on stderr), otherwise 0.
+int ExitStatus();
+
 // The entrance, then the machines.
 void RunHall();
 

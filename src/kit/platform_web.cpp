@@ -27,8 +27,9 @@ namespace {
 
 // [SECTION] the page's side
 
-// The picture's rows top..bottom-1 to the canvas.
-EM_JS(void, WebShow, (const uint32_t* pixels, int top, int bottom), { ZelvaneKit.show(pixels, top, bottom); });
+// The picture's rows top..bottom-1 to the canvas, as the canvas keeps them
+// (red, green, blue, alpha), starting at `rows`.
+EM_JS(void, WebShow, (const uint8_t* rows, int top, int bottom), { ZelvaneKit.show(rows, top, bottom); });
 
 // Copies the held counts (256 key codes, the pad, the mouse) into `held`;
 // answers 1 when an input changed since the last call, plus 2 when the
@@ -60,8 +61,9 @@ EM_JS(int, WebNextKeyPress, (), { return ZelvaneKit.nextPress(); });
 EM_JS(double, WebNow, (), { return performance.now(); });
 EM_JS(uint32_t, WebSeed, (), { return ZelvaneKit.seed(); });
 EM_JS(void, WebSetCursor, (int visible), { ZelvaneKit.setCursor(visible); });
-// The keys the screen on show reads (kit codes; 0 for any key), for the touch keys.
-EM_JS(void, WebKeysRead, (const int* codes, int count), { ZelvaneKit.keysRead(codes, count); });
+// The keys the screen on show reads (kit codes; 0 for any key), for the touch
+// keys, and the number of the wait for a key under way (0 for none).
+EM_JS(void, WebKeysRead, (const int* codes, int count, int wait), { ZelvaneKit.keysRead(codes, count, wait); });
 EM_JS(void, WebPlay, (const int16_t* samples, int frames, int rate), { ZelvaneKit.play(samples, frames, rate); });
 
 // [SECTION] state
@@ -85,18 +87,22 @@ struct WebState {
     bool flippedSinceIdle = false;
     double idleSince = 0;  // the first of the idle pauses in a row, 0 after a change
     std::vector<uint32_t> shown;
+    std::vector<uint8_t> canvasRows;  // the shown rows in the canvas's byte order
     bool pictureShown = false;
     std::array<double, 256> lastRead{};  // by kit code: when the program last read it
     std::vector<int> screenKeys;         // named by the screen for its coming wait
     bool waitingForKey = false;          // in a wait for any key
+    int keyWaits = 0;                    // the waits for a key so far
     std::vector<int> keysRead;           // as last told to the page
+    int waitTold = 0;                    // likewise the wait under way
 };
 
 WebState web;
 
 // Tells the page when the set of keys the screen reads has changed: the
 // keys it named for its wait and those it read of late; 0 stands for any key,
-// in a wait for any key that named none.
+// in a wait for any key that named none. Each wait has its number, so that
+// two waits in a row for the same keys can be told apart.
 void TellKeysRead() {
     const double now = WebNow();
     std::vector<int> keys;
@@ -105,9 +111,11 @@ void TellKeysRead() {
         const bool named = std::find(web.screenKeys.begin(), web.screenKeys.end(), code) != web.screenKeys.end();
         if (named || (web.lastRead[code] > 0 && now - web.lastRead[code] < KeyReadLingerMs)) keys.push_back(code);
     }
-    if (keys == web.keysRead) return;
+    const int wait = web.waitingForKey ? web.keyWaits : 0;
+    if (keys == web.keysRead && wait == web.waitTold) return;
     web.keysRead = keys;
-    WebKeysRead(keys.data(), static_cast<int>(keys.size()));
+    web.waitTold = wait;
+    WebKeysRead(keys.data(), static_cast<int>(keys.size()), wait);
 }
 
 void Pump() {
@@ -130,7 +138,17 @@ void ShowPicture(const uint32_t* pixels, int top, int bottom) {
         return;
     std::copy(pixels + first, pixels + last, web.shown.begin() + static_cast<long>(first));
     web.pictureShown = true;
-    WebShow(pixels, top, bottom);
+    // Done here rather than by the page: compiled code turns the whole
+    // picture over in a fraction of the time.
+    uint8_t* out = web.canvasRows.data();
+    for (size_t i = first; i < last; ++i, out += 4) {
+        const uint32_t pixel = pixels[i];
+        out[0] = static_cast<uint8_t>(pixel >> 16);
+        out[1] = static_cast<uint8_t>(pixel >> 8);
+        out[2] = static_cast<uint8_t>(pixel);
+        out[3] = 255;
+    }
+    WebShow(web.canvasRows.data(), top, bottom);
 }
 
 }  // namespace
@@ -156,6 +174,7 @@ bool PlatformInit(const StartSettings& settings) {
     web.scale = settings.scale;
     web.startMs = WebNow();
     web.shown.assign(static_cast<size_t>(ScreenWidth) * ScreenHeight, 0);
+    web.canvasRows.assign(web.shown.size() * 4, 0);
     WebSetCursor(settings.cursorVisible);
     return true;
 }
@@ -248,6 +267,7 @@ void PlatformScreenKeys(const int* codes, int count) {
 void PlatformKeyWait(bool waiting) {
     web.waitingForKey = waiting;
     if (waiting) {
+        ++web.keyWaits;
         web.lastRead.fill(0);
     } else {
         web.screenKeys.clear();

@@ -12,6 +12,7 @@
 #include "core/saturate.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "kit/kit.h"
 #include "text/text.h"
 #include "play/play.h"

@@ -7,6 +7,7 @@
 #include "core/hall_state.h"
 #include "core/saturate.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "kit/kit.h"
 #include "text/text.h"
 #include "play/play.h"
@@ -113,7 +114,7 @@ void GameOver() {
     const int day = w.days;
     w.gameOverCount = SaturatingAdd(w.gameOverCount, 1);
     if (w.days > w.bestDays) w.bestDays = w.days;
-    w.funds = 30;
+    w.funds = StartingFunds;
     w.days = 0;
     SaveMachineEnd(MachineRow(MachineEnd::GameOver, day));
 

@@ -105,7 +105,7 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
                            "The chance of each setting from the games played and the machine's counts, with the type's "
                            "setting odds as the start");
     RangedOption(*estimate, "--type", options->type, Center, Classic,
-                 "Machine type 1 to 4 (Center, Ladies, Couple, Classic)")
+                 MachineTypeHelp())
         ->required();
     estimate->add_option("--games", options->games, "Games played")->required()->type_name("N")->check(WholeNumber);
     // One option per outcome the machine counts, named after it.

@@ -271,7 +271,7 @@ void AddOddsCommand(CLI::App& app, StatsRun& run) {
                                         "Odds, payout rate and expected net coins of each setting and of the "
                                         "hall's mix, from the machine files of the data folder");
     RangedOption(*odds, "--type", options->type, Center, Classic,
-                 "Machine type 1 to 4 (Center, Ladies, Couple, Classic); all four when left out");
+                 MachineTypeHelp("; all four when left out"));
     CLI::Option* csv = odds->add_flag("--csv", options->csv, "Comma-separated values, one row per setting and mix");
     odds->add_flag("--json", options->json, "JSON for scripts")->excludes(csv);
     odds->callback([&run, options] { run.command = [&run, options] { return RunOdds(run, *options); }; });

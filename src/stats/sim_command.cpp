@@ -33,9 +33,9 @@ struct SimOptions {
     int type = Center;
     int setting = 0;  // 1..6; 0 with `mix` false: each of the six
     bool mix = false;
-    int64_t days = 1000;
+    int64_t days = DayRun{}.days;
     int games = DayGames;
-    uint64_t seed = 1;
+    uint64_t seed = DayRun{}.seed;
     int threads = std::max(1u, std::thread::hardware_concurrency());
     int lend = 0, exchange = 0;  // 0: the wallet's
     std::string chart;
@@ -328,17 +328,17 @@ void AddSimCommand(CLI::App& app, StatsRun& run) {
     auto options = std::make_shared<SimOptions>();
     CLI::App* sim = app.add_subcommand(
         "sim", "Whole days played as quick mode plays them: quantiles of net coins, money put in and money result");
-    RangedOption(*sim, "--type", options->type, Center, Classic, "Machine type 1 to 4 (Center, Ladies, Couple, Classic)")
+    RangedOption(*sim, "--type", options->type, Center, Classic, MachineTypeHelp())
         ->required();
     CLI::Option* setting = RangedOption(*sim, "--setting", options->setting, 1, SettingCount,
                                         "Only this setting, 1 to 6 (each of the six when left out)");
     sim->add_flag("--mix", options->mix, "Each day's setting drawn from the type's setting odds, as the hall does")
         ->excludes(setting);
-    sim->add_option("--days", options->days, "Days per setting (default 1000)")
+    sim->add_option("--days", options->days, "Days per setting (default " + std::to_string(SimOptions{}.days) + ")")
         ->type_name("N")
         ->check(CLI::Range(int64_t{1}, MostDays).description(""));
-    RangedOption(*sim, "--games", options->games, 1, MostGames, "Games per day (default 8000, when the hall closes)");
-    sim->add_option("--seed", options->seed, "Seed: the same seed gives the same figures (default 1)")
+    RangedOption(*sim, "--games", options->games, 1, MostGames, "Games per day (default " + std::to_string(DayGames) + ", when the hall closes)");
+    sim->add_option("--seed", options->seed, "Seed: the same seed gives the same figures (default " + std::to_string(SimOptions{}.seed) + ")")
         ->type_name("N")
         ->check(WholeNumber);
     RangedOption(*sim, "--threads", options->threads, 1, 1024,
@@ -346,10 +346,11 @@ void AddSimCommand(CLI::App& app, StatsRun& run) {
     // The ranges of the entrance's rate entries: the game takes no others.
     RangedOption(*sim, "--lend", options->lend, RateMin, LendRateMax,
                  "Coins lent per 1000 yen, " + std::to_string(RateMin) + " to " + std::to_string(LendRateMax) +
-                     " (default: the wallet's, 47 without one)");
+                     " (default: the wallet's, " + std::to_string(DefaultWallet().lendRate) + " without one)");
     RangedOption(*sim, "--exchange", options->exchange, RateMin, ExchangeRateMax,
                  "Coins taken back per 1000 yen at the end, " + std::to_string(RateMin) + " to " +
-                     std::to_string(ExchangeRateMax) + " (default: the wallet's, 60 without one)");
+                     std::to_string(ExchangeRateMax) + " (default: the wallet's, " +
+                     std::to_string(DefaultWallet().exchangeRate) + " without one)");
     sim->add_option("--chart", options->chart,
                     "Draw a fan chart of net coins against games into FILE, a .png or .svg")
         ->type_name("FILE");

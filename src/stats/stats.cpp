@@ -25,6 +25,12 @@ CLI::Option* RangedOption(CLI::App& app, const std::string& name, int& value, in
     return app.add_option(name, value, help)->type_name("N")->check(CLI::Range(low, high).description(""));
 }
 
+std::string MachineTypeHelp(const char* more) {
+    std::string help = "Machine type " + std::to_string(Center) + " to " + std::to_string(Classic) + " (";
+    for (const MachineTypeRow& type : machineTypes) help += std::string(type.type == Center ? "" : ", ") + type.name;
+    return help + ")" + more;
+}
+
 std::string Counted(int64_t count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }

@@ -42,6 +42,9 @@ extern const CLI::Validator WholeNumber;
 // A whole number from `low` to `high`, named N in the help.
 CLI::Option* RangedOption(CLI::App& app, const std::string& name, int& value, int low, int high,
                           const std::string& help);
+// The --type option's help: "Machine type 1 to 4 (Center, ...)" from the
+// machine-type table, and `more` after it.
+std::string MachineTypeHelp(const char* more = "");
 // "1 machine", "3 machines".
 std::string Counted(int64_t count, const char* singular, const char* plural);
 
@@ -98,7 +101,7 @@ struct Fan {
 struct FanChart {
     std::string title;
     int games = DayGames;
-    int sampleEvery = 50;
+    int sampleEvery = SlumpSampleEvery;
     std::vector<Fan> fans;
 };
 

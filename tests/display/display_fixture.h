@@ -11,6 +11,7 @@
 #include "../support/hall_fixture.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "record/record.h"
 
 // Runs `work` inside a fresh temporary folder, then removes it.
 template <typename Work>

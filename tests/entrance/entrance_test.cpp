@@ -17,6 +17,7 @@
 #include "entrance/entrance.h"
 #include "files/file_io.h"
 #include "files/files.h"
+#include "record/record.h"
 
 namespace {
 

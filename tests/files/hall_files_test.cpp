@@ -12,6 +12,7 @@
 #include "data_folder.h"
 #include "core/outcomes.h"
 #include "files/files.h"
+#include "record/record.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "data_folder.h"
 #include "files/files.h"
+#include "record/record.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/hall_fixture.h"
+#include "files/file_io.h"
 #include "hall/hall.h"
 
 namespace {
@@ -105,6 +106,65 @@ TEST_F(HallTest, AbandonedMachineIsSettledAndTheEntranceComesBack) {
     EXPECT_EQ(row.substr(time.size(), 11), ",1,1,Center") << row;
     const std::string end = ",47,60,abandon,1,0";
     EXPECT_EQ(row.substr(row.size() - end.size()), end) << row;
+}
+
+// [SECTION] the exit status
+
+// Renames onto the wallet, counted from the start of a case; those from
+// `failFrom` to `failTo` fail as a full disk would.
+int walletRenames = 0, failFrom = 0, failTo = 0;
+int CountingRename(const char* from, const char* to) {
+    if (std::string(to) == "data/money.txt") {
+        ++walletRenames;
+        if (walletRenames >= failFrom && walletRenames <= failTo) {
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    return ::rename(from, to);
+}
+
+// The run ends with status 1 when the wallet is left unsaved, and only then:
+// a save that failed and a later one that worked leave nothing unsaved.
+// Renames onto the wallet: 1 makes the missing file at the first entrance,
+// 2 is the settlement's save, 3 the lend rate's entered after it.
+TEST_F(HallTest, TheExitStatusSaysWhetherTheWalletWasLeftUnsaved) {
+    struct Case {
+        const char* name;
+        int failFrom, failTo;
+        int status;
+    } cases[] = {
+        {"every save kept", 0, 0, 0},
+        {"the settlement's save and the rate's failed", 2, 3, 1},
+        {"the settlement's save failed, the rate's kept", 2, 2, 0},
+    };
+    const std::string line = "zelvane: the program ends with the wallet not saved\n";
+    const FileSteps realSteps = fileSteps;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        std::filesystem::remove_all("data");
+        walletRenames = 0, failFrom = c.failFrom, failTo = c.failTo;
+        fileSteps.rename = CountingRename;
+        headless::QueueTap(KEY_INPUT_Q);
+        headless::QueueTap(KEY_INPUT_1);
+        headless::Tap(KEY_INPUT_R, 2000, 40);
+        for (int key : {KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_K, KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_RETURN,
+                        KEY_INPUT_ESCAPE})
+            headless::QueueTap(key);
+        testing::internal::CaptureStderr();
+        const int run = WinMain();
+        const int status = ExitStatus();
+        const std::string told = testing::internal::GetCapturedStderr();
+        fileSteps = realSteps;
+        ASSERT_EQ(run, 0);
+        EXPECT_EQ(headless::QueuedTapsLeft(), 0);
+        EXPECT_EQ(walletRenames, 3) << "the missing file, the settlement, the rate";
+        EXPECT_EQ(hall.wallet.lendRate, 50);
+        EXPECT_EQ(status, c.status);
+        const bool saidSo = told.size() >= line.size() && told.compare(told.size() - line.size(), line.size(), line) == 0;
+        EXPECT_EQ(saidSo, c.status == 1) << told;
+    }
 }
 
 // [SECTION] the window's close button

@@ -8,6 +8,7 @@
 
 #include "files/file_io.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "hall/hall.h"
 #include "play_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "entrance/entrance.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "play_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "files/files.h"
+#include "record/record.h"
 #include "hall/hall.h"
 #include "play_fixture.h"
 

@@ -4,6 +4,7 @@
 
 #include "files/file_io.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "play_fixture.h"
 
 namespace {

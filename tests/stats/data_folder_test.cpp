@@ -4,6 +4,7 @@
 #include "../support/hall_fixture.h"
 #include "core/outcomes.h"
 #include "files/files.h"
+#include "record/record.h"
 #include "stats/stats.h"
 
 namespace {

@@ -80,8 +80,10 @@ class Browser:
         options.add_experimental_option("prefs", {"intl.accept_languages": language})
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         if phone:
+            # A phone held upright, or held sideways with phone="sideways".
+            width, height = (844, 390) if phone == "sideways" else (390, 844)
             options.add_experimental_option("mobileEmulation", {
-                "deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3.0, "touch": True}})
+                "deviceMetrics": {"width": width, "height": height, "pixelRatio": 3.0, "touch": True}})
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.driver.set_script_timeout(30)
         self.errors = []
@@ -105,23 +107,37 @@ class Browser:
         return self.driver.execute_script(script, *args)
 
     def keys_read(self):
-        value = self.js("return document.documentElement.dataset.keys")
-        if value is None:
-            return None
-        return {int(k) for k in value.split()} if value else set()
+        return self.keys_and_wait()[0]
+
+    def key_wait(self):
+        """The number of the program's wait for a key under way; 0 when it is not waiting."""
+        return self.keys_and_wait()[1]
+
+    def keys_and_wait(self):
+        """The keys the screen reads and the number of its wait, read together."""
+        keys, wait = self.js("var d = document.documentElement.dataset; return [d.keys, d.keyWait];")
+        if keys is not None:
+            keys = {int(k) for k in keys.split()} if keys else set()
+        return keys, int(wait or 0)
 
     def wait(self, predicate, timeout=30, what="the page"):
+        """`what` may be a function, asked for the message only when the time is up."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             value = predicate()
             if value:
                 return value
             time.sleep(0.05)
-        raise AssertionError("timed out waiting for " + what)
+        raise AssertionError("timed out waiting for " + (what() if callable(what) else what))
 
     def wait_keys(self, keys, timeout=30):
-        return self.wait(lambda: self.keys_read() == keys, timeout, "the keys %s (have %s)" % (
+        return self.wait(lambda: self.keys_read() == keys, timeout, lambda: "the keys %s (have %s)" % (
             sorted(keys), sorted(self.keys_read() or [])))
+
+    def wait_in_play(self, timeout=30):
+        """Waits until a machine is in play: its keys read, or a notice waiting for any key."""
+        return self.wait(lambda: PLAY <= (self.keys_read() or set()) or self.keys_read() == ANY_KEY, timeout,
+                         lambda: "a machine in play (keys %s)" % sorted(self.keys_read() or []))
 
     def key(self, name, hold=0.08):
         code, key, vk = KEYS[name]

@@ -33,35 +33,39 @@ def headless_entrance(frame_tool, locale=None):
 def play_a_machine(browser, press, tap_any):
     """From the entrance: pick machine 1, pause, abandon, and every result
     screen closed, back at the entrance. `press` presses a named key, `tap_any`
-    answers a wait for any key. Returns the key sets seen on the way."""
+    answers a wait for any key. Returns the key sets seen on the way.
+
+    A screen that waits for a key is answered once, and the run goes on only
+    when that wait has ended: two investment prompts in a row read the same
+    keys, and the keys read of late linger a little after a wait."""
     seen = []
     browser.wait_keys(ENTRANCE)
     press("1")
     paused = abandoned = False
     deadline = time.time() + 120
     while time.time() < deadline:
-        keys = browser.keys_read()
+        keys, wait = browser.keys_and_wait()
         if not seen or seen[-1] != keys:
             seen.append(keys)
         if keys == ENTRANCE and abandoned:
             return seen
-        if keys == PLAY and not paused:
+        answer = None
+        if wait and keys == PAUSE:
+            paused = abandoned = True
+            answer = lambda: press("R")
+        elif wait and keys and INVESTMENT <= keys:
+            # Out of coins before the pause: another 1000 yen, and play on.
+            abandoned = paused
+            answer = lambda: press("Enter" if not paused else "R")
+        elif wait and keys == ANY_KEY:
+            answer = tap_any
+        elif not wait and keys == PLAY and not paused:
             press("Space")
             browser.wait(lambda: browser.keys_read() != PLAY, 10, "the pause menu")
-        elif keys == PAUSE:
-            paused = True
-            press("R")
-            abandoned = True
-            browser.wait(lambda: browser.keys_read() != PAUSE, 10, "the end of the pause menu")
-        elif keys and INVESTMENT <= keys:
-            # Out of coins before the pause: another 1000 yen, and play on.
-            press("Enter" if not paused else "R")
-            abandoned = paused
-            browser.wait(lambda: not INVESTMENT <= (browser.keys_read() or set()), 10,
-                         "the end of the investment prompt (keys %s)" % sorted(keys))
-        elif keys == ANY_KEY:
-            tap_any()
-            time.sleep(0.3)
+        if answer:
+            answer()
+            browser.wait(lambda: browser.key_wait() != wait, 10,
+                         lambda: "the end of the wait for %s (now %s)" % (sorted(keys), sorted(browser.keys_read())))
         else:
             time.sleep(0.05)
     raise AssertionError("never back at the entrance; key sets seen: %s" % seen)
@@ -142,8 +146,40 @@ def test_touch(args):
         def tap_picture():
             browser.touch_at(canvas[0] + canvas[2] / 2, canvas[1] + canvas[3] / 2)
 
+        started = time.time()
         seen = play_a_machine(browser, press, tap_picture)
+        print("played by touch in %.1f s; key sets seen: %s" % (time.time() - started, seen))
         assert PAUSE in seen and ANY_KEY in seen, seen
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_touch_sideways(args):
+    """On a phone held sideways the keys stand beside the picture, large
+    enough and inside the screen, and a touch on them starts a machine."""
+    server = Server(page_folder()).start()
+    browser = Browser(phone="sideways")
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        size = browser.js("return [window.innerWidth, window.innerHeight]")
+        assert size == [844, 390], size
+        canvas = browser.js("var r = document.getElementById('screen').getBoundingClientRect();"
+                            "return [r.left, r.top, r.right, r.bottom];")
+        assert canvas[0] >= 0 and canvas[1] >= 0 and canvas[3] <= 390, canvas
+        buttons = browser.wait(lambda: browser.js(
+            "return Array.prototype.map.call(document.querySelectorAll('#pad button'), function (b) {"
+            "  var r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height, r.left, r.top,"
+            "  r.right, r.bottom]; })"), 10, "the touch keys")
+        assert len(buttons) == 12, buttons
+        for label, width, height, left, top, right, bottom in buttons:
+            assert width >= 44 and height >= 44, (label, width, height)
+            assert left >= canvas[2] and right <= 844 and top >= 0 and bottom <= 390, (label, left, top, canvas)
+        browser.driver.save_screenshot(os.path.join(args.work, "phone-sideways.png"))
+        browser.touch_element('#pad button[data-key="1"]')
+        browser.wait_in_play()
     finally:
         browser.quit()
         server.stop()
@@ -214,7 +250,7 @@ def test_second_tab(args):
         browser.driver.close()
         browser.driver.switch_to.window(first)
         browser.key("1")
-        browser.wait_keys(PLAY)
+        browser.wait_in_play()
     finally:
         browser.quit()
         server.stop()
@@ -233,7 +269,7 @@ def test_offline(args):
         browser.driver.refresh()
         browser.wait_keys(ENTRANCE)
         browser.key("1")
-        browser.wait_keys(PLAY)
+        browser.wait_in_play()
     finally:
         browser.quit()
         server.stop()
@@ -316,8 +352,8 @@ TESTS = {name[5:]: f for name, f in list(globals().items()) if name.startswith("
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("name", choices=sorted(TESTS))
-    parser.add_argument("--frame-tool")
-    parser.add_argument("--work", default=tempfile.gettempdir())
+    parser.add_argument("--frame-tool", type=os.path.abspath)
+    parser.add_argument("--work", default=tempfile.gettempdir(), type=os.path.abspath)
     arguments = parser.parse_args()
     TESTS[arguments.name](arguments)
     print("ok")

@@ -1,0 +1,135 @@
+// The records the hall keeps, as types: the wallet, the machine table, the
+// machine being played, how the files have fared and the player's settings,
+// with the hall's rules for every machine. The one instance of them all is
+// `hall` (core/hall_state.h); the files layer and the analysis use the types
+// alone. All numbers are signed 32-bit: money in thousands of yen, coins one
+// by one, odds weights in counts out of 65536, a setting as index 0..5 (shown
+// as 1..6).
+#pragma once
+
+#include "core/machine_types.h"
+
+// The result of one game, in the order the lottery tests them.
+enum Outcome { SingleBig, SingleReg, CherryBig, CherryReg, MiddleCherryBig, Grape, CornerCherry, Replay, Miss };
+
+// The hall's rules for every machine.
+constexpr int GameBet = 3;              // coins one game takes
+constexpr int DayGames = 8000;          // the hall closes a machine after this many games
+constexpr int SlumpSampleEvery = 50;    // games between two points of the slump graph
+constexpr int HistorySize = 200;        // history records a machine holds; a full history ends it
+constexpr int SlumpSampleCount = DayGames / SlumpSampleEvery + 1;  // game 0 and every sample up to the closing
+
+// A new player's funds, in thousands of yen: the record's at program start,
+// and the fresh start after a game over.
+constexpr int StartingFunds = 30;
+
+// The player's persisted values, in the order the wallet file holds them.
+// Read from the wallet file at every entrance; written back after a rate
+// entry, at settlement and at game over. At program start, before the first
+// read, only the funds are set.
+struct Wallet {
+    int funds = StartingFunds;
+    int gameOverCount = 0;
+    int lendRate = 0;
+    int exchangeRate = 0;
+    int days = 0;
+    int bestDays = 0;
+    int bestFunds = 0;
+    int bestCoinsInHand = 0;
+    int bestDifference = 0;
+};
+
+// A new player's wallet: what a missing wallet file is made with and what a
+// value the file lacks takes; the companion's defaults without a wallet.
+constexpr Wallet DefaultWallet() {
+    Wallet wallet;
+    wallet.funds = StartingFunds;
+    wallet.lendRate = 47;      // coins per 1000 yen
+    wallet.exchangeRate = 60;  // coins taken back per 1000 yen
+    wallet.bestFunds = StartingFunds;
+    return wallet;
+}
+
+// The rates the entrance accepts, in coins per 1000 yen; the companion
+// refuses the same.
+constexpr int RateMin = 3;
+constexpr int LendRateMax = 1000;
+constexpr int ExchangeRateMax = 3000;
+
+// Odds of the installed machine type, indexed by setting index (0 is setting 1).
+// Overwritten field by field at each installation; a value missing from the
+// file keeps what the previous machine left.
+struct MachineTable {
+    int singleBig[6] = {};
+    int singleReg[6] = {};
+    int cherryBig[6] = {};
+    int cherryReg[6] = {};
+    int middleCherryBig[6] = {};
+    int grape[6] = {};
+    int cornerCherry[6] = {};
+    int replay[6] = {};
+    int lampX = 0;
+    int lampY = 0;
+};
+
+struct HistoryEntry {
+    int kind = 0;   // 1 BIG, 2 REG, 3 investment
+    int games = 0;  // gamesSinceBonus when the record was made
+};
+
+// The machine being played. The entrance clears the figures (counters,
+// difference, extremes, samples; investment back to 1); the installation that
+// follows sets the setting and coins and empties the history. Until then the
+// previous machine's type, setting, coins and history stay.
+struct MachineSession {
+    int machineType = 0;
+    int setting = 0;
+    int coins = 0;
+    int difference = 0;  // net coins: paid out less bet
+    int investment = 0;  // thousands of yen put in, the first included
+    int gamesPlayed = 0;
+    int gamesSinceBonus = 0;
+    int bigCount = 0;
+    int regCount = 0;
+    int singleBigCount = 0;
+    int cherryBigCount = 0;
+    int singleRegCount = 0;
+    int cherryRegCount = 0;
+    int grapeCount = 0;
+    int maxCoinsInHand = 0;
+    int maxDifference = 0;
+    int minDifference = 0;
+    int exchanged = 0;  // thousands of yen the settlement gave for the coins
+    int slumpSamples[SlumpSampleCount] = {};
+    HistoryEntry history[HistorySize] = {};
+    int historyCount = 0;
+};
+
+// How the data files have fared in this run, for the entrance to tell the
+// player. Set by the record's reads and saves (record/record.h); cleared only at
+// program start.
+struct FileStatus {
+    bool temporariesSwept = false;    // a crashed run's temporary files are gone
+    bool walletUnreadable = false;    // the wallet is there but unreadable: left alone for the run
+    bool walletSaveFailed = false;    // memory is ahead of the file until a save succeeds
+    int walletValuesMissing = 0;      // values the last read of the wallet lacked
+    bool walletBackupDue = false;     // keep the lacking file as a .bak before saving over it
+    bool walletBackupMade = false;    // only once a run
+    bool tableRead = false;           // a machine table is in memory: missing values keep its values
+    int machineType = 0;              // whose files the last installation read
+    bool machineFileUnreadable = false;
+    int machineValuesMissing = 0;     // values its two files lacked
+    int mediaNotLoaded = 0;           // of the last installation: 1 lamp-on image, 2 lamp-off, 4 sound
+    bool bookNotWritten = false;      // the last row for the balance book could not be written
+};
+
+// The player's choices that outlast a run, as the settings file keeps them.
+// Read at start-up; changed and saved when the player makes a choice. A
+// choice never made is "" or 0.
+struct PlayerSettings {
+    char language[16] = {};  // a language's code, "ja", "en", ... (the record stays plain bytes)
+    int scale = 0;         // the window's size, a multiple of 640 x 480
+    int fullScreen = 0;
+    int mute = 0;
+};
+

@@ -1,0 +1,166 @@
+// What the game's reads of the data files leave in `hall`, and the saves of
+// what it holds: the status of each file for the entrance to tell, and the
+// lines on stderr in the order the files were met.
+//
+// [SECTION] the wallet
+// [SECTION] the end of a machine
+// [SECTION] the machine files
+// [SECTION] the settings
+#include "record/record.h"
+
+#include <cerrno>
+#include <string>
+
+#include "core/hall_state.h"
+#include "core/outcomes.h"
+#include "files/files.h"
+#include "kit/kit.h"
+
+namespace {
+
+bool KnownMachineType() { return IsMachineType(hall.session.machineType); }
+
+// Keeps the wallet file before it is first saved over, when a read found it
+// lacking values. False (told, and the wallet counts as not saved) when the
+// backup cannot be made: the file is then not to be saved over.
+bool KeepBackupWhenDue() {
+    FileStatus& status = hall.files;
+    if (!status.walletBackupDue) return true;
+    const std::string& folder = CurrentDataFolder();
+    if (!KeepWalletBackup(folder)) {
+        const int error = errno;
+        status.walletSaveFailed = true;
+        TellFile(WalletBackupPath(folder), "cannot be made", error,
+                 "the wallet is not saved over; the next save tries again");
+        return false;
+    }
+    status.walletBackupDue = false;
+    status.walletBackupMade = true;
+    return true;
+}
+
+// Reports a machine file's read on stderr and for the next entrance.
+void TellMachineFile(const std::string& path, const FileOutcome& outcome, int total, const char* lacking) {
+    FileStatus& status = hall.files;
+    if (outcome.unreadable || outcome.notSaved) {
+        status.machineFileUnreadable = true;
+        TellFile(path, outcome.unreadable ? "cannot be read" : "is missing and cannot be made", outcome.error,
+                 "this machine plays with its default values");
+    } else if (outcome.missing > 0) {
+        status.machineValuesMissing += outcome.missing;
+        TellMissingValues(path, outcome.missing, total, lacking);
+    }
+}
+
+}  // namespace
+
+// [SECTION] the wallet
+
+bool ReadWallet() {
+    FileStatus& status = hall.files;
+    const std::string& folder = CurrentDataFolder();
+    if (!status.temporariesSwept && !LeavingMissingFiles()) {
+        TidyDataFolder(folder);
+        status.temporariesSwept = true;
+    }
+    // The values in memory stand while the file cannot be read at all or is
+    // behind them after a failed save.
+    if (status.walletUnreadable || status.walletSaveFailed) return GamePoll() == Window::Gone;
+
+    const WalletRead read = ReadWalletFile(folder, GamePoll);
+    const FileOutcome& outcome = read.outcome;
+    if (outcome.window == Window::Gone) return true;
+    const std::string path = WalletPath(folder);
+    hall.wallet = read.wallet;
+    status.walletValuesMissing = outcome.missing;
+    if (outcome.unreadable) {
+        status.walletUnreadable = true;
+        TellFile(path, "cannot be read", outcome.error,
+                 "playing with the default values; nothing is saved over it in this run");
+    } else if (outcome.notSaved) {
+        status.walletSaveFailed = true;
+        TellFile(path, "is missing and cannot be made", outcome.error,
+                 "playing with the default values; every save tries again");
+    } else if (outcome.missing > 0) {
+        const std::string consequence = "they take their defaults; the file is kept as " +
+                                        WalletBackupPath(folder) + " before it is first saved over";
+        TellMissingValues(path, outcome.missing, WalletValueCount, consequence.c_str());
+        if (!status.walletBackupMade) status.walletBackupDue = true;
+    }
+    return false;
+}
+
+bool WriteWallet() {
+    FileStatus& status = hall.files;
+    // Saves go nowhere rather than over a file that may still hold the
+    // player's values.
+    if (status.walletUnreadable) return GamePoll() == Window::Gone;
+    if (!KeepBackupWhenDue()) return GamePoll() == Window::Gone;
+    const std::string& folder = CurrentDataFolder();
+    const FileOutcome outcome = WriteWalletFile(folder, hall.wallet, GamePoll);
+    status.walletSaveFailed = outcome.notSaved;
+    if (outcome.notSaved) {
+        TellFile(WalletPath(folder), "cannot be saved", outcome.error,
+                 "the values stay in memory; the next save tries again");
+    }
+    return outcome.window == Window::Gone;
+}
+
+// [SECTION] the end of a machine
+
+bool SaveMachineEnd(const BookRow& row) {
+    FileStatus& status = hall.files;
+    const std::string& folder = CurrentDataFolder();
+    if (status.walletUnreadable || !KeepBackupWhenDue()) {
+        // The book alone: the wallet on disk is not to be saved over.
+        status.bookNotWritten = !SaveBookRow(folder, row);
+        return GamePoll() == Window::Gone;
+    }
+    const MachineEndSave save = SaveMachineEndFiles(folder, row, hall.wallet);
+    status.bookNotWritten = !save.bookWritten;
+    status.walletSaveFailed = !save.walletSaved;
+    return GamePoll() == Window::Gone;
+}
+
+// [SECTION] the machine files
+
+bool ReadMachineTable() {
+    // A type outside 1..4 has no files; the table keeps what it holds.
+    if (!KnownMachineType()) return false;
+    FileStatus& status = hall.files;
+    const std::string& folder = CurrentDataFolder();
+    status.machineType = hall.session.machineType;
+    status.machineFileUnreadable = false;
+    status.machineValuesMissing = 0;
+
+    // A value the file lacks keeps the previous machine's, or the default
+    // while no machine has been read yet.
+    const TableRead read = ReadMachineTableFile(folder, hall.session.machineType,
+                                                status.tableRead ? hall.table : DefaultMachineTable(), GamePoll);
+    if (read.outcome.window == Window::Gone) return true;
+    TellMachineFile(MachineTablePath(folder, hall.session.machineType), read.outcome, read.values,
+                    status.tableRead ? "they keep the previous machine's values" : "they take their defaults");
+    hall.table = read.table;
+    status.tableRead = true;
+    return false;
+}
+
+bool ReadSettingOdds(SettingOdds& odds) {
+    const std::string& folder = CurrentDataFolder();
+    const OddsRead read = ReadSettingOddsFile(folder, hall.session.machineType, GamePoll);
+    odds = read.odds;
+    if (!KnownMachineType()) return false;
+    if (read.outcome.window == Window::Gone) return true;
+    TellMachineFile(SettingOddsPath(folder, hall.session.machineType), read.outcome, SettingOddsValueCount,
+                    "they count as 0");
+    return false;
+}
+
+// [SECTION] the settings
+
+void ChooseMute(int mute) {
+    hall.mute = mute;
+    SetSoundMute(mute);
+    hall.settings.mute = mute;
+    SaveSettings(hall.settings);
+}

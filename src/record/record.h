@@ -1,0 +1,34 @@
+// The hall's record and the player's files: the game's reads of the data
+// files put what they read into `hall` (its wallet, machine table and file
+// status), and its saves write what `hall` holds. The reading and writing
+// itself is the files layer's (files/files.h), with explicit inputs and
+// results; this layer alone puts them into the record. Each operation that
+// returns a bool reports a closed window with true: the caller returns at once.
+#pragma once
+
+#include "core/book.h"
+#include "core/setting_odds.h"
+
+// The wallet file "data/money.txt". A wallet that cannot be read is left
+// alone for the whole run; after a failed save the values in memory stand
+// until a save succeeds (hall.files). The first read of a run first tidies
+// what a run killed half way left in the data folder.
+bool ReadWallet();
+bool WriteWallet();
+
+// The end of a machine, saved as one (SaveMachineEndFiles): the wallet as it
+// now stands and the machine's row in the book. A wallet that is not to be
+// saved over (unreadable, or its backup cannot be made) leaves the book's row
+// alone to be written. A book that cannot be written sets
+// hall.files.bookNotWritten (the game goes on).
+bool SaveMachineEnd(const BookRow& row);
+
+// The machine table and setting odds files of `hall.session.machineType`.
+// A type outside 1..4 has no files: the table keeps what it holds, and the
+// odds are all 0.
+bool ReadMachineTable();
+bool ReadSettingOdds(SettingOdds& odds);
+
+// The player switches the sound off (1) or on (0): the kit is told, and the
+// choice is remembered in the settings file.
+void ChooseMute(int mute);
