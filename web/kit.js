@@ -8,8 +8,12 @@ var ZelvaneKit = (function () {
   'use strict';
   var Width = 640, Height = 480;
   // A press and release that come within this time would never be seen down
-  // by a polling screen: the release waits until the key has been down this long.
+  // by a polling screen: the release waits until the key has been down this
+  // long, and until the program has taken the held keys twice with it down
+  // (a busy frame can outlast a quick tap, and a screen polls after a pump
+  // or two).
   var MinHoldMs = 40;
+  var SeenByPumps = 2;
   var PadSlot = 256, MouseSlot = 257;
   // The player's files: the home folder of the program, kept in IndexedDB.
   var Home = '/home/web_user';
@@ -56,9 +60,10 @@ var ZelvaneKit = (function () {
     if (hold) {
       if (hold.timer) { clearTimeout(hold.timer); hold.timer = null; }
       hold.at = performance.now();
+      hold.releasing = false;
       return;
     }
-    holds[source] = {slot: slot, at: performance.now(), timer: null};
+    holds[source] = {slot: slot, at: performance.now(), timer: null, pumps: 0, releasing: false};
     counts[slot]++;
     if (slot < 256) {
       if (presses.length >= KeptPresses) presses.shift();
@@ -74,12 +79,28 @@ var ZelvaneKit = (function () {
     changed();
   }
 
+  function releasable(hold) {
+    return hold.pumps >= SeenByPumps && performance.now() - hold.at >= MinHoldMs;
+  }
+
+  // A release that comes too soon is kept, and done by the timer or the pump
+  // that makes the hold long enough.
   function release(source, force) {
     var hold = holds[source];
-    if (!hold || hold.timer) return;
-    var held = performance.now() - hold.at;
-    if (force || held >= MinHoldMs) finish(source, hold);
-    else hold.timer = setTimeout(function () { finish(source, hold); }, MinHoldMs - held);
+    if (!hold) return;
+    if (force || releasable(hold)) {
+      if (hold.timer) clearTimeout(hold.timer);
+      finish(source, hold);
+      return;
+    }
+    hold.releasing = true;
+    var left = MinHoldMs - (performance.now() - hold.at);
+    if (left > 0 && !hold.timer) {
+      hold.timer = setTimeout(function () {
+        hold.timer = null;
+        if (releasable(hold)) finish(source, hold);
+      }, left);
+    }
   }
 
   function releaseAll() {
@@ -190,6 +211,13 @@ var ZelvaneKit = (function () {
       HEAPU8.set(counts, held);
       var result = (inputChanged ? 1 : 0) | (filesChanged ? 2 : 0);
       inputChanged = false;
+      // The program has these keys down now; a release kept for this ends
+      // here, and the program sees it at its next pump.
+      for (var source in holds) {
+        var hold = holds[source];
+        hold.pumps++;
+        if (hold.releasing && !hold.timer && releasable(hold)) finish(source, hold);
+      }
       return result;
     },
     wait: function (ms, untilInput) {
