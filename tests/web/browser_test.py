@@ -220,8 +220,7 @@ def test_reload(args):
         reloaded = read_files(browser)
         assert reloaded == saved, (saved, reloaded)
         assert differing_pixels(browser.canvas(), entrance) == 0, "the entrance after the reload differs"
-        browser.key("Escape")
-        browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 20, "the closed hall")
+        close_hall(browser)
         assert browser.js("return document.getElementById('notice-button').hidden") is False
         browser.js("document.getElementById('notice-button').click()")
         browser.wait_keys(ENTRANCE)
