@@ -10,6 +10,7 @@ struct HallState {
     MachineTable table;
     MachineSession session;
     FileStatus files;
+    KeptStatus kept;
 
     // Modes of this run, never saved; quitRequested is never cleared.
     int quickMode = 0;

@@ -7,6 +7,8 @@
 // as 1..6).
 #pragma once
 
+#include <cstdint>
+
 #include "core/machine_types.h"
 
 // The result of one game, in the order the lottery tests them.
@@ -103,6 +105,39 @@ struct MachineSession {
     int slumpSamples[SlumpSampleCount] = {};
     HistoryEntry history[HistorySize] = {};
     int historyCount = 0;
+};
+
+// The machine being played as the data folder keeps it (files/files.h), so
+// that a run killed in the middle goes on exactly where it stopped: its
+// figures, its table and odds, the wallet as play has changed it (the day
+// counted, the records raised), the modes, and the random generator's state
+// as the kit gives it (GetRandState).
+constexpr int KeptRandWords = 624;
+struct KeptMachine {
+    MachineSession session;
+    MachineTable table;
+    Wallet wallet;
+    int quickMode = 0;
+    int settingDisplay = 0;
+    uint32_t randWords[KeptRandWords] = {};
+    int randNext = 0;
+};
+
+// What the hall knows of the kept machine. The entrance reads the file and
+// fills the summary; play notes when it last kept the machine. Cleared only
+// at program start.
+struct KeptStatus {
+    bool waiting = false;  // a kept machine waits at the entrance: C or R
+    bool playing = false;  // a machine is installed and not yet settled: it is kept
+    int machineType = 0;   // its summary for the entrance's line
+    int gamesPlayed = 0;
+    int coins = 0;
+    int investment = 0;
+    bool setAside = false;    // a kept file that was no save of ours went aside as .bak
+    bool saveFailed = false;  // the last keep failed (told once on stderr until one works)
+    bool notRemoved = false;  // a settled machine's file could not be removed: never offered in this run
+    int keptAtMs = 0;         // the kit's clock at the last keep
+    int keptHistoryCount = 0;  // the history's records at the last keep
 };
 
 // How the data files have fared in this run, for the entrance to tell the

@@ -16,13 +16,14 @@
 #include "files/files.h"
 #include "record/record.h"
 #include "kit/kit.h"
+#include "play/play.h"
 #include "text/text.h"
 
 namespace {
 
 // [SECTION] the screen: rows, keys and rate entries as tables
 
-enum class RowKind { Fixed, Funds, Rates, Mode, LanguageKey };
+enum class RowKind { Fixed, Funds, Rates, Mode, LanguageKey, Kept };
 
 struct EntranceRow {
     int x, y;
@@ -54,7 +55,14 @@ constexpr EntranceRow Rows[] = {
     // Names the next language in that language, so that a player who cannot
     // read this one finds it: "LキーでEnglish", "L: 日本語".
     {150, 460, RowKind::LanguageKey, TrLater("Lキーで%s")},
+    // Only while a kept machine waits: its type, games, coins and money put in.
+    {20, 280, RowKind::Kept, TrLater("打ちかけの台 %s %dゲーム %d枚 投資%d千円 Cで続き Rで精算")},
 };
+
+// Said when a key would start another machine while a kept one waits.
+constexpr int KeptRefusedX = 100;
+constexpr int KeptRefusedY = 380;
+constexpr const char* KeptRefusedLine = TrLater("打ちかけの台があります：Cで続きを遊ぶかRで精算してください");
 
 struct RateEntry {
     const char* prompt;
@@ -66,7 +74,7 @@ constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚�
 constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), ExchangeRateMax,
                                          &Wallet::exchangeRate};
 
-enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute };
+enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute, ContinueKept, SettleKept };
 
 struct EntranceKey {
     int code;
@@ -98,7 +106,14 @@ constexpr EntranceKey Keys[] = {
     {KEY_INPUT_B, 0, KeyAction::Balance},
     {KEY_INPUT_L, 0, KeyAction::Language},
     {KEY_INPUT_V, 0, KeyAction::Mute},
+    {KEY_INPUT_C, 0, KeyAction::ContinueKept},
+    {KEY_INPUT_R, 0, KeyAction::SettleKept},
 };
+
+// Keys that only a kept machine answers, and keys that would change what it
+// was played with (another machine, the rates), which it refuses.
+bool ForKeptOnly(KeyAction action) { return action == KeyAction::ContinueKept || action == KeyAction::SettleKept; }
+bool RefusedWhileKept(KeyAction action) { return action == KeyAction::Install || action == KeyAction::Rate; }
 
 // Lines about the data files, in the free rows under the modes: the first
 // two that apply, most pressing first.
@@ -106,7 +121,7 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MediaNotLoaded, MachineValuesMissing, BookNotWritten };
+                        MediaNotLoaded, MachineValuesMissing, BookNotWritten, KeptSetAside };
 
 struct FileNotice {
     NoticeKind kind;
@@ -117,6 +132,7 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::WalletUnreadable, TrLater("資金ファイルを読めません：初期値で遊び、保存しません")},
     {NoticeKind::WalletNotSaved, TrLater("資金ファイルを保存できません：次の保存でやり直します")},
     {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
+    {NoticeKind::KeptSetAside, TrLater("打ちかけの台のファイルを.bakに移しました：端末に理由")},
     {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無い値%d個を初期値で補いました")},
     {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
     {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
@@ -170,6 +186,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::MediaNotLoaded: return f.mediaNotLoaded != 0;
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
     case NoticeKind::BookNotWritten: return f.bookNotWritten;
+    case NoticeKind::KeptSetAside: return hall.kept.setAside;
     }
     return false;
 }
@@ -208,7 +225,7 @@ void DrawFileNotices() {
     }
 }
 
-void DrawEntranceScreen() {
+void DrawEntranceScreen(bool refused) {
     ClearDrawScreen();
     const unsigned white = White();
     const Wallet& w = hall.wallet;
@@ -230,8 +247,16 @@ void DrawEntranceScreen() {
         case RowKind::LanguageKey:
             DrawFormatString(row.x, row.y, white, Tr(row.text), LanguageName(NextLanguage(CurrentLanguage())));
             break;
+        case RowKind::Kept: {
+            const KeptStatus& kept = hall.kept;
+            if (!kept.waiting) break;
+            DrawFormatString(row.x, row.y, white, Tr(row.text), Tr(MachineTypeOf(kept.machineType).screenName),
+                             kept.gamesPlayed, kept.coins, kept.investment);
+            break;
+        }
         }
     }
+    if (refused) DrawString(KeptRefusedX, KeptRefusedY, Tr(KeptRefusedLine), white, 0);
     DrawFileNotices();
     ScreenFlip();
 }
@@ -240,6 +265,7 @@ void DrawEntranceScreen() {
 void TellEntranceKeys() {
     std::vector<int> codes;
     for (const EntranceKey& key : Keys) {
+        if (ForKeptOnly(key.action) && !hall.kept.waiting) continue;
         codes.push_back(key.code);
         if (key.otherCode != 0) codes.push_back(key.otherCode);
     }
@@ -327,13 +353,37 @@ int LoadMedia(const MediaFile& media) {
 // Index 0..5 of the setting, from one draw of 0..99.
 int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds, GetRand(SettingRange - 1)); }
 
-}  // namespace
+// The images and sound of hall.session.machineType, in place of the last ones.
+void LoadMachineMedia() {
+    DeleteGraph(hall.lampOnImage, 0);
+    DeleteGraph(hall.lampOffImage, 0);
+    hall.files.mediaNotLoaded = 0;
+    hall.lampOnImage = LoadMedia(MediaFiles[0]);
+    hall.lampOffImage = LoadMedia(MediaFiles[1]);
+    DeleteSoundMem(hall.noticeSound, 0);
+    hall.noticeSound = LoadMedia(MediaFiles[2]);
+}
 
-void RunEntrance() {
-    ClearMachineFigures();
-    if (ReadWallet()) return;
+// What became of a kept machine at the entrance.
+enum class KeptChoice { None, Continued, Settled };
+
+// The kept machine goes on (C) or is settled (R) as R in play settles it.
+KeptChoice TakeUpKept(KeyAction action) {
+    if (!TakeKeptMachine()) return KeptChoice::None;
+    WaitTimer(200);
+    LoadMachineMedia();
+    if (action == KeyAction::ContinueKept) return KeptChoice::Continued;
+    AbandonMachine();
+    return KeptChoice::Settled;
+}
+
+// The entrance's keys until a machine is installed or taken up, the player
+// leaves or the window is gone (None, for the last three).
+KeptChoice RunEntranceKeys() {
+    bool refused = false;
     for (;;) {
-        DrawEntranceScreen();
+        DrawEntranceScreen(refused);
+        refused = false;
         TellEntranceKeys();
         // A key still held from the screen before must not count as a
         // choice. A closed window only ends the wait; the key loop meets it
@@ -342,18 +392,23 @@ void RunEntrance() {
         const EntranceKey* key;
         while ((key = FirstListedKeyDown()) == nullptr) {
             Sleep(1);
-            if (ProcessMessage() == -1) return;
+            if (ProcessMessage() == -1) return KeptChoice::None;
         }
+        if (hall.kept.waiting && RefusedWhileKept(key->action)) {
+            refused = true;
+            continue;
+        }
+        if (!hall.kept.waiting && ForKeptOnly(key->action)) continue;
         switch (key->action) {
         case KeyAction::Toggle:
             hall.*key->flag = hall.*key->flag == 1 ? 0 : 1;
             break;
         case KeyAction::Rate:
-            if (EnterRate(*key->rate)) return;
+            if (EnterRate(*key->rate)) return KeptChoice::None;
             break;
         case KeyAction::Leave:
             hall.quitRequested = 1;
-            return;
+            return KeptChoice::None;
         case KeyAction::Balance:
             ShowBalance();
             break;
@@ -366,7 +421,32 @@ void RunEntrance() {
         case KeyAction::Install:
             hall.session.machineType = key->machineType;
             InstallMachine();
-            return;
+            return KeptChoice::None;
+        case KeyAction::ContinueKept:
+        case KeyAction::SettleKept: {
+            const KeptChoice choice = TakeUpKept(key->action);
+            if (choice != KeptChoice::None) return choice;
+            break;  // it could not be taken: the entrance says so
+        }
+        }
+    }
+}
+
+}  // namespace
+
+void RunEntrance() {
+    // Once more from the top after a kept machine is settled.
+    for (;;) {
+        ClearMachineFigures();
+        hall.kept.playing = false;
+        if (ReadWallet()) return;
+        ReadKeptMachine();
+        switch (RunEntranceKeys()) {
+        case KeptChoice::None: return;
+        case KeptChoice::Continued: return;
+        case KeptChoice::Settled:
+            if (ProcessMessage() == -1) return;
+            break;
         }
     }
 }
@@ -382,12 +462,8 @@ void InstallMachine() {
     hall.wallet.days = SaturatingAdd(hall.wallet.days, 1);
     hall.session.historyCount = 0;
     for (HistoryEntry& entry : hall.session.history) entry = HistoryEntry{};
-
-    DeleteGraph(hall.lampOnImage, 0);
-    DeleteGraph(hall.lampOffImage, 0);
-    hall.files.mediaNotLoaded = 0;
-    hall.lampOnImage = LoadMedia(MediaFiles[0]);
-    hall.lampOffImage = LoadMedia(MediaFiles[1]);
-    DeleteSoundMem(hall.noticeSound, 0);
-    hall.noticeSound = LoadMedia(MediaFiles[2]);
+    LoadMachineMedia();
+    // From here the machine is the player's: a kill cannot draw its setting again.
+    hall.kept.playing = true;
+    KeepMachine();
 }

@@ -161,7 +161,8 @@ bool KeepWalletBackup(const std::string& folder);
 void TidyDataFolder(const std::string& folder);
 
 // The end of a machine, saved as one: the wallet as it now stands and the
-// machine's row in the book. Both are first put together in one file beside
+// machine's row in the book; the kept machine's file goes as soon as the end
+// is saved, so that a settled machine is never offered again. Both are first put together in one file beside
 // the wallet; the book and the wallet are then brought up to it, and the
 // next TidyDataFolder finishes the work of a run killed half way. So
 // whenever the program is killed, the book's last funds and the wallet's
@@ -169,11 +170,43 @@ void TidyDataFolder(const std::string& folder);
 struct MachineEndSave {
     bool bookWritten = false;  // the book holds the row
     bool walletSaved = false;  // the wallet file holds `wallet`
+    bool keptRemoved = false;  // the kept machine's file is gone (kept_machine.txt)
 };
 MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row, const Wallet& wallet);
 // The row alone, for a wallet that is not to be saved over: appended unless
 // the book already ends with it. False (told) when the book cannot take it.
 bool SaveBookRow(const std::string& folder, const BookRow& row);
+
+// [SECTION] the kept machine
+
+// The machine being played, kept in the data folder as it is played
+// (kept_machine.txt), and where one that is no save of ours is moved aside.
+std::string KeptMachinePath(const std::string& folder);
+std::string KeptMachineAsidePath(const std::string& folder);
+// The file's bytes: a version line, the length and CRC-32 of the rest, then
+// one "name values" line per field (ASCII, CR LF).
+std::string KeptMachineBytes(const KeptMachine& kept);
+enum class KeptState {
+    Missing,  // no kept machine
+    Read,     // `kept` holds it, every value held to its range
+    Refused,  // there, but no whole save of ours (`problem`, `error`): never played
+};
+struct KeptRead {
+    KeptState state = KeptState::Missing;
+    KeptMachine kept;
+    const char* problem = "";  // what is wrong with a refused file, for the terminal
+    int error = 0;             // errno when it could not be read at all
+};
+KeptRead ParseKeptMachine(std::string_view bytes);
+// The file of `folder`: a link, a folder, a FIFO, a file cut short, too
+// large, of another version or table, or whose checksum fails is refused.
+KeptRead ReadKeptMachineFile(const std::string& folder);
+// Replaces the file through the safe replace; false with errno set.
+bool WriteKeptMachineFile(const std::string& folder, const KeptMachine& kept);
+// Removes it for good (the folder synced); true when none is left.
+bool RemoveKeptMachineFile(const std::string& folder);
+// Moves a refused file aside to KeptMachineAsidePath; false with errno set.
+bool SetKeptMachineAside(const std::string& folder);
 
 // [SECTION] the settings file
 

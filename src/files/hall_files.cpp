@@ -97,7 +97,7 @@ std::string InFolder(const std::string& folder, const char* name) { return folde
 // Every file name of the hall, for the sweep of a crashed run's temporaries.
 std::vector<std::string> AllDataFiles(const std::string& folder) {
     std::vector<std::string> paths = {InFolder(folder, WalletName), InFolder(folder, WalletBackupName),
-                                      InFolder(folder, PendingName)};
+                                      InFolder(folder, PendingName), KeptMachinePath(folder)};
     for (const MachineTypeRow& type : machineTypes) {
         paths.push_back(InFolder(folder, type.tableFile));
         paths.push_back(InFolder(folder, type.oddsFile));
@@ -224,6 +224,8 @@ void FinishPendingSave(const std::string& folder) {
         return;
     }
     std::fprintf(stderr, "zelvane: the last run ended in the middle of saving a machine's end; it is finished now\n");
+    // The machine it ends is settled: it is never offered again.
+    RemoveKeptMachineFile(folder);
     const bool book = BringBookUpTo(folder, line);
     const bool saved = BringWalletUpTo(folder, wallet);
     if (book && saved) RemovePending(path);
@@ -249,9 +251,13 @@ MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row
     if (!recorded) {
         TellFile(pending, "cannot be written", errno, "the book and the wallet are saved one after the other");
     }
+    // The machine is settled from here on: it is no longer kept. Without the
+    // pending save it stays kept until the book and the wallet have it.
     MachineEndSave save;
+    if (recorded) save.keptRemoved = RemoveKeptMachineFile(folder);
     save.bookWritten = BringBookUpTo(folder, line);
     save.walletSaved = BringWalletUpTo(folder, bytes);
+    if (!recorded) save.keptRemoved = RemoveKeptMachineFile(folder);
     // Removed whatever came of the two: the values in memory are ahead of
     // it, and every later save writes them.
     if (recorded) RemovePending(pending);

@@ -33,6 +33,7 @@ constexpr int KEY_INPUT_RETURN = 28;
 constexpr int KEY_INPUT_S = 31;
 constexpr int KEY_INPUT_K = 37;
 constexpr int KEY_INPUT_L = 38;
+constexpr int KEY_INPUT_C = 46;
 constexpr int KEY_INPUT_V = 47;
 constexpr int KEY_INPUT_B = 48;
 constexpr int KEY_INPUT_M = 50;
@@ -136,3 +137,10 @@ int GetDateTime(DATEDATA* date);
 
 // [SECTION] random numbers
 int GetRand(int max);  // uniform over 0..max inclusive
+// This kit's own: the random generator's whole state, copied out and put
+// back, so that a machine kept on disk goes on with the draws it would have
+// had. `next` is 0..RandStateWords; SetRandState refuses (-1) any other,
+// and a state of nothing but zeros.
+constexpr int RandStateWords = 624;
+int GetRandState(uint32_t words[RandStateWords], int* next);
+int SetRandState(const uint32_t words[RandStateWords], int next);

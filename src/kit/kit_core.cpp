@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "kit/kit.h"
@@ -207,4 +208,19 @@ int GetRand(int max) {
     // A distribution over the exact range: no modulo bias.
     std::uniform_int_distribution<int> range(0, max);
     return range(state.rng);
+}
+
+int GetRandState(uint32_t words[RandStateWords], int* next) {
+    std::copy(std::begin(state.rng.words), std::end(state.rng.words), words);
+    *next = state.rng.next;
+    return 0;
+}
+
+int SetRandState(const uint32_t words[RandStateWords], int next) {
+    if (next < 0 || next > RandStateWords) return -1;
+    // All zero is no generator: it would give 0 for ever.
+    if (std::all_of(words, words + RandStateWords, [](uint32_t word) { return word == 0; })) return -1;
+    std::copy(words, words + RandStateWords, state.rng.words);
+    state.rng.next = next;
+    return 0;
 }

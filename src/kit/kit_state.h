@@ -19,6 +19,43 @@
 
 namespace kit {
 
+// The Mersenne Twister of the standard library (std::mt19937), word for
+// word, with its state open to the kit: GetRandState and SetRandState copy
+// it out and back so that a kept machine goes on with the very draws it
+// would have had. The same seed gives the same numbers as std::mt19937.
+struct Twister {
+    using result_type = std::mt19937::result_type;
+    static constexpr int Words = RandStateWords;
+    uint32_t words[Words] = {};
+    int next = Words;  // the word handed out next; Words: twist first
+
+    Twister() { seed(5489u); }
+    void seed(uint32_t value) {
+        words[0] = value;
+        for (int i = 1; i < Words; ++i)
+            words[i] = 1812433253u * (words[i - 1] ^ (words[i - 1] >> 30)) + static_cast<uint32_t>(i);
+        next = Words;
+    }
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return 0xFFFFFFFFu; }
+    result_type operator()() {
+        if (next >= Words) Twist();
+        uint32_t y = words[next++];
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9D2C5680u;
+        y ^= (y << 15) & 0xEFC60000u;
+        y ^= y >> 18;
+        return y;
+    }
+    void Twist() {
+        for (int i = 0; i < Words; ++i) {
+            const uint32_t y = (words[i] & 0x80000000u) | (words[(i + 1) % Words] & 0x7FFFFFFFu);
+            words[i] = words[(i + 397) % Words] ^ (y >> 1) ^ ((y & 1u) ? 0x9908B0DFu : 0u);
+        }
+        next = 0;
+    }
+};
+
 // Handles of each kind start in their own range, so a font handle passed
 // where an image is expected draws nothing instead of the wrong thing.
 constexpr int FirstImageHandle = 0x10000;
@@ -94,7 +131,7 @@ struct KitState {
     std::map<int, Sound> sounds;
     int nextSound = FirstSoundHandle;
 
-    std::mt19937 rng;
+    Twister rng;
 
     // Keys that ended a WaitKey. When the next screen is shown (ScreenFlip)
     // those still held become unread: CheckHitKey and GetHitKeyStateAll do

@@ -34,6 +34,10 @@ struct PlayResult {
 // has been revealed and settled.
 PlayResult PlayLoop(int firstStep = 0);
 
+// R in play: the setting is revealed, then the machine is settled. The
+// entrance ends a kept machine this way.
+MachineEnd AbandonMachine();
+
 // What the player sees and hears when a bonus is drawn (not in quick mode).
 void ShowLampNotice(Outcome outcome);
 void ShowBonusBanner(Outcome outcome);

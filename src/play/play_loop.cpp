@@ -77,6 +77,7 @@ void Invest() {
     m.investment = SaturatingAdd(m.investment, 1);
     m.coins = SaturatingAdd(m.coins, hall.wallet.lendRate);
     AppendHistory(3);
+    KeepMachine();
 }
 
 // [SECTION] pause menu and investment prompt: keys as tables
@@ -181,6 +182,7 @@ KeyOutcome RunKeys(std::span<const ScreenKey> keys) {
 }
 
 MachineEnd PauseMenu() {
+    KeepMachine();
     for (;;) {
         DrawStatusScreen();
         Heading(200, TrLater("一時停止中"));
@@ -246,6 +248,7 @@ MachineEnd CheckTheNewMachine() { return NoFundsForAFreshMachine() ? EndTheWalle
 
 MachineEnd PlayTheGame() {
     PlayOneGame();
+    KeepMachineWhenDue();
     return KeepPlaying;
 }
 
@@ -257,10 +260,15 @@ constexpr int FrameStepCount = sizeof frameSteps / sizeof frameSteps[0];
 
 }  // namespace
 
+MachineEnd AbandonMachine() { return Abandon(); }
+
 PlayResult PlayLoop(int firstStep) {
     int step = firstStep >= 0 && firstStep < FrameStepCount ? firstStep : 0;
     for (;; step = (step + 1) % FrameStepCount) {
         const MachineEnd end = frameSteps[step]();
+        // A machine whose run is cut short (a signal, a closed page) is kept
+        // as it stands, to be offered at the next start.
+        if (end == MachineEnd::WindowGone) KeepMachine();
         if (end != KeepPlaying) return {end, (step + 1) % FrameStepCount};
     }
 }

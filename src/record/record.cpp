@@ -52,6 +52,14 @@ void TellMachineFile(const std::string& path, const FileOutcome& outcome, int to
     }
 }
 
+// A settled machine whose file stays is never offered in this run.
+void NoteKeptRemoved(bool removed) {
+    if (removed) return;
+    hall.kept.notRemoved = true;
+    TellFile(KeptMachinePath(CurrentDataFolder()), "cannot be removed", errno,
+             "the machine is settled; remove the file before the next start, or it is offered again");
+}
+
 }  // namespace
 
 // [SECTION] the wallet
@@ -110,15 +118,18 @@ bool WriteWallet() {
 
 bool SaveMachineEnd(const BookRow& row) {
     FileStatus& status = hall.files;
+    hall.kept.playing = false;
     const std::string& folder = CurrentDataFolder();
     if (status.walletUnreadable || !KeepBackupWhenDue()) {
         // The book alone: the wallet on disk is not to be saved over.
         status.bookNotWritten = !SaveBookRow(folder, row);
+        NoteKeptRemoved(RemoveKeptMachineFile(folder));
         return GamePoll() == Window::Gone;
     }
     const MachineEndSave save = SaveMachineEndFiles(folder, row, hall.wallet);
     status.bookNotWritten = !save.bookWritten;
     status.walletSaveFailed = !save.walletSaved;
+    NoteKeptRemoved(save.keptRemoved);
     return GamePoll() == Window::Gone;
 }
 
@@ -163,4 +174,97 @@ void ChooseMute(int mute) {
     SetSoundMute(mute);
     hall.settings.mute = mute;
     SaveSettings(hall.settings);
+}
+
+// [SECTION] the kept machine
+
+namespace {
+
+static_assert(KeptRandWords == RandStateWords);
+constexpr int KeepEveryMs = 1000;
+
+// One line on stderr and one at the entrance, and the file moved aside.
+void SetAside(const std::string& folder, const KeptRead& read) {
+    const std::string path = KeptMachinePath(folder);
+    hall.kept.setAside = true;
+    if (SetKeptMachineAside(folder)) {
+        const std::string consequence = "it is moved aside as " + KeptMachineAsidePath(folder) + " and play goes on";
+        TellFile(path, read.problem, read.error, consequence.c_str());
+    } else {
+        const int error = errno;
+        TellFile(path, read.problem, read.error, "play goes on without it");
+        TellFile(path, "cannot be moved aside", error, "no machine can be kept until it is removed");
+    }
+}
+
+// The file as it stands: a machine that waits, none, or one set aside.
+KeptRead ReadKept() {
+    const std::string& folder = CurrentDataFolder();
+    if (hall.kept.notRemoved) return KeptRead{};
+    KeptRead read = ReadKeptMachineFile(folder);
+    if (read.state == KeptState::Refused) {
+        SetAside(folder, read);
+        read.state = KeptState::Missing;
+    }
+    return read;
+}
+
+}  // namespace
+
+void KeepMachine() {
+    KeptStatus& status = hall.kept;
+    if (!status.playing) return;
+    KeptMachine kept;
+    kept.session = hall.session;
+    kept.table = hall.table;
+    kept.wallet = hall.wallet;
+    kept.quickMode = hall.quickMode;
+    kept.settingDisplay = hall.settingDisplay;
+    GetRandState(kept.randWords, &kept.randNext);
+    status.keptAtMs = GetNowCount();
+    status.keptHistoryCount = hall.session.historyCount;
+    const std::string& folder = CurrentDataFolder();
+    if (WriteKeptMachineFile(folder, kept)) {
+        status.saveFailed = false;
+        return;
+    }
+    if (!status.saveFailed) {
+        TellFile(KeptMachinePath(folder), "cannot be saved", errno,
+                 "play goes on; a kill now would lose this machine; the next keep tries again");
+    }
+    status.saveFailed = true;
+}
+
+void KeepMachineWhenDue() {
+    const KeptStatus& status = hall.kept;
+    if (hall.session.historyCount != status.keptHistoryCount || GetNowCount() - status.keptAtMs >= KeepEveryMs)
+        KeepMachine();
+}
+
+void ReadKeptMachine() {
+    KeptStatus& status = hall.kept;
+    const KeptRead read = ReadKept();
+    status.waiting = read.state == KeptState::Read;
+    status.machineType = read.kept.session.machineType;
+    status.gamesPlayed = read.kept.session.gamesPlayed;
+    status.coins = read.kept.session.coins;
+    status.investment = read.kept.session.investment;
+}
+
+bool TakeKeptMachine() {
+    const KeptRead read = ReadKept();
+    hall.kept.waiting = false;
+    if (read.state != KeptState::Read) return false;
+    const KeptMachine& kept = read.kept;
+    hall.session = kept.session;
+    hall.table = kept.table;
+    hall.wallet = kept.wallet;
+    hall.quickMode = kept.quickMode;
+    hall.settingDisplay = kept.settingDisplay;
+    SetRandState(kept.randWords, kept.randNext);
+    hall.files.tableRead = true;
+    hall.kept.playing = true;
+    hall.kept.keptAtMs = GetNowCount();
+    hall.kept.keptHistoryCount = hall.session.historyCount;
+    return true;
 }

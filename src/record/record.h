@@ -23,6 +23,24 @@ bool WriteWallet();
 // hall.files.bookNotWritten (the game goes on).
 bool SaveMachineEnd(const BookRow& row);
 
+// The kept machine (files/files.h): the machine being played, kept in the
+// data folder so that a run killed in the middle goes on where it stopped.
+// KeepMachine writes it now, while a machine is in play (hall.kept.playing:
+// from its installation to its settlement); a keep that fails is told once on stderr
+// (hall.kept.saveFailed) and every later keep tries again.
+void KeepMachine();
+// Keeps it when the history gained a record since the last keep, or when a
+// second has passed on the kit's clock.
+void KeepMachineWhenDue();
+// At the entrance: whether a kept machine waits (hall.kept). A file that is
+// no save of ours is moved aside as .bak, with a line on stderr and one at
+// the entrance; play goes on without it.
+void ReadKeptMachine();
+// Puts the waiting machine into `hall`: its figures, table and odds, the
+// wallet as play had left it, the modes and the random generator's state.
+// False when it can no longer be taken (told and moved aside as above).
+bool TakeKeptMachine();
+
 // The machine table and setting odds files of `hall.session.machineType`.
 // A type outside 1..4 has no files: the table keeps what it holds, and the
 // odds are all 0.

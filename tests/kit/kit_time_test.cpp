@@ -1,5 +1,6 @@
 // Start-up, the message pump, timed waits and random numbers.
 #include <climits>
+#include <random>
 #include <vector>
 
 #include "../support/hall_fixture.h"
@@ -148,3 +149,32 @@ TEST_F(KitTime, ASeedToldBeforeStartUpReplacesThePlatformsSeed) {
 }
 
 }  // namespace
+
+// The kit's generator is the standard Mersenne Twister, draw for draw, and
+// its state copied out and put back goes on with the very same draws.
+TEST_F(KitTime, RandomStateComesBackWithTheSameDraws) {
+    headless::SeedRand(20261216);
+    std::mt19937 standard(20261216);
+    for (int max : {65535, 99, 3, 31, 0x7FFFFFFF, 1}) {
+        for (int i = 0; i < 700; ++i) EXPECT_EQ(GetRand(max), std::uniform_int_distribution<int>(0, max)(standard));
+    }
+    uint32_t words[RandStateWords];
+    int next = -1;
+    ASSERT_EQ(GetRandState(words, &next), 0);
+    EXPECT_GE(next, 0);
+    EXPECT_LE(next, RandStateWords);
+    std::vector<int> ahead;
+    for (int i = 0; i < 1500; ++i) ahead.push_back(GetRand(65535));
+
+    headless::SeedRand(1);  // another generator altogether
+    ASSERT_EQ(SetRandState(words, next), 0);
+    for (int i = 0; i < 1500; ++i) EXPECT_EQ(GetRand(65535), ahead[i]) << "draw " << i;
+
+    // A state no generator has is refused, and the generator stays as it was.
+    uint32_t zeros[RandStateWords] = {};
+    EXPECT_EQ(SetRandState(zeros, 0), -1);
+    EXPECT_EQ(SetRandState(words, RandStateWords + 1), -1);
+    EXPECT_EQ(SetRandState(words, -1), -1);
+    ASSERT_EQ(SetRandState(words, next), 0);
+    EXPECT_EQ(GetRand(65535), ahead[0]);
+}
