@@ -219,6 +219,8 @@ TEST_F(EntranceTest, KeysDownTogetherFollowTheTableOrder) {
     };
     for (const Case& c : cases) {
         Restart();
+        // Each case starts with no machine kept from the case before.
+        std::filesystem::remove("data/kept_machine.txt");
         headless::QueueTap(c.chord);
         headless::QueueTap(KEY_INPUT_ESCAPE);
         RunEntrance();
