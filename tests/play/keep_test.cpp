@@ -225,6 +225,64 @@ TEST_F(KeepTest, AMachineStoppedOnAnyScreenGoesOnWithTheSameDraws) {
     }
 }
 
+// Each screen of play on which a signal can come, reached on purpose: the
+// lamp and the banner of a BIG drawn in the first game, the investment
+// prompt of a machine two coins short, the pause menu. The stopped machine,
+// continued, ends with the figures of the unbroken one.
+TEST_F(KeepTest, AMachineStoppedOnEachScreenOfPlayGoesOnWithTheSameDraws) {
+    const struct {
+        const char* screen;
+        int coins;           // at the start
+        bool bigFirst;       // the first game draws a single BIG
+        int tapsBeforeStop;  // keys that end waits before the signal
+        bool pause;          // SPACE before the signal
+    } cases[] = {
+        {"lamp", 47, true, 0, false},
+        {"banner", 47, true, 1, false},
+        {"prompt", 2, false, 0, false},
+        {"一時停止中", 47, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        auto start = [&] {
+            Restart();
+            std::filesystem::remove_all("data");
+            std::filesystem::create_directory("data");
+            ASSERT_NO_FATAL_FAILURE(StartMachine(0));
+            hall.session.coins = c.coins;
+            hall.session.difference = c.coins - hall.wallet.lendRate;
+            KeepMachine();
+            if (c.bigFirst) headless::QueueRand({RandFor(SingleBig)});
+        };
+        ASSERT_NO_FATAL_FAILURE(start());
+        KeysForEveryWait();
+        ASSERT_EQ(PlayLoop().end, MachineEnd::Closed);
+        const std::string figures = Figures();
+        const std::vector<BookRow> rows = Book();
+        ASSERT_EQ(rows.size(), 1u);
+        const BookRow row = rows[0];
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        for (int i = 0; i < c.tapsBeforeStop; ++i) headless::QueueTap(KEY_INPUT_RETURN);
+        if (c.pause) headless::Tap(KEY_INPUT_SPACE, 300);
+        headless::CloseWindowAt(3000);
+        ASSERT_EQ(PlayLoop().end, MachineEnd::WindowGone);
+        ASSERT_FALSE(headless::Frames().empty());
+        // The screen on show when the signal came: the last one flipped before it.
+        std::string shown;
+        for (const headless::Frame& frame : headless::Frames())
+            if (frame.timeMs < 3000) shown = Story(frame);
+        const std::string expected = std::string(c.screen) == "lamp"     ? "status"
+                                     : std::string(c.screen) == "banner" ? outcomeTable[SingleBig].bannerTitle
+                                                                         : c.screen;
+        EXPECT_EQ(shown, expected);
+        if (c.bigFirst) EXPECT_EQ(hall.session.bigCount, 1);  // the game of the bonus is whole
+        int resumedAt = 0;
+        ASSERT_NO_FATAL_FAILURE(ContinueToTheClosing(resumedAt));
+        ExpectSameEnd(figures, row);
+    }
+}
+
 // Until it is continued or settled, the kept machine is the only one: 1 to 4
 // and the rates are refused with one line; R settles it as R in play does,
 // once, and it is never offered again.
