@@ -209,6 +209,20 @@ const Scene scenes[] = {
          Keys({KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
+    {"entrance with a kept machine, a key it refuses and a kept file set aside", [] {
+         KeptMachine kept;
+         kept.session.machineType = Couple;
+         kept.session.gamesPlayed = 8000;
+         kept.session.coins = 99999;
+         kept.session.investment = 999;
+         kept.table = DefaultMachineTable();
+         kept.wallet = DefaultWallet();
+         kept.randWords[0] = 1;
+         ASSERT_TRUE(WriteKeptMachineFile("data", kept));
+         hall.kept.setAside = true;
+         Keys({KEY_INPUT_1, KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
     {"entrance with an unreadable wallet", [] {
          std::filesystem::create_directories("data/money.txt");
          Keys({KEY_INPUT_ESCAPE});
