@@ -10,7 +10,7 @@ var ZelvaneFiles = (function () {
                       '過去最高日数', '過去最高資金残高', '過去最高瞬間獲得枚数', '過去最高瞬間差枚'];
   var BookHeader = 'time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,' +
                    'funds_after,lend_rate,exchange_rate,end,quick_mode,setting_display';
-  var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt)$/;
+  var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt|kept_machine\.txt)$/;
 
   function folder() { return ZelvaneKit.home + '/.local/share/zelvane/data'; }
 
@@ -32,6 +32,8 @@ var ZelvaneFiles = (function () {
     return !labels || pairs === labels.length;
   }
   function check(name, bytes) {
+    // The machine in play: the game checks its length and checksum itself.
+    if (name === 'kept_machine.txt') return (decode(bytes, 'ascii') || '').indexOf('Zelvane kept machine ') === 0;
     if (name === 'money.txt') return labelledValues(decode(bytes, 'shift_jis'), WalletLabels);
     if (name === 'book.csv') {
       var text = decode(bytes, 'utf-8');

@@ -46,6 +46,13 @@ var ZelvaneKit = (function () {
   var inputChanged = false;
   var waker = null;
   var filesChanged = false;
+  // The page went out of sight: the program keeps its machine at its next
+  // pump, woken now rather than at the end of its wait.
+  var pageHidden = false;
+  function hide() {
+    pageHidden = true;
+    if (waker) waker();
+  }
   var audio = null;
   var releaseLock = null;
   var started = false;
@@ -180,7 +187,8 @@ var ZelvaneKit = (function () {
       window.addEventListener('keydown', onKey);
       window.addEventListener('keyup', onKey);
       window.addEventListener('blur', releaseAll);
-      document.addEventListener('visibilitychange', function () { if (document.hidden) releaseAll(); });
+      document.addEventListener('visibilitychange', function () { if (document.hidden) { releaseAll(); hide(); } });
+      window.addEventListener('pagehide', hide);
       canvas.addEventListener('pointerdown', function (event) {
         event.preventDefault();
         wakeAudio();
@@ -209,7 +217,8 @@ var ZelvaneKit = (function () {
     nextPress: function () { return presses.length ? presses.shift() : 0; },
     pump: function (held) {
       HEAPU8.set(counts, held);
-      var result = (inputChanged ? 1 : 0) | (filesChanged ? 2 : 0);
+      var result = (inputChanged ? 1 : 0) | (filesChanged ? 2 : 0) | (pageHidden ? 4 : 0);
+      pageHidden = false;
       inputChanged = false;
       // The program has these keys down now; a release kept for this ends
       // here, and the program sees it at its next pump.

@@ -73,6 +73,8 @@ void CloseWindowAt(int atMs);
 // The player asks to close the window at this virtual time (the close
 // button): the window stays, and the kit answers the request as ESC.
 void RequestCloseAt(int atMs);
+// The page goes out of sight at this virtual time (GetPageHidden reports it once).
+void HidePageAt(int atMs);
 void SetTimeLimit(int ms);
 bool WindowGone();
 

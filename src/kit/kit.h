@@ -128,6 +128,10 @@ int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag);
 // for a key (until that wait ends). The browser offers them as touch keys;
 // the desktop ignores them.
 int SetScreenKeys(const int* codes, int count);
+// This kit's own: 1 once after the page went out of sight (the browser's
+// tab hidden or left), so that what is in play can be kept at once; 0
+// otherwise, and always on the desktop.
+int GetPageHidden();
 
 // [SECTION] the date
 struct DATEDATA {

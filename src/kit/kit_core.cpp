@@ -190,6 +190,8 @@ int WaitKey() {
     return key;
 }
 
+int GetPageHidden() { return kit::PlatformPageHidden() ? 1 : 0; }
+
 // [SECTION] the date
 
 int GetDateTime(DATEDATA* date) {

@@ -123,6 +123,10 @@ int PlatformNextKeyPress();
 // the window manager's close) while closing is turned off, and from then on
 // until shut-down. The kit answers it as the player's ESC on every screen.
 bool PlatformCloseRequested();
+// True once after the page went out of sight (a hidden tab, a page being
+// left or frozen): what is in play should be kept now. Only the browser's
+// half has a page; the others never report one.
+bool PlatformPageHidden();
 
 // Start playing decoded sound `handle` (16-bit signed stereo at SoundRate).
 // The caller times blocking plays itself from the sound's length; without an

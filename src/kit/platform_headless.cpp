@@ -65,6 +65,7 @@ struct Headless {
     // taken by PlatformNextKeyPress.
     std::deque<KeyPress> presses;
     int closeRequestAt = INT_MAX;
+    int pageHiddenAt = INT_MAX;  // reported once
     int lastTapUp = 0;  // the queued entry in play is released from here on
     int closeAt = INT_MAX;
     int timeLimit = 600000;
@@ -238,6 +239,11 @@ int PlatformNextKeyPress() {
 }
 
 bool PlatformCloseRequested() { return hs.now >= hs.closeRequestAt; }
+bool PlatformPageHidden() {
+    if (hs.now < hs.pageHiddenAt) return false;
+    hs.pageHiddenAt = INT_MAX;
+    return true;
+}
 
 void PlatformStartSound(int handle, int playType, const int16_t* /*samples*/, int /*frames*/) {
     hs.sounds.push_back(headless::SoundPlay{hs.now, handle, playType});
@@ -312,6 +318,7 @@ const std::vector<int>& RandCalls() { return hs.randLog; }
 void CloseWindowAt(int atMs) { hs.closeAt = atMs; }
 
 void RequestCloseAt(int atMs) { hs.closeRequestAt = atMs; }
+void HidePageAt(int atMs) { hs.pageHiddenAt = atMs; }
 
 void SetTimeLimit(int ms) { hs.timeLimit = ms; }
 

@@ -84,6 +84,7 @@ struct WebState {
     double startMs = 0;
     std::array<uint8_t, 258> held{};
     bool inputChanged = false;  // since the last idle pause
+    bool pageHidden = false;    // the page went out of sight since PlatformPageHidden last asked
     bool flippedSinceIdle = false;
     double idleSince = 0;  // the first of the idle pauses in a row, 0 after a change
     std::vector<uint32_t> shown;
@@ -122,6 +123,7 @@ void Pump() {
     const int changes = WebPump(web.held.data());
     if (changes & 1) web.inputChanged = true;
     if (changes & 2) WebFlush();
+    if (changes & 4) web.pageHidden = true;
     TellKeysRead();
 }
 
@@ -257,6 +259,11 @@ int PlatformNextKeyPress() { return web.started ? WebNextKeyPress() : 0; }
 
 // A tab closes with everything in it: no request ever waits for the game.
 bool PlatformCloseRequested() { return false; }
+bool PlatformPageHidden() {
+    const bool hidden = web.pageHidden;
+    web.pageHidden = false;
+    return hidden;
+}
 
 void PlatformScreenKeys(const int* codes, int count) {
     web.screenKeys.assign(codes, codes + count);

@@ -752,6 +752,7 @@ int PlatformNextKeyPress() {
 }
 
 bool PlatformCloseRequested() { return win.closeRequested; }
+bool PlatformPageHidden() { return false; }
 
 void PlatformStartSound(int, int, const int16_t* samples, int frames) {
     if (!win.audio || !samples || frames <= 0) return;

@@ -213,6 +213,8 @@ bool NoFundsForAFreshMachine() { return hall.session.gamesPlayed == 0 && hall.wa
 MachineEnd ShowTheMachine() {
     Sleep(1);
     if (ProcessMessage() == -1) return MachineEnd::WindowGone;
+    // A page out of sight may be frozen or discarded without a word.
+    if (GetPageHidden() == 1) KeepMachine();
     DrawStatusScreen();
     ScreenFlip();
     return KeepPlaying;

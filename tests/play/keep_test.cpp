@@ -283,6 +283,32 @@ TEST_F(KeepTest, AMachineStoppedOnEachScreenOfPlayGoesOnWithTheSameDraws) {
     }
 }
 
+// When the page goes out of sight the machine is kept at the next frame,
+// not a second later: a hidden tab may be frozen or discarded at any time.
+std::vector<int> keptAt;
+
+TEST_F(KeepTest, APageOutOfSightKeepsTheMachineAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartMachine(1));
+    // No bonus and no money put in: nothing else keeps it in this time.
+    EveryGameMisses();
+    hall.session.coins = 100000;
+    const FileSteps realSteps = fileSteps;
+    keptAt.clear();
+    fileSteps.rename = [](const char* from, const char* to) {
+        if (std::string(to).find("kept_machine.txt") != std::string::npos) keptAt.push_back(headless::Now());
+        return ::rename(from, to);
+    };
+    headless::HidePageAt(300);
+    headless::CloseWindowAt(700);
+    EXPECT_EQ(PlayLoop().end, MachineEnd::WindowGone);
+    fileSteps = realSteps;
+    ASSERT_EQ(hall.session.historyCount, 0);
+    ASSERT_EQ(keptAt.size(), 2u);
+    EXPECT_GE(keptAt[0], 300);
+    EXPECT_LT(keptAt[0], 300 + 20);  // the next frame
+    EXPECT_GE(keptAt[1], 700);        // and as the window goes
+}
+
 // Until it is continued or settled, the kept machine is the only one: 1 to 4
 // and the rates are refused with one line; R settles it as R in play does,
 // once, and it is never offered again.
