@@ -5,11 +5,18 @@
 // a frame, as a window at 60 Hz takes, so the keeps come as often per game
 // as on the desktop: once a second and at every record of the history.
 // The data folder is made in the working folder, on its disk, so the syncs
-// cost what they cost there.
+// cost what they cost there. The headless frames take no display time, so
+// games/s with and without keeping compares the keeps with the program's own
+// work alone; "keep % of play" sets the keeps' time against the play time
+// the same games take on the desktop, where every game is a 60 Hz frame.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
+
+#include "files/file_io.h"
 
 #include "core/hall_state.h"
 #include "files/files.h"
@@ -21,6 +28,35 @@
 namespace {
 
 constexpr int GamesPlayed = 1000;
+constexpr double FrameSeconds = 1.0 / 60;  // one game a frame at the display's 60 Hz
+
+// The time the keeps spend in their file steps, from the exclusive create of
+// the temporary file to the sync of the folder after its rename.
+using Clock = std::chrono::steady_clock;
+Clock::time_point keepStarted;
+double keepSeconds = 0;
+int keeps = 0;
+FileSteps realSteps;
+
+void TimeTheKeeps() {
+    realSteps = fileSteps;
+    fileSteps.createNew = [](const char* path, mode_t mode) {
+        if (std::string(path).find("kept_machine.txt") != std::string::npos) keepStarted = Clock::now();
+        return realSteps.createNew(path, mode);
+    };
+    fileSteps.rename = [](const char* from, const char* to) {
+        if (std::string(to).find("kept_machine.txt") != std::string::npos) ++keeps;
+        return realSteps.rename(from, to);
+    };
+    fileSteps.syncFolder = [](int fd) {
+        const int result = realSteps.syncFolder(fd);
+        if (keepStarted != Clock::time_point{}) {
+            keepSeconds += std::chrono::duration<double>(Clock::now() - keepStarted).count();
+            keepStarted = {};
+        }
+        return result;
+    };
+}
 
 void PlayToTheClosing(benchmark::State& state) {
     const bool keep = state.range(0) == 1;
@@ -43,6 +79,9 @@ void PlayToTheClosing(benchmark::State& state) {
     ReadMachineTable();
     ReadWallet();
     long long games = 0;
+    keepSeconds = 0;
+    keeps = 0;
+    TimeTheKeeps();
     for (auto _ : state) {
         state.PauseTiming();
         headless::Reset();
@@ -60,8 +99,13 @@ void PlayToTheClosing(benchmark::State& state) {
         PlayLoop();
         games += GamesPlayed;
     }
+    fileSteps = realSteps;
     state.SetItemsProcessed(games);
     state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    // What the keeps cost a player: their time against the play time of the
+    // same games on the desktop, one frame of the display each.
+    state.counters["keeps/1000 games"] = 1000.0 * keeps / static_cast<double>(games);
+    state.counters["keep % of play"] = 100.0 * keepSeconds / (static_cast<double>(games) * FrameSeconds);
     DxLib_End();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);
