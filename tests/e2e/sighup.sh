@@ -3,7 +3,7 @@
 # the game over is still recorded.
 #   entrance: the default wallet, untouched
 #   play: the wallet as the entrance left it (nothing settles a machine whose
-#     run is cut short)
+#     run is cut short: it is kept, to be offered at the next start)
 #   game over: funds 1 buy one machine that misses every game; after 15 games
 #     (47 - 45 = 2 coins) nothing is left to invest: game over number 1, funds
 #     back to 30, days back to 0, best days 1, best coins in hand 44
@@ -37,6 +37,7 @@ tap 2
 sleep 1
 hang_up
 expect_wallet 30 0 47 60 0 0 30 0 0
+[ -f "$WORK/data/kept_machine.txt" ] || fail "the machine in play was not kept"
 
 fresh_data
 write_values "$WORK/data/money.txt" 1 0 47 60 0 0 30 0 0

@@ -4,6 +4,8 @@
 # days 2, one more row in the book), never to be offered again. Every game is a replay, so the
 # coins never move: the first machine settles 47 coins for nothing,
 # funds 30 - 1 = 29, best coins in hand 47, days 1.
+# Two starts of the program: more time than one run.
+export RUN_SECONDS=${RUN_SECONDS:-150}
 source "$(dirname "$0")/lib.sh"
 
 copy_media
@@ -30,7 +32,7 @@ key r            # the kept machine's reveal panel
 key Return       # its settlement
 key Return       # the entrance again, with no machine waiting
 [ ! -e "$WORK/data/kept_machine.txt" ] || fail "the settled machine is still kept"
-key Escape
+tap Escape       # leave the hall
 expect_exit 0
 expect_wallet 28 0 47 60 2 2 30 47 0
 [ "$(grep -c ',abandon,' "$WORK/data/book.csv")" = 2 ] || fail "the book does not hold both machines"
