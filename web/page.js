@@ -141,7 +141,7 @@
     [7, 'Digit6', '6'], [8, 'Digit7', '7'], [9, 'Digit8', '8'], [10, 'Digit9', '9'], [11, 'Digit0', '0'],
     [37, 'KeyK', 'K'], [50, 'KeyM', 'M'], [16, 'KeyQ', 'Q'], [31, 'KeyS', 'S'], [18, 'KeyE', 'E'],
     [47, 'KeyV', 'V'], [38, 'KeyL', 'L'],
-    [19, 'KeyR', 'R'], [48, 'KeyB', 'B'], [15, 'Tab', 'TAB'], [57, 'Space', 'SPACE'], [28, 'Enter', 'ENTER'],
+    [19, 'KeyR', 'R'], [46, 'KeyC', 'C'], [48, 'KeyB', 'B'], [15, 'Tab', 'TAB'], [57, 'Space', 'SPACE'], [28, 'Enter', 'ENTER'],
     [14, 'Backspace', 'BS'], [1, 'Escape', 'ESC']
   ];
   var shown = '';

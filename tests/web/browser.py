@@ -26,10 +26,12 @@ PLAY = {1, 19, 57}
 PAUSE = {1, 16, 18, 19, 31, 47, 57}
 ANY_KEY = {0}
 INVESTMENT = {1, 19, 28, 57}
+KEPT = ENTRANCE | {19, 46}  # the entrance while a kept machine waits: R and C as well
 
 # KeyboardEvent fields of the keys the tests press.
 KEYS = {"1": ("Digit1", "1", 49), "Space": ("Space", " ", 32), "R": ("KeyR", "r", 82),
-        "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "B": ("KeyB", "b", 66)}
+        "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "B": ("KeyB", "b", 66),
+        "C": ("KeyC", "c", 67), "Q": ("KeyQ", "q", 81)}
 
 
 def free_port():

@@ -3,6 +3,7 @@ run: browser_test.py NAME [options]. Run from CTest."""
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -10,7 +11,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import (ANY_KEY, ENTRANCE, INVESTMENT, PAUSE, PLAY, Browser, Server, differing_pixels,  # noqa: E402
+from browser import (ANY_KEY, ENTRANCE, INVESTMENT, KEPT, PAUSE, PLAY, Browser, Server, differing_pixels,  # noqa: E402
                      page_folder)
 from PIL import Image  # noqa: E402
 
@@ -225,6 +226,82 @@ def test_reload(args):
         browser.js("document.getElementById('notice-button').click()")
         browser.wait_keys(ENTRANCE)
         assert read_files(browser) == saved
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def kept_games(browser):
+    """The games of the machine kept in the browser's storage; None when none is kept."""
+    kept = read_files(browser).get("kept_machine.txt")
+    if kept is None:
+        return None
+    assert kept.startswith("Zelvane kept machine 1\r\n"), kept[:80]
+    return int(re.search(r"\r\ngames (\d+)\r\n", kept).group(1))
+
+
+def start_a_quick_machine(browser):
+    """Machine 1 in quick mode from the entrance, played until it has been kept with some games."""
+    browser.wait_keys(ENTRANCE)
+    browser.key("Q")
+    browser.key("1")
+    browser.wait_in_play()
+    return browser.wait(lambda: (kept_games(browser) or 0) > 0, 20, "a kept machine with games played")
+
+
+def continue_and_leave(browser, games_before):
+    """At the entrance that offers a kept machine: C brings it back, play goes
+    on from its games, and ESC settles it once."""
+    browser.wait_keys(KEPT)
+    browser.key("C")
+    browser.wait_in_play()
+    browser.wait(lambda: (kept_games(browser) or 0) > games_before, 20, "play going on from the kept machine")
+    # ESC in play: the reveal and the settlement each wait for a key, then the hall closes.
+    browser.key("Escape")
+    deadline = time.time() + 30
+    while browser.js("return document.getElementById('notice').hidden") and time.time() < deadline:
+        keys, wait = browser.keys_and_wait()
+        if wait and keys == ANY_KEY:
+            browser.key("Space")
+            browser.wait(lambda: browser.key_wait() != wait, 10, "the end of a result screen")
+        time.sleep(0.05)
+    assert not browser.js("return document.getElementById('notice').hidden"), "the hall did not close"
+    files = read_files(browser)
+    assert "kept_machine.txt" not in files, "the settled machine is still kept"
+    assert len(files.get("book.csv", "").splitlines()) == 2, files.get("book.csv")
+
+
+def test_reload_machine(args):
+    """A reload in the middle of a machine offers it at the next visit; C goes on with it."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        games = start_a_quick_machine(browser)
+        browser.open(server.url)
+        continue_and_leave(browser, games)
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_closed_tab(args):
+    """A tab closed in the middle of a machine: the page opened again offers it."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        games = start_a_quick_machine(browser)
+        first = browser.driver.current_window_handle
+        browser.driver.switch_to.new_window("tab")
+        second = browser.driver.current_window_handle
+        browser.driver.switch_to.window(first)
+        browser.driver.close()
+        browser.driver.switch_to.window(second)
+        browser.open(server.url)
+        continue_and_leave(browser, games)
     finally:
         browser.quit()
         server.stop()
