@@ -34,11 +34,13 @@ zelvane_game_subsystems(zelvane_web_cli11)
 
 # The program sees itself installed at /zelvane/bin/zelvane (web/kit.js), its
 # default images and sound at ../share/zelvane and the face at ../share/fonts.
-set(media)
-foreach(file lamp1.png lamp2.png lamp3.png lamp4.png nasi1.png nasi2.png nasi3.png nasi4.png oto.wav)
+# The sound goes as tools/build-web.sh wrote it again (IMA ADPCM, a quarter of the bytes).
+set(ZELVANE_WEB_SOUND "${CMAKE_SOURCE_DIR}/data/oto.wav" CACHE FILEPATH "the page's copy of data/oto.wav")
+set(media "SHELL:--preload-file ${ZELVANE_WEB_SOUND}@/zelvane/share/zelvane/oto.wav")
+foreach(file lamp1.png lamp2.png lamp3.png lamp4.png nasi1.png nasi2.png nasi3.png nasi4.png)
   list(APPEND media "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data/${file}@/zelvane/share/zelvane/${file}")
 endforeach()
-add_executable(zelvane src/hall/main.cpp web/files_saved.cpp)
+add_executable(zelvane src/hall/main.cpp web/files_saved.cpp web/page_language.cpp)
 target_link_libraries(zelvane PRIVATE zelvane_hall zelvane_kit_web)
 set_target_properties(zelvane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ZELVANE_WEB_OUT})
 target_link_options(zelvane PRIVATE -Os -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
@@ -46,5 +48,5 @@ target_link_options(zelvane PRIVATE -Os -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -
                     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/kit.js" ${media}
                     "SHELL:--preload-file ${ZELVANE_WEB_FONT}@/zelvane/share/fonts/ipag.ttf" ${catalogs})
 add_dependencies(zelvane zelvane_catalogs)
-set_property(TARGET zelvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/kit.js ${ZELVANE_WEB_FONT}
+set_property(TARGET zelvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/kit.js ${ZELVANE_WEB_FONT} ${ZELVANE_WEB_SOUND}
              ${ZELVANE_CATALOGS})
