@@ -243,6 +243,7 @@
   };
   window.ZelvanePage = {layout: layout, pad: pad, text: text, onLanguage: languageListeners};
   setLanguage(browserLanguage());
+  layout();
   // The page's files are kept for play with no network (sw.js).
   if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('sw.js').catch(function (error) {

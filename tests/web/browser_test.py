@@ -252,8 +252,8 @@ def test_screens(args):
                 if pixels[0] % 640 == 0 and pixels[1] % 480 == 0:
                     assert scale + 1 > fits and scale * scale >= 0.8 * fits * fits * 0.95, (name, scale, fits)
                 else:
-                    # As large as the room allows, but for the page's margins of a few pixels.
-                    assert scale >= fits * 0.96, (name, scale, fits)
+                    # As large as the room allows, but for the page's margins (8 px each side).
+                    assert scale >= min((room[0] - 16) / 640, (room[1] - 16) / 480) * ratio - 1e-6, (name, scale, fits)
                     assert int(scale) ** 2 < 0.8 * scale * scale, (name, "a whole multiple was near enough", scale)
                 if touch:
                     keys = at["keys"]
