@@ -150,10 +150,11 @@ picture.quantize(colors=256, method=method, dither=Image.Dither.FLOYDSTEINBERG).
 PY
 done
 rm -f "$out/icon-64.png"
-# The service worker keeps every file of the page; its version follows their contents.
-files=(index.html page-texts.js page.js files.js page.css manifest.webmanifest zelvane.js zelvane.wasm zelvane.data icon.svg
-       icon-192.png icon-512.png)
-version=$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)
+# The service worker keeps every file the page plays with; its version follows
+# their contents. The PNG icons are fetched only by a device that installs
+# the page (on its home screen), and kept there by it.
+files=(index.html page-texts.js page.js files.js page.css manifest.webmanifest zelvane.js zelvane.wasm zelvane.data icon.svg)
+version=$(cd "$out" && cat "${files[@]}" icon-192.png icon-512.png | sha256sum | cut -c1-16)
 list="'./'"
 for f in "${files[@]}"; do list+=", '$f'"; done
 sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$list|" web/sw.js >"$out/sw.js"
