@@ -160,7 +160,8 @@ def test_touch(args):
 
 def test_touch_sideways(args):
     """On a phone held sideways the keys stand beside the picture, large
-    enough and inside the screen, and a touch on them starts a machine."""
+    enough and inside the screen, and a touch on them starts a machine; ?
+    is there in play too, and sends F1."""
     server = Server(page_folder()).start()
     browser = Browser(phone="sideways")
     try:
@@ -182,6 +183,12 @@ def test_touch_sideways(args):
         browser.driver.save_screenshot(os.path.join(args.work, "phone-sideways.png"))
         browser.touch_element('#pad button[data-key="1"]')
         browser.wait_in_play()
+        # ? is F1, the keys' help, on every screen.
+        assert browser.js("return !!document.querySelector('#pad button[data-key=\"?\"]')"), "no ? key in play"
+        browser.js("window.pressed = []; var press = ZelvaneKit.press;"
+                   "ZelvaneKit.press = function (source, code) { pressed.push(code); return press(source, code); };")
+        browser.touch_element('#pad button[data-key="?"]')
+        assert browser.js("return window.pressed") == [59], browser.js("return window.pressed")
     finally:
         browser.quit()
         server.stop()
