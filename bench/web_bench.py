@@ -2,7 +2,7 @@
 """Benchmarks of the page in build/web, each beside the same measurement of an
 empty Emscripten program built here (bench/web/empty.c):
 
-  - the bytes a first visit transfers, every file gzipped (goal: at most 1 MB);
+  - the bytes a first visit transfers, every file gzipped (goal: at most 0.6 MB);
   - the time from navigation to the first frame, headless chromium, local server (goal: 1 s);
   - the tab's CPU at the idle entrance, as the renderer's busy time per second (goal: 1 % of a core).
 
@@ -24,6 +24,7 @@ from browser import ENTRANCE, Browser, Server  # noqa: E402
 
 PAGE = os.path.join(ROOT, "build", "web")
 RUNS = int(os.environ.get("WEB_BENCH_RUNS", "5"))
+FIRST_VISIT_GOAL = int(0.6 * 1024 * 1024)
 
 
 def build_reference(folder):
@@ -106,8 +107,8 @@ def main():
     reference = build_reference(os.path.join(ROOT, "build", "web-bench"))
 
     page_sizes, empty_sizes = gzip_bytes(PAGE), gzip_bytes(reference)
-    print("first visit, gzip: page %d bytes (goal 1048576), empty program %d bytes" % (
-        sum(page_sizes.values()), sum(empty_sizes.values())))
+    print("first visit, gzip: page %d bytes (goal %d), empty program %d bytes" % (
+        sum(page_sizes.values()), FIRST_VISIT_GOAL, sum(empty_sizes.values())))
     for name, size in sorted(page_sizes.items(), key=lambda item: -item[1]):
         print("  %-22s %8d" % (name, size))
 

@@ -101,26 +101,60 @@ open(sys.argv[1], "w").write("\n".join(pairs) + "\n")
 PY
 fi
 
+# The sound, written again in IMA ADPCM (tools/web_sound.py).
+sound=$root/build/web-font/oto.wav
+if [ ! -e "$sound" ] || [ data/oto.wav -nt "$sound" ] || [ tools/web_sound.py -nt "$sound" ]; then
+  /usr/bin/python3 tools/web_sound.py data/oto.wav "$sound.tmp" && mv "$sound.tmp" "$sound"
+fi
+
 # [SECTION] the game and the page
 out=$root/build/web
 mkdir -p "$out"
 emcmake cmake -S "$root" -B "$root/build/web-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DZELVANE_WEB_PREFIX="$prefix" -DZELVANE_WEB_OUT="$out" -DZELVANE_WEB_FONT="$font" -DZELVANE_WEB_TABLES="$root/build/web-font" >/dev/null
+  -DZELVANE_WEB_PREFIX="$prefix" -DZELVANE_WEB_OUT="$out" -DZELVANE_WEB_FONT="$font" -DZELVANE_WEB_TABLES="$root/build/web-font" \
+  -DZELVANE_WEB_SOUND="$sound" >/dev/null
 cmake --build "$root/build/web-build" -j "$jobs"
 cp web/index.html web/page.js web/files.js web/page.css web/manifest.webmanifest "$out/"
+# The page's own texts in every language of the build, from the same catalogs as the game's.
+/usr/bin/python3 - "$root/web/page.js" "$root/build/web-build/locale" "$out/page-texts.js" <<'PY'
+import gettext, json, pathlib, re, sys
+page, locale, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+texts = [json.loads('"%s"' % t)
+         for t in re.findall(r"TrLaterIn\('page', '((?:[^'\\]|\\.)*)'\)", page.read_text(encoding="utf-8"))]
+catalogs = {}
+for mo in sorted(locale.glob("*/LC_MESSAGES/zelvane.mo")):
+    with open(mo, "rb") as f:
+        catalog = gettext.GNUTranslations(f)
+    catalogs[mo.parent.parent.name] = {t: catalog.pgettext("page", t) for t in texts if catalog.pgettext("page", t) != t}
+out.write_text("// Made by tools/build-web.sh from the catalogs: the page's texts by their Japanese.\n"
+               "var ZelvanePageTexts = " + json.dumps(catalogs, ensure_ascii=False, sort_keys=True) + ";\n",
+               encoding="utf-8")
+PY
+# The icon: the SVG itself (the tab's icon and the installed app's where SVG
+# is taken), and PNGs of it for the home screens that take none, each cut to a
+# palette of 256 colours, dithered: a third of the bytes, the same to the eye.
 cp packaging/icon/lamp.svg "$out/icon.svg"
-cp packaging/icon/lamp-64.png "$out/icon-64.png"
 for size in 192 512; do
   if command -v rsvg-convert >/dev/null; then
     rsvg-convert --width $size --height $size --format png packaging/icon/lamp.svg --output "$out/icon-$size.png"
   else
-    cp packaging/icon/lamp-256.png "$out/icon-$size.png"
+    /usr/bin/python3 -c "import sys; from PIL import Image; Image.open(sys.argv[1]).resize((int(sys.argv[3]),) * 2, Image.LANCZOS).save(sys.argv[2])" \
+      packaging/icon/lamp-256.png "$out/icon-$size.png" $size
   fi
+  /usr/bin/python3 - "$out/icon-$size.png" <<'PY'
+import sys
+from PIL import Image, features
+picture = Image.open(sys.argv[1]).convert("RGBA")
+method = Image.Quantize.LIBIMAGEQUANT if features.check("libimagequant") else Image.Quantize.FASTOCTREE
+picture.quantize(colors=256, method=method, dither=Image.Dither.FLOYDSTEINBERG).save(sys.argv[1], optimize=True)
+PY
 done
-# The service worker keeps every file of the page; its version follows their contents.
-files=(index.html page.js files.js page.css manifest.webmanifest zelvane.js zelvane.wasm zelvane.data icon.svg
-       icon-64.png icon-192.png icon-512.png)
-version=$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)
+rm -f "$out/icon-64.png"
+# The service worker keeps every file the page plays with; its version follows
+# their contents. The PNG icons are fetched only by a device that installs
+# the page (on its home screen), and kept there by it.
+files=(index.html page-texts.js page.js files.js page.css manifest.webmanifest zelvane.js zelvane.wasm zelvane.data icon.svg)
+version=$(cd "$out" && cat "${files[@]}" icon-192.png icon-512.png | sha256sum | cut -c1-16)
 list="'./'"
 for f in "${files[@]}"; do list+=", '$f'"; done
 sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$list|" web/sw.js >"$out/sw.js"

@@ -1,5 +1,5 @@
 // The page's side of the kit's browser half (src/kit/platform_web.cpp):
-// the canvas, the held keys and buttons, the waits, Web Audio, the Web Lock
+// the picture on the page's canvas at the screen's own pixels, the held keys and buttons, the waits, Web Audio, the Web Lock
 // and the player's files in the browser's storage (IndexedDB through IDBFS).
 // Built into zelvane.js ahead of the program; the page (page.js) sets up
 // Module before it and listens to the events this side sends it.
@@ -38,7 +38,16 @@ var ZelvaneKit = (function () {
     ArrowDown: 208, PageDown: 209, Insert: 210, Delete: 211, MetaLeft: 219, MetaRight: 220, ContextMenu: 221
   };
 
-  var canvas = null, context = null, image = null;
+  // The program's 640 x 480 frame is kept as it came (`picture`) and drawn
+  // onto the page's canvas, whose pixels are the screen's own (the page sets
+  // its size): a whole multiple pixel for pixel; a size between two whole
+  // multiples through the next larger one (`sharp`, pixel for pixel) brought
+  // down smoothly, so that each edge of a letter is soft over at most one
+  // pixel of the screen, where a plain smooth stretch blurs it over a whole
+  // pixel of the frame and a plain pixel stretch draws strokes of uneven width.
+  var canvas = null, view = null;
+  var picture = null, context = null, image = null;
+  var sharp = null, sharpContext = null;
   var counts = new Uint8Array(258);  // held sources per kit code, then the pad and the mouse
   var holds = {};                    // by source: {slot, at, timer}
   var presses = [];                  // kit codes of key presses not yet taken, oldest first
@@ -56,6 +65,41 @@ var ZelvaneKit = (function () {
   var audio = null;
   var releaseLock = null;
   var started = false;
+
+  // Rows top..bottom-1 of the frame to the canvas (a row more on each side
+  // where the smoothing reaches over).
+  function redraw(top, bottom) {
+    if (!view) return;
+    var scale = canvas.width / Width;
+    var whole = Math.abs(scale - Math.round(scale)) < 1e-9;
+    if (!whole) {
+      top = Math.max(0, top - 1);
+      bottom = Math.min(Height, bottom + 1);
+    }
+    var rows = bottom - top;
+    if (rows <= 0) return;
+    if (whole) {
+      view.imageSmoothingEnabled = false;
+      view.drawImage(picture, 0, top, Width, rows, 0, top * scale, Width * scale, rows * scale);
+      return;
+    }
+    var multiple = Math.max(1, Math.ceil(scale));
+    if (!sharp || sharp.width !== Width * multiple) {
+      sharp = document.createElement('canvas');
+      sharp.width = Width * multiple;
+      sharp.height = Height * multiple;
+      sharpContext = sharp.getContext('2d', {alpha: false});
+      top = 0;
+      bottom = Height;
+      rows = Height;
+    }
+    sharpContext.imageSmoothingEnabled = false;
+    sharpContext.drawImage(picture, 0, top, Width, rows, 0, top * multiple, Width * multiple, rows * multiple);
+    view.imageSmoothingEnabled = true;
+    view.imageSmoothingQuality = 'high';
+    var y = top * canvas.height / Height, end = bottom * canvas.height / Height;
+    view.drawImage(sharp, 0, top * multiple, sharp.width, rows * multiple, 0, y, canvas.width, end - y);
+  }
 
   function changed() {
     inputChanged = true;
@@ -182,8 +226,13 @@ var ZelvaneKit = (function () {
     // Called by the page once the canvas is there.
     attach: function (element) {
       canvas = element;
-      context = canvas.getContext('2d', {alpha: false});
+      view = canvas.getContext('2d', {alpha: false});
+      picture = document.createElement('canvas');
+      picture.width = Width;
+      picture.height = Height;
+      context = picture.getContext('2d', {alpha: false});
       image = context.createImageData(Width, Height);
+      kit.picture = picture;
       window.addEventListener('keydown', onKey);
       window.addEventListener('keyup', onKey);
       window.addEventListener('blur', releaseAll);
@@ -200,6 +249,12 @@ var ZelvaneKit = (function () {
       canvas.addEventListener('pointercancel', up);
       canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
     },
+    // The page has given the canvas a new size (in the screen's pixels): the
+    // picture is drawn again at it.
+    redraw: function () {
+      sharp = null;
+      if (picture) redraw(0, Height);
+    },
     // A touch key of the page: `source` names the key, `code` is the kit code.
     press: function (source, code) { wakeAudio(); press(source, code); },
     release: function (source) { release(source, false); },
@@ -209,6 +264,7 @@ var ZelvaneKit = (function () {
       if (!context) return;
       image.data.set(HEAPU8.subarray(rows, rows + (bottom - top) * Width * 4), top * Width * 4);
       context.putImageData(image, 0, 0, 0, top, Width, bottom - top);
+      redraw(top, bottom);
       if (!started) {
         started = true;
         if (Module.onFirstFrame) Module.onFirstFrame();
@@ -296,6 +352,7 @@ var ZelvaneKit = (function () {
       kit.playing = source;
     },
     playing: null,
+    picture: null,  // the frame as the program drew it, 640 x 480
     home: Home
   };
 

@@ -1,59 +1,74 @@
-// The page around the game: the picture scaled to fit (whole multiples while
-// they fit, sharp pixels), the touch keys, and the lines shown when the game
-// cannot start here or the player has left the hall. The program itself is
+// The page around the game: the picture as large as the screen allows, the
+// touch keys, and the lines shown when the game cannot start here or the
+// player has left the hall, in the game's language. The program itself is
 // zelvane.js; its side of the page is ZelvaneKit (kit.js inside it).
 (function () {
   'use strict';
   var Width = 640, Height = 480;
-  var texts = {
-    ja: {
-      anotherTab: 'Zelvane は別のタブで開いています。このタブでは遊べません。',
-      noFont: '文字を表示するフォントがありません。',
-      failed: 'Zelvane を始められませんでした。',
-      closed: 'ホールを出ました。',
-      enter: 'もう一度入店する',
-      tapPicture: '画面をタップで次へ',
-      exportFiles: '財布・収支表・台のファイルを書き出す',
-      importFiles: 'ファイルを読み込む',
-      exported: '%s に書き出しました。',
-      imported: '読み込みました。もう一度入店すると使われます。',
-      badFile: '%s は正しいファイルではありません。何も変更していません。',
-      unknownFile: '%s は Zelvane のファイルではありません。何も変更していません。',
-      nothingToImport: '読み込むファイルがありません。'
-    },
-    en: {
-      anotherTab: 'Zelvane is open in another tab. This tab plays nothing.',
-      noFont: 'There is no font for the texts.',
-      failed: 'Zelvane could not start.',
-      closed: 'You have left the hall.',
-      enter: 'Enter again',
-      tapPicture: 'Tap the picture to go on',
-      exportFiles: 'Export the wallet, book and machine files',
-      importFiles: 'Import files',
-      exported: 'Exported as %s.',
-      imported: 'Imported. They are used when you enter again.',
-      badFile: '%s is not a proper file. Nothing was changed.',
-      unknownFile: '%s is not a Zelvane file. Nothing was changed.',
-      nothingToImport: 'There is no file to import.'
-    }
+
+  // [SECTION] texts: Japanese, the game's own, translated by the game's
+  // catalogs in the context "page" (page-texts.js holds what the page needs
+  // of each, made from them when the page is built); the language is the game's.
+  function TrLaterIn(context, japanese) { return japanese; }
+  var Texts = {
+    anotherTab: TrLaterIn('page', 'Zelvane は別のタブで開いています。このタブでは遊べません。'),
+    noFont: TrLaterIn('page', '文字を表示するフォントがありません。'),
+    failed: TrLaterIn('page', 'Zelvane を始められませんでした。'),
+    closed: TrLaterIn('page', 'ホールを出ました。'),
+    enter: TrLaterIn('page', 'もう一度入店する'),
+    tapPicture: TrLaterIn('page', '画面をタップで次へ'),
+    turnSideways: TrLaterIn('page', '横向きにすると画面が大きくなります'),
+    exportFiles: TrLaterIn('page', '財布・収支表・台のファイルを書き出す'),
+    importFiles: TrLaterIn('page', 'ファイルを読み込む'),
+    exported: TrLaterIn('page', '%s に書き出しました。'),
+    imported: TrLaterIn('page', '読み込みました。もう一度入店すると使われます。'),
+    badFile: TrLaterIn('page', '%s は正しいファイルではありません。何も変更していません。'),
+    unknownFile: TrLaterIn('page', '%s は Zelvane のファイルではありません。何も変更していません。'),
+    nothingToImport: TrLaterIn('page', '読み込むファイルがありません。')
   };
-  var language = (navigator.language || 'ja').toLowerCase().indexOf('ja') === 0 ? 'ja' : 'en';
-  var text = texts[language];
+  var catalogs = window.ZelvanePageTexts || {};
+  var languageListeners = [];
+  // The texts in the language on show, by name (files.js takes its own from here).
+  var text = {};
+
+  // Until the game says, the language it will choose from the browser's: as
+  // it does from a locale, Japanese for Japanese, a language with a catalog
+  // for itself, English for any other.
+  function browserLanguage() {
+    var name = (navigator.language || 'ja').replace('-', '_');
+    var tried = [name, name.split('_')[0]];
+    for (var i = 0; i < tried.length; ++i) {
+      if (tried[i] === 'ja' || catalogs[tried[i]]) return tried[i];
+    }
+    return catalogs.en ? 'en' : 'ja';
+  }
+
+  function setLanguage(code) {
+    var language = code === 'ja' || catalogs[code] ? code : 'ja';
+    var catalog = catalogs[language] || {};
+    for (var name in Texts) text[name] = catalog[Texts[name]] || Texts[name];
+    document.documentElement.lang = language.replace('_', '-').replace(/@.*$/, '');
+    document.documentElement.dataset.language = language;
+    languageListeners.forEach(function (listener) { listener(); });
+  }
 
   var stage = document.getElementById('stage');
   var canvas = document.getElementById('screen');
   var pad = document.getElementById('pad');
+  var turn = document.getElementById('turn');
   var notice = document.getElementById('notice');
   var noticeLine = document.getElementById('notice-line');
   var noticeButton = document.getElementById('notice-button');
   var ended = false;
+  var noticeShown = null;  // the names of the notice's line and button texts
 
   function showNotice(line, button) {
     ended = true;
-    noticeLine.textContent = line;
+    noticeShown = [line, button];
+    noticeLine.textContent = text[line];
     noticeButton.hidden = !button;
     if (button) {
-      noticeButton.textContent = button;
+      noticeButton.textContent = text[button];
       noticeButton.onclick = function () { location.reload(); };
     }
     notice.hidden = false;
@@ -66,55 +81,168 @@
   var files = document.getElementById('files');
   var filesLine = document.getElementById('files-line');
   var importInput = document.getElementById('import-input');
-  document.getElementById('export').textContent = text.exportFiles;
-  document.getElementById('import').textContent = text.importFiles;
-  document.getElementById('export').onclick = function () {
+  var exportButton = document.getElementById('export');
+  var importButton = document.getElementById('import');
+  exportButton.onclick = function () {
     filesLine.textContent = text.exported.replace('%s', ZelvaneFiles.exportFiles());
   };
-  document.getElementById('import').onclick = function () { importInput.click(); };
+  importButton.onclick = function () { importInput.click(); };
   importInput.onchange = function () {
     ZelvaneFiles.importFiles(importInput.files, text).then(function (problem) {
       filesLine.textContent = problem || text.imported;
       importInput.value = '';
     });
   };
-
-  // Whole multiples of the picture while they fit; a smaller screen gets the
-  // largest size that fits.
-  function layout() {
-    var width = window.innerWidth, height = window.innerHeight;
-    var upright = height > width;
-    stage.classList.toggle('upright', upright);
-    // The keys get a fixed room, so the picture stays put as they change.
-    var padWidth = 0, padHeight = 0;
-    if (!pad.hidden) {
-      if (upright) padHeight = 180;
-      else padWidth = 160;
+  languageListeners.push(function () {
+    exportButton.textContent = text.exportFiles;
+    importButton.textContent = text.importFiles;
+    turn.textContent = text.turnSideways;
+    if (noticeShown) {
+      noticeLine.textContent = text[noticeShown[0]];
+      if (noticeShown[1]) noticeButton.textContent = text[noticeShown[1]];
     }
-    var room = Math.min((width - padWidth) / Width, (height - padHeight) / Height);
-    var scale = room >= 1 ? Math.floor(room) : room;
-    canvas.style.width = Math.floor(Width * scale) + 'px';
-    canvas.style.height = Math.floor(Height * scale) + 'px';
-    if (!pad.hidden) {
-      pad.style.width = (upright ? width - 16 : padWidth - 8) + 'px';
-      pad.style.height = upright ? padHeight - 8 + 'px' : '';
+  });
+
+  // [SECTION] layout: the picture as large as the room beside or below the
+  // touch keys allows, in the screen's own pixels. A whole multiple of the
+  // picture (every pixel then drawn alike) where the largest one that fits
+  // covers at least four fifths of the largest picture that fits; else
+  // exactly the size that fills the room. The keys grow with the screen, and keep room for the most
+  // keys a screen shows, so the picture stays put as they change.
+  var Gap = 8;           // between the picture, the keys and the screen's edges
+  var MostKeys = 16;
+  var KeyGap = 6;
+  var SmallestKey = 44;  // the least a finger hits surely
+  var LargestKey = 76;   // comfortable on a tablet
+  var WholeShare = 0.8;
+  var SidewaysGain = 1.25;  // how much larger a picture held sideways makes the hint worth showing
+
+  function keySize(width, height) {
+    return Math.max(SmallestKey, Math.min(LargestKey, Math.round(Math.min(width, height) * 0.15)));
+  }
+
+  // The room of a line of text in the pad or under it.
+  function lineRoom(key) { return Math.round(key * 0.7); }
+
+  // The layout of a screen width x height (CSS pixels) at `ratio` screen
+  // pixels to one: the picture's size in screen pixels, its place, the pad's.
+  function arrange(width, height, ratio, keys, turnLine) {
+    var best = null;
+    var placements = keys ? ['beside', 'below'] : ['alone'];
+    placements.forEach(function (placement) {
+      var key = keySize(width, height), padWidth = 0, padHeight = 0, margin = keys ? Gap : 0;
+      var roomWidth = width - 2 * margin, roomHeight = height - 2 * margin;
+      if (turnLine) roomHeight -= lineRoom(key) + Gap;
+      if (placement === 'beside') {
+        var perColumn = Math.floor((roomHeight - lineRoom(key) + KeyGap) / (key + KeyGap));
+        if (perColumn < 1) return;
+        var columns = Math.ceil(MostKeys / perColumn);
+        padWidth = columns * (key + KeyGap) - KeyGap;
+        padHeight = roomHeight;
+        roomWidth -= padWidth + Gap;
+      } else if (placement === 'below') {
+        var perRow = Math.floor((roomWidth + KeyGap) / (key + KeyGap));
+        var rows = Math.ceil(MostKeys / perRow);
+        padWidth = roomWidth;
+        padHeight = rows * (key + KeyGap) - KeyGap + lineRoom(key);
+        roomHeight -= padHeight + Gap;
+      }
+      if (roomWidth <= 0 || roomHeight <= 0) return;
+      var fits = Math.min(roomWidth / Width, roomHeight / Height) * ratio;
+      var whole = Math.floor(fits);
+      var scale = whole >= 1 && whole * whole >= WholeShare * fits * fits ? whole : fits;
+      var layout = {placement: placement, key: key, scale: scale, ratio: ratio,
+                    pictureWidth: Math.floor(Width * scale + 1e-6), pictureHeight: Math.floor(Height * scale + 1e-6),
+                    padWidth: padWidth, padHeight: padHeight};
+      if (!best || layout.scale > best.scale) best = layout;
+    });
+    return best;
+  }
+
+  // Lengths in screen pixels put on them, as CSS pixels.
+  function onPixels(length, ratio) { return Math.round(length) / ratio + 'px'; }
+
+  function layout() {
+    var width = window.innerWidth, height = window.innerHeight, ratio = window.devicePixelRatio || 1;
+    var keys = !pad.hidden;
+    var upright = height > width;
+    // Held upright, a phone gets a larger picture held sideways: the page says so.
+    var sideways = keys && upright && arrange(height, width, ratio, true, false);
+    var turnShown = !!sideways && sideways.scale >= SidewaysGain * arrange(width, height, ratio, true, false).scale;
+    var at = arrange(width, height, ratio, keys, turnShown);
+    if (!at) return;
+    stage.dataset.placement = at.placement;
+    stage.dataset.scale = String(at.scale);
+    if (canvas.width !== at.pictureWidth || canvas.height !== at.pictureHeight) {
+      canvas.width = at.pictureWidth;
+      canvas.height = at.pictureHeight;
+      if (window.ZelvaneKit) ZelvaneKit.redraw();
+    }
+    var pictureWidth = at.pictureWidth / ratio, pictureHeight = at.pictureHeight / ratio;
+    // The picture and the keys side by side or one above the other, in the
+    // middle of the screen; the picture's corner on a screen pixel, so that
+    // nothing stretches it again.
+    var turnHeight = turnShown ? lineRoom(at.key) : 0;
+    var left, top, padLeft, padTop;
+    if (at.placement === 'below') {
+      var usedHeight = pictureHeight + Gap + at.padHeight + (turnShown ? Gap + turnHeight : 0);
+      left = (width - pictureWidth) / 2;
+      top = (height - usedHeight) / 2;
+      padLeft = Gap;
+      padTop = top + pictureHeight + Gap;
+    } else {
+      left = (width - pictureWidth - (keys ? Gap + at.padWidth : 0)) / 2;
+      top = (height - pictureHeight) / 2;
+      padLeft = left + pictureWidth + Gap;
+      padTop = (height - at.padHeight) / 2;
+    }
+    canvas.style.left = onPixels(left * ratio, ratio);
+    canvas.style.top = onPixels(top * ratio, ratio);
+    canvas.style.width = pictureWidth + 'px';
+    canvas.style.height = pictureHeight + 'px';
+    if (keys) {
+      pad.style.left = padLeft + 'px';
+      pad.style.top = padTop + 'px';
+      pad.style.width = (at.placement === 'below' ? width - 2 * Gap : at.padWidth) + 'px';
+      pad.style.height = at.padHeight + 'px';
+      pad.style.setProperty('--key', at.key + 'px');
+      pad.style.setProperty('--key-gap', KeyGap + 'px');
+      pad.style.setProperty('--key-font', Math.max(13, Math.round(at.key * 0.3)) + 'px');
+    }
+    turn.hidden = !turnShown;
+    if (turnShown) {
+      turn.style.top = padTop + at.padHeight + Gap + 'px';
+      turn.style.height = turnHeight + 'px';
+      turn.style.fontSize = Math.max(14, Math.round(at.key * 0.3)) + 'px';
     }
   }
   window.addEventListener('resize', layout);
+  if (window.matchMedia) {
+    // A page zoomed in or out, or moved to a screen of other pixels.
+    var watchRatio = function () {
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      var again = function () { query.removeEventListener('change', again); layout(); watchRatio(); };
+      if (query.addEventListener) query.addEventListener('change', again);
+    };
+    watchRatio();
+  }
 
   window.Module = {
     canvas: canvas,
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
     onRefused: function (why) {
-      showNotice(why === 'another copy' ? text.anotherTab : why === 'no font' ? text.noFont : text.failed, null);
+      showNotice(why === 'another copy' ? 'anotherTab' : why === 'no font' ? 'noFont' : 'failed', null);
     },
-    onClosed: function () { showNotice(text.closed, text.enter); },
-    onExit: function (status) { if (!ended) showNotice(status === 0 ? text.closed : text.failed, text.enter); },
+    onClosed: function () { showNotice('closed', 'enter'); },
+    onExit: function (status) { if (!ended) showNotice(status === 0 ? 'closed' : 'failed', 'enter'); },
     onFirstFrame: function () { document.documentElement.dataset.firstFrame = String(performance.now()); },
-    preRun: [function () { ZelvaneKit.attach(canvas); }]
+    // The game's language, told at the start and each time it changes.
+    onLanguage: setLanguage,
+    preRun: [function () { ZelvaneKit.attach(canvas); layout(); }]
   };
-  window.ZelvanePage = {layout: layout, pad: pad, text: text};
+  window.ZelvanePage = {layout: layout, pad: pad, text: text, onLanguage: languageListeners};
+  setLanguage(browserLanguage());
   layout();
   // The page's files are kept for play with no network (sw.js).
   if ('serviceWorker' in navigator && window.isSecureContext) {
@@ -125,8 +253,8 @@
 })();
 
 // The touch keys: the keys the screen on show reads, labelled as the screens
-// name them, beside the picture held sideways and below it held upright. A
-// tap on the picture is any key where the screen waits for one.
+// name them, and ? for the keys' help, beside the picture or below it. A tap
+// on the picture is any key where the screen waits for one.
 (function () {
   'use strict';
   var page = window.ZelvanePage, pad = page.pad;
@@ -144,29 +272,36 @@
     [19, 'KeyR', 'R'], [46, 'KeyC', 'C'], [48, 'KeyB', 'B'], [15, 'Tab', 'TAB'], [57, 'Space', 'SPACE'], [28, 'Enter', 'ENTER'],
     [14, 'Backspace', 'BS'], [1, 'Escape', 'ESC']
   ];
-  var shown = '';
+  // Shown on every screen: the help for the keys of the screen on show.
+  var Help = [59, 'F1', '?'];
+  var shown = '', codesShown = [];
 
   window.addEventListener('pointerup', function (event) { ZelvaneKit.release('pad:' + event.pointerId); });
   window.addEventListener('pointercancel', function (event) { ZelvaneKit.release('pad:' + event.pointerId); });
 
+  function button(entry) {
+    var element = document.createElement('button');
+    element.type = 'button';
+    element.textContent = entry[2];
+    element.dataset.key = entry[2];
+    element.setAttribute('aria-label', entry[1] === 'Backspace' ? 'BACKSPACE' : entry[1] === 'F1' ? 'F1' : entry[2]);
+    element.addEventListener('pointerdown', function (event) {
+      event.preventDefault();
+      ZelvaneKit.press('pad:' + event.pointerId, entry[0]);
+    });
+    return element;
+  }
+
   function render(codes) {
-    var key = codes.join(' ');
+    var key = codes.join(' ') + '|' + page.text.tapPicture;
     if (key === shown) return;
     shown = key;
+    codesShown = codes;
     pad.textContent = '';
     Keys.forEach(function (entry) {
-      if (codes.indexOf(entry[0]) < 0) return;
-      var button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = entry[2];
-      button.dataset.key = entry[2];
-      button.setAttribute('aria-label', entry[1] === 'Backspace' ? 'BACKSPACE' : entry[2]);
-      button.addEventListener('pointerdown', function (event) {
-        event.preventDefault();
-        ZelvaneKit.press('pad:' + event.pointerId, entry[0]);
-      });
-      pad.appendChild(button);
+      if (codes.indexOf(entry[0]) >= 0) pad.appendChild(button(entry));
     });
+    pad.appendChild(button(Help));
     if (codes.indexOf(0) >= 0) {
       var hint = document.createElement('span');
       hint.className = 'hint';
@@ -175,4 +310,6 @@
     }
   }
   Module.onKeysRead = render;
+  page.onLanguage.push(function () { render(codesShown); });
+  render([]);
 })();

@@ -8,7 +8,9 @@ var Cache = 'zelvane-' + Version;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(Cache).then(function (cache) {
-    return cache.addAll(Files.map(function (file) { return new Request(file, {cache: 'reload'}); }));
+    // Each file asked of the server again, but sent again only where it
+    // changed: a first visit fetches every file once, not twice.
+    return cache.addAll(Files.map(function (file) { return new Request(file, {cache: 'no-cache'}); }));
   }).then(function () { return self.skipWaiting(); }));
 });
 

@@ -6,7 +6,7 @@ set(ZELVANE_WEB_PREFIX "" CACHE PATH "where tools/build-web.sh installed FreeTyp
 set(ZELVANE_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "the folder the page is written to")
 set(ZELVANE_WEB_FONT "" CACHE FILEPATH "the face the page ships, cut down to the game's characters")
 
-add_compile_options(-Os)
+add_compile_options(-Oz)
 
 file(GLOB KIT_SHARED CONFIGURE_DEPENDS src/kit/*.cpp)
 list(FILTER KIT_SHARED EXCLUDE REGEX "platform_.*\\.cpp$")
@@ -34,17 +34,27 @@ zelvane_game_subsystems(zelvane_web_cli11)
 
 # The program sees itself installed at /zelvane/bin/zelvane (web/kit.js), its
 # default images and sound at ../share/zelvane and the face at ../share/fonts.
-set(media)
-foreach(file lamp1.png lamp2.png lamp3.png lamp4.png nasi1.png nasi2.png nasi3.png nasi4.png oto.wav)
+# The sound goes as tools/build-web.sh wrote it again (IMA ADPCM, a quarter of the bytes).
+set(ZELVANE_WEB_SOUND "${CMAKE_SOURCE_DIR}/data/oto.wav" CACHE FILEPATH "the page's copy of data/oto.wav")
+set(media "SHELL:--preload-file ${ZELVANE_WEB_SOUND}@/zelvane/share/zelvane/oto.wav")
+foreach(file lamp1.png lamp2.png lamp3.png lamp4.png nasi1.png nasi2.png nasi3.png nasi4.png)
   list(APPEND media "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data/${file}@/zelvane/share/zelvane/${file}")
 endforeach()
-add_executable(zelvane src/hall/main.cpp web/files_saved.cpp)
+add_executable(zelvane src/hall/main.cpp web/files_saved.cpp web/page_language.cpp)
 target_link_libraries(zelvane PRIVATE zelvane_hall zelvane_kit_web)
 set_target_properties(zelvane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ZELVANE_WEB_OUT})
-target_link_options(zelvane PRIVATE -Os -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+# Asyncify lets the program's blocking waits hand the tab back to the browser;
+# it instruments every function that may be on the stack in a wait, and every
+# function with an indirect call may be. The libraries' functions named in
+# asyncify-remove.txt (the command line's, the C and C++ libraries' streams,
+# strings and allocation, FreeType, SDL, stb_image) never call back into the
+# game, so they are left plain: a fifth less code to fetch. The game's own
+# functions keep the safe default.
+target_link_options(zelvane PRIVATE -Oz -sMALLOC=emmalloc -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+                    -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/web/asyncify-remove.txt
                     -sEXIT_RUNTIME=1 -sENVIRONMENT=web -lidbfs.js
                     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/kit.js" ${media}
                     "SHELL:--preload-file ${ZELVANE_WEB_FONT}@/zelvane/share/fonts/ipag.ttf" ${catalogs})
 add_dependencies(zelvane zelvane_catalogs)
-set_property(TARGET zelvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/kit.js ${ZELVANE_WEB_FONT}
+set_property(TARGET zelvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/kit.js ${CMAKE_SOURCE_DIR}/web/asyncify-remove.txt ${ZELVANE_WEB_FONT} ${ZELVANE_WEB_SOUND}
              ${ZELVANE_CATALOGS})

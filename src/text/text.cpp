@@ -276,10 +276,13 @@ bool LoadCatalogs(const std::string& folder, std::string& problem) {
     return problem.empty();
 }
 
+void (*languageSet)(const std::string& code) = nullptr;
+
 void SetLanguage(std::string_view code) {
     text.language = IsLanguage(code) ? std::string(code) : Language::Japanese;
     const auto catalog = text.catalogs.find(text.language);
     text.catalog = text.language == Language::Japanese || catalog == text.catalogs.end() ? nullptr : &catalog->second;
+    if (languageSet) languageSet(text.language);
 }
 
 const std::string& CurrentLanguage() { return text.language; }

@@ -99,3 +99,6 @@ bool LoadCatalogs(const std::string& folder, std::string& problem);
 // An unknown code chooses Japanese.
 void SetLanguage(std::string_view code);
 const std::string& CurrentLanguage();
+// Told the code each time a language is set, for what shows texts beside
+// the screens and follows their language (the browser's page); null for none.
+extern void (*languageSet)(const std::string& code);

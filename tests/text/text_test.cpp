@@ -207,6 +207,22 @@ TEST_F(TextTest, TheLanguagesAreJapaneseAndOnePerCatalog) {
     }
 }
 
+// What shows texts beside the screens (the browser's page) is told each
+// language as it is set, an unknown code as Japanese.
+std::vector<std::string> languagesTold;
+void TellLanguage(const std::string& code) { languagesTold.push_back(code); }
+
+TEST_F(TextTest, EachLanguageSetIsTold) {
+    languagesTold.clear();
+    languageSet = TellLanguage;
+    SetLanguage(Language::English);
+    SetLanguage("x1");
+    SetLanguage(NextLanguage(Language::Japanese));
+    languageSet = nullptr;
+    SetLanguage(Language::Japanese);
+    EXPECT_EQ(languagesTold, (std::vector<std::string>{"en", "ja", NextLanguage(Language::Japanese)}));
+}
+
 TEST_F(TextTest, TheLocaleChoosesAsGettextWould) {
     struct Case {
         const char *language, *lcAll, *lcMessages, *lang;

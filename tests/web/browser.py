@@ -31,7 +31,8 @@ KEPT = ENTRANCE | {19, 46}  # the entrance while a kept machine waits: R and C a
 # KeyboardEvent fields of the keys the tests press.
 KEYS = {"1": ("Digit1", "1", 49), "Space": ("Space", " ", 32), "R": ("KeyR", "r", 82),
         "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "B": ("KeyB", "b", 66),
-        "C": ("KeyC", "c", 67), "Q": ("KeyQ", "q", 81)}
+        "C": ("KeyC", "c", 67), "Q": ("KeyQ", "q", 81),
+        "L": ("KeyL", "l", 76)}
 
 
 def free_port():
@@ -69,7 +70,7 @@ class Server:
 
 
 class Browser:
-    def __init__(self, profile=None, phone=False, language="ja"):
+    def __init__(self, profile=None, phone=False, language="ja", screen=None):
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="zelvane-chromium-")
         options = webdriver.ChromeOptions()
@@ -84,8 +85,12 @@ class Browser:
         if phone:
             # A phone held upright, or held sideways with phone="sideways".
             width, height = (844, 390) if phone == "sideways" else (390, 844)
+            screen = (width, height, 3.0, True)
+        if screen:
+            # (width, height, screen pixels per CSS pixel, touch)
+            width, height, ratio, touch = screen
             options.add_experimental_option("mobileEmulation", {
-                "deviceMetrics": {"width": width, "height": height, "pixelRatio": 3.0, "touch": True}})
+                "deviceMetrics": {"width": width, "height": height, "pixelRatio": ratio, "touch": touch}})
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.driver.set_script_timeout(30)
         self.errors = []
@@ -162,7 +167,15 @@ class Browser:
         return rect
 
     def canvas(self):
-        data = self.js("return document.getElementById('screen').toDataURL('image/png')")
+        """The program's 640 x 480 frame, as it drew it."""
+        return self.image("return ZelvaneKit.picture.toDataURL('image/png')")
+
+    def shown(self):
+        """The page's canvas: the frame at the size it is shown, in the screen's pixels."""
+        return self.image("return document.getElementById('screen').toDataURL('image/png')")
+
+    def image(self, script):
+        data = self.js(script)
         return Image.open(io.BytesIO(base64.b64decode(data.split(",", 1)[1]))).convert("RGB")
 
 

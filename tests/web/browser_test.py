@@ -120,7 +120,8 @@ def test_keys(args):
 
 def test_touch(args):
     """On a phone held upright, touch alone plays a machine, pauses, abandons
-    and comes back; the keys are large enough and labelled as the screens name them."""
+    and comes back; the keys are large enough and labelled as the screens name them, with ? for the
+    keys' help beside them."""
     server = Server(page_folder()).start()
     browser = Browser(phone=True)
     labels = {"1": "1", "Space": "SPACE", "R": "R", "Enter": "ENTER"}
@@ -133,7 +134,8 @@ def test_touch(args):
             "return Array.prototype.map.call(document.querySelectorAll('#pad button'), function (b) {"
             "  var r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height, r.top, r.right]; })"),
             10, "the touch keys")
-        assert sorted(b[0] for b in buttons) == sorted(["1", "2", "3", "4", "K", "M", "Q", "TAB", "B", "V", "L", "ESC"]), buttons
+        assert sorted(b[0] for b in buttons) == sorted(["1", "2", "3", "4", "K", "M", "Q", "TAB", "B", "V", "L", "ESC",
+                                                        "?"]), buttons
         canvas = browser.js("var r = document.getElementById('screen').getBoundingClientRect();"
                             "return [r.left, r.top, r.width, r.height];")
         for label, width, height, top, right in buttons:
@@ -159,7 +161,8 @@ def test_touch(args):
 
 def test_touch_sideways(args):
     """On a phone held sideways the keys stand beside the picture, large
-    enough and inside the screen, and a touch on them starts a machine."""
+    enough and inside the screen, and a touch on them starts a machine; ?
+    is there in play too, and sends F1."""
     server = Server(page_folder()).start()
     browser = Browser(phone="sideways")
     try:
@@ -174,13 +177,160 @@ def test_touch_sideways(args):
             "return Array.prototype.map.call(document.querySelectorAll('#pad button'), function (b) {"
             "  var r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height, r.left, r.top,"
             "  r.right, r.bottom]; })"), 10, "the touch keys")
-        assert len(buttons) == 12, buttons
+        assert len(buttons) == 13, buttons
         for label, width, height, left, top, right, bottom in buttons:
             assert width >= 44 and height >= 44, (label, width, height)
             assert left >= canvas[2] and right <= 844 and top >= 0 and bottom <= 390, (label, left, top, canvas)
         browser.driver.save_screenshot(os.path.join(args.work, "phone-sideways.png"))
         browser.touch_element('#pad button[data-key="1"]')
         browser.wait_in_play()
+        # ? is F1, the keys' help, on every screen.
+        assert browser.js("return !!document.querySelector('#pad button[data-key=\"?\"]')"), "no ? key in play"
+        browser.js("window.pressed = []; var press = ZelvaneKit.press;"
+                   "ZelvaneKit.press = function (source, code) { pressed.push(code); return press(source, code); };")
+        browser.touch_element('#pad button[data-key="?"]')
+        assert browser.js("return window.pressed") == [59], browser.js("return window.pressed")
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+# Screens the page is laid out for: width, height (CSS pixels), screen pixels per CSS pixel, touch.
+SCREENS = [(390, 844, 3, True), (844, 390, 3, True), (768, 1024, 2, True), (1180, 820, 2, True),
+           (1366, 768, 1, False), (1920, 1080, 1, False)]
+PAGE_LAYOUT = """
+    var rect = function (e) { var r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+    var canvas = document.getElementById('screen'), pad = document.getElementById('pad');
+    var turn = document.getElementById('turn');
+    return {size: [innerWidth, innerHeight], ratio: devicePixelRatio, canvas: rect(canvas),
+            pixels: [canvas.width, canvas.height], pad: pad.hidden ? null : rect(pad),
+            keys: Array.prototype.map.call(pad.querySelectorAll('button'), function (b) {
+              return [b.textContent].concat(rect(b)); }),
+            turn: turn.hidden ? null : [turn.textContent].concat(rect(turn))};"""
+
+
+def inside(box, width, height):
+    return box[0] >= 0 and box[1] >= 0 and box[2] <= width + 0.01 and box[3] <= height + 0.01
+
+
+def overlap(a, b):
+    return a[0] < b[2] - 0.01 and b[0] < a[2] - 0.01 and a[1] < b[3] - 0.01 and b[1] < a[3] - 0.01
+
+
+def test_screens(args):
+    """On a phone and a tablet either way up, a laptop and a desktop: the picture lies inside the
+    screen and clear of the keys, drawn at the screen's own pixels, as large as the room beside or
+    below the keys allows: a whole multiple of 640 x 480 only where it covers at least four fifths of
+    the largest picture that fits, else the largest. The keys lie inside the screen, at least 44 px
+    and larger on a tablet; an upright phone, and only it, is told to turn the screen sideways."""
+    server = Server(page_folder()).start()
+    try:
+        for width, height, ratio, touch in SCREENS:
+            name = "%dx%d" % (width, height)
+            browser = Browser(screen=(width, height, ratio, touch))
+            try:
+                browser.open(server.url)
+                browser.wait_keys(ENTRANCE)
+                time.sleep(0.5)
+                at = browser.js(PAGE_LAYOUT)
+                browser.driver.save_screenshot(os.path.join(args.work, "screen-%s.png" % name))
+                print("%s: %s" % (name, at))
+                assert at["size"] == [width, height] and at["ratio"] == ratio, (name, at)
+                canvas, pixels = at["canvas"], at["pixels"]
+                assert inside(canvas, width, height), (name, canvas)
+                # Drawn at the screen's pixels: the browser stretches nothing.
+                shown_width, shown_height = canvas[2] - canvas[0], canvas[3] - canvas[1]
+                assert abs(shown_width * ratio - pixels[0]) < 0.5 and abs(shown_height * ratio - pixels[1]) < 0.5, (
+                    name, canvas, pixels)
+                assert abs(pixels[0] * 3 - pixels[1] * 4) <= 4, (name, pixels)
+                # The room the keys leave: beside them or above them.
+                room = [width, height]
+                if touch:
+                    pad = at["pad"]
+                    assert pad, name
+                    if pad[0] >= canvas[2]:
+                        room = [pad[0], height]
+                    else:
+                        assert pad[1] >= canvas[3], (name, pad, canvas)
+                        room = [width, pad[1]]
+                fits = min(room[0] / 640, room[1] / 480) * ratio
+                scale = pixels[0] / 640
+                assert scale <= fits + 1e-6, (name, scale, fits)
+                if pixels[0] % 640 == 0 and pixels[1] % 480 == 0:
+                    assert scale + 1 > fits and scale * scale >= 0.8 * fits * fits * 0.95, (name, scale, fits)
+                else:
+                    # As large as the room allows, but for the page's margins (8 px each side).
+                    assert scale >= min((room[0] - 16) / 640, (room[1] - 16) / 480) * ratio - 1e-6, (name, scale, fits)
+                    assert int(scale) ** 2 < 0.8 * scale * scale, (name, "a whole multiple was near enough", scale)
+                if touch:
+                    keys = at["keys"]
+                    assert len(keys) == 13 and "?" in [k[0] for k in keys], (name, keys)
+                    for label, left, top, right, bottom in keys:
+                        assert right - left >= 44 and bottom - top >= 44, (name, label, right - left)
+                        assert inside([left, top, right, bottom], width, height), (name, label, left, top)
+                        assert not overlap([left, top, right, bottom], canvas), (name, label, canvas)
+                        if min(width, height) >= 700:
+                            assert right - left >= 60, (name, "keys as small as a phone's", label, right - left)
+                else:
+                    assert not at["keys"] or at["pad"] is None, (name, at["keys"])
+                turn = at["turn"]
+                if (width, height) == (390, 844):
+                    assert turn and turn[0] and inside(turn[1:], width, height), (name, turn)
+                    assert not overlap(turn[1:], canvas), (name, turn, canvas)
+                    assert all(not overlap(turn[1:], k[1:]) for k in at["keys"]), (name, turn)
+                else:
+                    assert turn is None, (name, turn)
+                # A whole multiple is the frame's pixels, each drawn as a square of them.
+                if pixels[0] % 640 == 0:
+                    whole = pixels[0] // 640
+                    expected = browser.canvas().resize((pixels[0], pixels[1]), Image.NEAREST)
+                    assert differing_pixels(browser.shown(), expected) == 0, (name, "not pixel for pixel", whole)
+            finally:
+                browser.quit()
+            assert not browser.errors, "console errors: %s" % browser.errors
+    finally:
+        server.stop()
+
+
+def page_texts(browser):
+    return browser.js("""return {language: document.documentElement.dataset.language,
+        lang: document.documentElement.lang, exportFiles: document.getElementById('export').textContent,
+        importFiles: document.getElementById('import').textContent,
+        turn: document.getElementById('turn').textContent};""")
+
+
+def test_language(args):
+    """The page's own texts are in the game's language, from its catalogs: Japanese as the game
+    starts in a Japanese browser, English after L, on the line under the keys and in the
+    closed hall; the language chosen is the page's at the next entrance too."""
+    server = Server(page_folder()).start()
+    browser = Browser(phone=True, language="ja")
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        texts = page_texts(browser)
+        assert texts == {"language": "ja", "lang": "ja", "exportFiles": "財布・収支表・台のファイルを書き出す",
+                         "importFiles": "ファイルを読み込む", "turn": "横向きにすると画面が大きくなります"}, texts
+        before = browser.canvas()
+        browser.touch_element('#pad button[data-key="L"]')
+        browser.wait(lambda: page_texts(browser)["language"] == "en", 10, "the page in English")
+        # The game's picture changed language with it.
+        browser.wait(lambda: differing_pixels(browser.canvas(), before) > 0, 10, "the entrance in English")
+        texts = page_texts(browser)
+        assert texts == {"language": "en", "lang": "en", "exportFiles": "Export the wallet, book and machine files",
+                         "importFiles": "Import files", "turn": "Turn the screen sideways for a larger picture"}, texts
+        browser.touch_element('#pad button[data-key="ESC"]')
+        browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 20, "the closed hall")
+        notice = browser.js("return [document.getElementById('notice-line').textContent,"
+                            "document.getElementById('notice-button').textContent]")
+        assert notice == ["You have left the hall.", "Enter again"], notice
+        browser.js("document.getElementById('notice-button').click()")
+        browser.wait_keys(ENTRANCE)
+        assert page_texts(browser)["language"] == "en"
+        browser.key("L")
+        browser.wait(lambda: page_texts(browser)["language"] == "ja", 10, "the page in Japanese again")
+        assert page_texts(browser)["exportFiles"] == "財布・収支表・台のファイルを書き出す"
     finally:
         browser.quit()
         server.stop()
