@@ -106,7 +106,7 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MediaNotLoaded, MachineValuesMissing, BookNotWritten };
+                        MediaNotLoaded, MachineValuesMissing, BookNotWritten, JournalSetAside };
 
 struct FileNotice {
     NoticeKind kind;
@@ -117,6 +117,7 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::WalletUnreadable, TrLater("資金ファイルを読めません：初期値で遊び、保存しません")},
     {NoticeKind::WalletNotSaved, TrLater("資金ファイルを保存できません：次の保存でやり直します")},
     {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
+    {NoticeKind::JournalSetAside, TrLater("壊れた途中の保存を使わず.bakに移しました")},
     {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無い値%d個を初期値で補いました")},
     {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
     {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
@@ -170,6 +171,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::MediaNotLoaded: return f.mediaNotLoaded != 0;
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
     case NoticeKind::BookNotWritten: return f.bookNotWritten;
+    case NoticeKind::JournalSetAside: return f.journalSetAside;
     }
     return false;
 }

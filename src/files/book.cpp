@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -119,8 +120,6 @@ bool BookEndsWith(const std::string& path, std::string_view line) {
 
 // [SECTION] reading
 
-namespace {
-
 bool ParseBookLine(std::string_view line, BookRow& row) {
     std::vector<std::string> f;
     if (!SplitCsvLine(line, f) || static_cast<int>(f.size()) != BookColumnCount) return false;
@@ -134,6 +133,8 @@ bool ParseBookLine(std::string_view line, BookRow& row) {
     }
     return true;
 }
+
+namespace {
 
 BookState StateOf(int error) {
     if (error == ENOENT || error == ENOTDIR) return BookState::Missing;
@@ -207,6 +208,30 @@ BookRead ReadBookFile(const std::string& path) {
     }
     close(fd);
     return read;
+}
+
+bool LastBookRow(const std::string& path, BookRow& row) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    std::string tail;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // Two of the longest lines: the last whole one is in there.
+        const off_t size = std::min<off_t>(info.st_size, 2 * (BookLineLimit + 2));
+        tail.resize(static_cast<size_t>(size));
+        const ssize_t got = pread(fd, tail.data(), tail.size(), info.st_size - size);
+        tail.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    close(fd);
+    // Only lines that end: a line cut short by a crash is no row. The first
+    // line of the tail is the header, or a line begun before the tail.
+    std::vector<std::string_view> lines;
+    for (size_t start = 0, end; (end = tail.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(std::string_view(tail).substr(start, end - start));
+    for (size_t i = lines.size(); i-- > 1;) {
+        if (ParseBookLine(lines[i], row)) return true;
+    }
+    return false;
 }
 
 void TellBookRead(const char* program, const std::string& path, const BookRead& read) {
