@@ -43,12 +43,6 @@ std::string CsvField(std::string_view text) {
     return quoted + "\"";
 }
 
-bool ParseInt(const std::string& text, int& value) {
-    const char* end = text.data() + text.size();
-    auto [rest, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && rest == end && !text.empty();
-}
-
 std::string BookHeader() {
     std::string header;
     for (const BookColumn& column : bookColumns) header += std::string(header.empty() ? "" : ",") + column.name;
@@ -120,7 +114,16 @@ bool BookEndsWith(const std::string& path, std::string_view line) {
 
 // [SECTION] reading
 
-bool ParseBookLine(std::string_view line, BookRow& row) {
+namespace {
+
+bool ParseInt(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [rest, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && rest == end && !text.empty();
+}
+
+// A line with quotes, or a CR inside it: field by field as SplitCsvLine reads.
+bool ParseQuotedLine(std::string_view line, BookRow& row) {
     std::vector<std::string> f;
     if (!SplitCsvLine(line, f) || static_cast<int>(f.size()) != BookColumnCount) return false;
     for (int i = 0; i < BookColumnCount; ++i) {
@@ -130,6 +133,29 @@ bool ParseBookLine(std::string_view line, BookRow& row) {
         } else if (!ParseInt(f[i], row.*column.number)) {
             return false;
         }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseBookLine(std::string_view line, BookRow& row) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_of("\"\r") != std::string_view::npos) return ParseQuotedLine(line, row);
+    // The rows the game writes: plain fields between commas, read in place.
+    size_t start = 0;
+    for (int i = 0; i < BookColumnCount; ++i) {
+        const size_t comma = line.find(',', start);
+        const bool last = i == BookColumnCount - 1;
+        if ((comma == std::string_view::npos) != last) return false;
+        const std::string_view field = line.substr(start, last ? std::string_view::npos : comma - start);
+        const BookColumn& column = bookColumns[i];
+        if (column.text) {
+            (row.*column.text).assign(field);
+        } else if (!ParseInt(field, row.*column.number)) {
+            return false;
+        }
+        start = comma + 1;
     }
     return true;
 }
@@ -157,30 +183,33 @@ BookRead ReadBookFile(const std::string& path) {
         return read;
     }
     read.state = BookState::Read;
-    std::string line;
+    // Room for the rows a book of this size holds, so that a long book is
+    // not moved again and again as it grows: the game's rows take some 80
+    // bytes, and room that no row takes is never touched.
+    read.rows.reserve(static_cast<size_t>(info.st_size / 64) + 1);
+    std::string line;  // a line begun in an earlier buffer
     bool overLong = false;
     int lineNumber = 0;
     // Takes one whole line (without its line end); the first is the header.
-    auto takeLine = [&](bool cutShort) {
+    // The row is parsed in its place at the end of the rows.
+    auto takeLine = [&](std::string_view text, bool cutShort) {
         ++lineNumber;
-        if (lineNumber > 1 && (overLong || !(line.empty() || line == "\r"))) {
-            BookRow row;
+        if (lineNumber > 1 && (overLong || !(text.empty() || text == "\r"))) {
             if (overLong) {
                 read.skipped.push_back({lineNumber, SkipReason::TooLong});
             } else if (cutShort) {
                 read.skipped.push_back({lineNumber, SkipReason::CutShort});
-            } else if (!ParseBookLine(line, row)) {
+            } else if (!ParseBookLine(text, read.rows.emplace_back())) {
+                read.rows.pop_back();
                 read.skipped.push_back({lineNumber, SkipReason::NotARow});
-            } else {
-                read.rows.push_back(std::move(row));
             }
         }
         line.clear();
         overLong = false;
     };
-    char buffer[65536];
+    std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             read.state = BookState::Unreadable;
@@ -188,12 +217,18 @@ BookRead ReadBookFile(const std::string& path) {
             break;
         }
         if (got == 0) {
-            if (!line.empty() || overLong) takeLine(true);
+            if (!line.empty() || overLong) takeLine(line, true);
             break;
         }
-        for (std::string_view rest(buffer, static_cast<size_t>(got)); !rest.empty();) {
+        for (std::string_view rest(buffer.data(), static_cast<size_t>(got)); !rest.empty();) {
             const size_t end = rest.find('\n');
             const std::string_view piece = rest.substr(0, end);
+            // A whole line in the buffer is read where it stands.
+            if (end != std::string_view::npos && line.empty() && !overLong && piece.size() <= BookLineLimit) {
+                takeLine(piece, false);
+                rest.remove_prefix(end + 1);
+                continue;
+            }
             // Past the bound the rest of the line is not kept, only counted.
             if (!overLong && line.size() + piece.size() <= BookLineLimit) {
                 line += piece;
@@ -202,7 +237,7 @@ BookRead ReadBookFile(const std::string& path) {
                 line.clear();
             }
             if (end == std::string_view::npos) break;
-            takeLine(false);
+            takeLine(line, false);
             rest.remove_prefix(end + 1);
         }
     }
