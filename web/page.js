@@ -19,7 +19,11 @@
       imported: '読み込みました。もう一度入店すると使われます。',
       badFile: '%s は正しいファイルではありません。何も変更していません。',
       unknownFile: '%s は Zelvane のファイルではありません。何も変更していません。',
-      nothingToImport: '読み込むファイルがありません。'
+      nothingToImport: '読み込むファイルがありません。',
+      tooLarge: '%s は大きすぎます。何も変更していません。',
+      twice: '%s が二つあります。何も変更していません。',
+      replaces: '次のファイルを置き換えます：%s',
+      notImported: '読み込みをやめました。何も変更していません。'
     },
     en: {
       anotherTab: 'Zelvane is open in another tab. This tab plays nothing.',
@@ -34,7 +38,11 @@
       imported: 'Imported. They are used when you enter again.',
       badFile: '%s is not a proper file. Nothing was changed.',
       unknownFile: '%s is not a Zelvane file. Nothing was changed.',
-      nothingToImport: 'There is no file to import.'
+      nothingToImport: 'There is no file to import.',
+      tooLarge: '%s is too large. Nothing was changed.',
+      twice: '%s is there twice. Nothing was changed.',
+      replaces: 'This replaces: %s',
+      notImported: 'Nothing was imported. Nothing was changed.'
     }
   };
   var language = (navigator.language || 'ja').toLowerCase().indexOf('ja') === 0 ? 'ja' : 'en';
@@ -69,11 +77,13 @@
   document.getElementById('export').textContent = text.exportFiles;
   document.getElementById('import').textContent = text.importFiles;
   document.getElementById('export').onclick = function () {
-    filesLine.textContent = text.exported.replace('%s', ZelvaneFiles.exportFiles());
+    ZelvaneFiles.exportFiles().then(function (name) { filesLine.textContent = text.exported.replace('%s', name); },
+                                    function () { filesLine.textContent = text.anotherTab; });
   };
   document.getElementById('import').onclick = function () { importInput.click(); };
   importInput.onchange = function () {
-    ZelvaneFiles.importFiles(importInput.files, text).then(function (problem) {
+    var confirmReplace = function (names) { return window.confirm(text.replaces.replace('%s', names.join(', '))); };
+    ZelvaneFiles.importFiles(importInput.files, text, confirmReplace).then(function (problem) {
       filesLine.textContent = problem || text.imported;
       importInput.value = '';
     });
