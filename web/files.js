@@ -3,7 +3,12 @@
 // loads them back from such an archive or from the files themselves. Both
 // are offered in the closed hall, when the game has every file at rest.
 // A file that is not what its name claims stops the whole import with one
-// line; nothing of the player's is overwritten then.
+// line; nothing of the player's is overwritten then. Both work under the
+// game's Web Lock on the files as storage holds them (ZelvaneKit.withFiles),
+// never while another tab plays. An import takes only plain names (no folder,
+// no "..", no absolute path, each once), each file within FileBound (the book
+// bigger, up to BookBound, only when every row of it parses), all checked
+// before anything is written, and says which files it will replace first.
 var ZelvaneFiles = (function () {
   'use strict';
   var WalletLabels = ['現資金(千円単位)', 'ゲームオーバー回数', '貸出枚数/千円', '交換率(50→等価、60→6枚交換)', '日数',
@@ -11,6 +16,10 @@ var ZelvaneFiles = (function () {
   var BookHeader = 'time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,' +
                    'funds_after,lend_rate,exchange_rate,end,quick_mode,setting_display';
   var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt|kept_machine\.txt)$/;
+  var FileBound = 16 << 20;
+  var BookBound = 256 << 20;
+  var BookColumns = 18;
+  var NumberColumns = [1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17];
 
   function folder() { return ZelvaneKit.home + '/.local/share/zelvane/data'; }
 
@@ -31,13 +40,42 @@ var ZelvaneFiles = (function () {
     }
     return !labels || pairs === labels.length;
   }
+  // The fields of a CSV line, or null when a quote is left open.
+  function csvFields(line) {
+    var fields = [''], quoted = false;
+    for (var i = 0; i < line.length; ++i) {
+      var c = line[i];
+      if (quoted) {
+        if (c !== '"') fields[fields.length - 1] += c;
+        else if (line[i + 1] === '"') { fields[fields.length - 1] += '"'; ++i; }
+        else quoted = false;
+      } else if (c === '"') quoted = true;
+      else if (c === ',') fields.push('');
+      else if (c !== '\r') fields[fields.length - 1] += c;
+    }
+    return quoted ? null : fields;
+  }
+  function everyRowParses(all) {
+    for (var i = 1; i < all.length; ++i) {
+      if (all[i] === '' || all[i] === '\r') continue;
+      var fields = csvFields(all[i]);
+      if (!fields || fields.length !== BookColumns) return false;
+      for (var n = 0; n < NumberColumns.length; ++n) {
+        var value = fields[NumberColumns[n]];
+        if (!/^[-+]?\d{1,10}$/.test(value) || Math.abs(Number(value)) > 2147483648) return false;
+      }
+    }
+    return true;
+  }
   function check(name, bytes) {
     // The machine in play: the game checks its length and checksum itself.
     if (name === 'kept_machine.txt') return (decode(bytes, 'ascii') || '').indexOf('Zelvane kept machine ') === 0;
     if (name === 'money.txt') return labelledValues(decode(bytes, 'shift_jis'), WalletLabels);
     if (name === 'book.csv') {
       var text = decode(bytes, 'utf-8');
-      return text !== null && lines(text)[0] === BookHeader;
+      if (text === null) return false;
+      var all = lines(text);
+      return all[0] === BookHeader && (bytes.length <= FileBound || everyRowParses(all));
     }
     var odds = decode(bytes, 'shift_jis');
     return labelledValues(odds, null);
@@ -96,71 +134,114 @@ var ZelvaneFiles = (function () {
     for (var n = 0; n < count; ++n) {
       if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) return null;
       var method = view.getUint16(at + 10, true), size = view.getUint32(at + 20, true);
+      var plainSize = view.getUint32(at + 24, true);
       var nameLength = view.getUint16(at + 28, true), extra = view.getUint16(at + 30, true);
       var comment = view.getUint16(at + 32, true), local = view.getUint32(at + 42, true);
-      var name = decoder.decode(bytes.subarray(at + 46, at + 46 + nameLength)).replace(/^.*\//, '');
+      var name = decoder.decode(bytes.subarray(at + 46, at + 46 + nameLength));
       if (local + 30 > bytes.length) return null;
       var start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
       var data = bytes.subarray(start, start + size);
-      if (name) entries.push({name: name, method: method, data: data});
+      // A folder's own entry holds nothing; any other is a file, and its
+      // name is judged as it stands.
+      if (!/\/$/.test(name) || size !== 0) entries.push({name: name, method: method, data: data, size: plainSize});
       at += 46 + nameLength + extra + comment;
     }
+    // Names and sizes first: nothing too big is inflated.
+    for (var e = 0; e < entries.length; ++e) {
+      if (!plainName(entries[e].name)) return Promise.reject({line: 'unknownFile', name: entries[e].name});
+      if (entries[e].size > bound(entries[e].name)) return Promise.reject({line: 'tooLarge', name: entries[e].name});
+    }
     return Promise.all(entries.map(function (entry) {
-      if (entry.method === 0) return {name: entry.name, bytes: entry.data};
+      if (entry.method === 0) return {name: entry.name, bytes: entry.data.length === entry.size ? entry.data : null};
       if (entry.method !== 8) return {name: entry.name, bytes: null};
-      return inflate(entry.data).then(function (b) { return {name: entry.name, bytes: b}; },
+      return inflate(entry.data).then(function (b) { return {name: entry.name, bytes: b.length === entry.size ? b : null}; },
                                       function () { return {name: entry.name, bytes: null}; });
     }));
   }
 
+  // A name of the files themselves: no folder, no "..", no absolute path.
+  function plainName(name) { return Names.test(name); }
+  function bound(name) { return name === 'book.csv' ? BookBound : FileBound; }
+
   // [SECTION] export and import
+  // Resolves to the archive's name once it is downloaded; rejects with
+  // 'held' while another tab plays.
   function exportFiles() {
-    var files = [];
-    try {
-      FS.readdir(folder()).forEach(function (name) {
-        if (Names.test(name)) files.push({name: name, bytes: FS.readFile(folder() + '/' + name)});
+    return ZelvaneKit.withFiles(function () {
+      var files = [];
+      try {
+        FS.readdir(folder()).forEach(function (name) {
+          if (Names.test(name)) files.push({name: name, bytes: FS.readFile(folder() + '/' + name)});
+        });
+      } catch (e) { /* no folder yet: an empty archive */ }
+      return files;
+    }).then(function (files) {
+      files.sort(function (a, b) { return a.name < b.name ? -1 : 1; });
+      var date = new Date(), pad = function (n) { return (n < 10 ? '0' : '') + n; };
+      var name = 'zelvane-' + date.getFullYear() + pad(date.getMonth() + 1) + pad(date.getDate()) + '.zip';
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(zip(files));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      setTimeout(function () { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
+      return name;
+    });
+  }
+
+  // The files of the player's choice, read and checked: resolves to the
+  // list, or rejects with {line, name}.
+  function readChosen(fileList) {
+    return Promise.all(Array.prototype.map.call(fileList, function (file) {
+      var zipped = /\.zip$/i.test(file.name);
+      if (!zipped && !plainName(file.name)) return Promise.reject({line: 'unknownFile', name: file.name});
+      if (file.size > (zipped ? BookBound + FileBound * 8 : bound(file.name)))
+        return Promise.reject({line: 'tooLarge', name: file.name});
+      return file.arrayBuffer().then(function (buffer) {
+        var bytes = new Uint8Array(buffer);
+        if (!zipped) return [{name: file.name, bytes: bytes}];
+        var entries = unzip(bytes);
+        return entries ? entries : Promise.reject({line: 'badFile', name: file.name});
       });
-    } catch (e) { /* no folder yet: an empty archive */ }
-    files.sort(function (a, b) { return a.name < b.name ? -1 : 1; });
-    var date = new Date(), pad = function (n) { return (n < 10 ? '0' : '') + n; };
-    var name = 'zelvane-' + date.getFullYear() + pad(date.getMonth() + 1) + pad(date.getDate()) + '.zip';
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(zip(files));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    setTimeout(function () { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
-    return name;
+    })).then(function (groups) {
+      var files = [].concat.apply([], groups), seen = {};
+      for (var i = 0; i < files.length; ++i) {
+        var file = files[i];
+        if (!plainName(file.name)) return Promise.reject({line: 'unknownFile', name: file.name});
+        if (seen[file.name]) return Promise.reject({line: 'twice', name: file.name});
+        seen[file.name] = true;
+        if (file.bytes && file.bytes.length > bound(file.name)) return Promise.reject({line: 'tooLarge', name: file.name});
+        if (!file.bytes || !check(file.name, file.bytes)) return Promise.reject({line: 'badFile', name: file.name});
+      }
+      return files;
+    });
   }
 
   // Resolves to null when every file was loaded, or to the one line that
-  // says why nothing was.
-  function importFiles(fileList, text) {
-    return Promise.all(Array.prototype.map.call(fileList, function (file) {
-      return file.arrayBuffer().then(function (buffer) {
-        var bytes = new Uint8Array(buffer);
-        if (/\.zip$/i.test(file.name)) {
-          var entries = unzip(bytes);
-          return entries ? entries : Promise.reject(text.badFile.replace('%s', file.name));
-        }
-        return [{name: file.name, bytes: bytes}];
-      });
-    })).then(function (groups) {
-      var files = [].concat.apply([], groups);
+  // says why nothing was. `confirmReplace(names)` is asked, with the files
+  // the import would write over, before anything is written.
+  function importFiles(fileList, text, confirmReplace) {
+    var lineOf = function (problem) {
+      if (problem === 'held') return text.anotherTab;
+      if (problem && problem.line) return (text[problem.line] || text.badFile).replace('%s', problem.name);
+      return String(problem);
+    };
+    return readChosen(fileList).then(function (files) {
       if (files.length === 0) return text.nothingToImport;
-      for (var i = 0; i < files.length; ++i) {
-        var file = files[i];
-        if (!Names.test(file.name)) return text.unknownFile.replace('%s', file.name);
-        if (!file.bytes || !check(file.name, file.bytes)) return text.badFile.replace('%s', file.name);
-      }
-      FS.mkdirTree(folder());
-      files.forEach(function (file) {
-        var path = folder() + '/' + file.name;
-        FS.writeFile(path + '.import', file.bytes);
-        FS.rename(path + '.import', path);
+      return ZelvaneKit.withFiles(function () {
+        var replaced = files.filter(function (file) {
+          try { FS.stat(folder() + '/' + file.name); return true; } catch (e) { return false; }
+        }).map(function (file) { return file.name; });
+        if (replaced.length && confirmReplace && !confirmReplace(replaced)) return text.notImported;
+        FS.mkdirTree(folder());
+        files.forEach(function (file) {
+          var path = folder() + '/' + file.name;
+          FS.writeFile(path + '.import', file.bytes);
+          FS.rename(path + '.import', path);
+        });
+        return null;
       });
-      return ZelvaneKit.flush().then(function () { return null; });
-    }, function (line) { return String(line); });
+    }).then(function (line) { return line; }, lineOf);
   }
 
   return {exportFiles: exportFiles, importFiles: importFiles, check: check};

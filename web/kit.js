@@ -64,6 +64,11 @@ var ZelvaneKit = (function () {
   }
   var audio = null;
   var releaseLock = null;
+  // The files are written to storage only while this tab holds the Web Lock
+  // of the game: a tab that let it go (its hall closed) or never had it (the
+  // second tab) writes nothing, so its old view cannot undo another's play.
+  var holding = false;
+  var lockName = 'Zelvane';
   var started = false;
 
   // Rows top..bottom-1 of the frame to the canvas (a row more on each side
@@ -214,6 +219,7 @@ var ZelvaneKit = (function () {
 
   function syncFiles() {
     return new Promise(function (resolve) {
+      if (!holding) { resolve(); return; }
       filesChanged = false;
       FS.syncfs(false, function (error) {
         if (error) console.warn('zelvane: the files could not be kept: ' + error);
@@ -305,13 +311,37 @@ var ZelvaneKit = (function () {
     },
     flush: syncFiles,
     takeLock: function (name) {
-      if (!navigator.locks) return Promise.resolve(1);
+      lockName = name;
+      if (!navigator.locks) { holding = true; return Promise.resolve(1); }
       return new Promise(function (resolve) {
         navigator.locks.request('zelvane:' + name, {ifAvailable: true}, function (lock) {
           if (!lock) { resolve(0); return undefined; }
+          holding = true;
           resolve(1);
           return new Promise(function (done) { releaseLock = done; });
-        }).catch(function () { resolve(1); });
+        }).catch(function () { holding = true; resolve(1); });
+      });
+    },
+    // Runs `work` on the files (the page's export and import, in the closed
+    // hall) under the game's Web Lock, with the files first read again from
+    // storage, so that it sees what another tab saved meanwhile; what `work`
+    // changes is then written. Rejects with 'held' while another tab plays.
+    withFiles: function (work) {
+      var run = function () {
+        holding = true;
+        return new Promise(function (resolve) {
+          FS.syncfs(true, function (error) {
+            if (error) console.warn('zelvane: the saved files could not be read: ' + error);
+            resolve();
+          });
+        }).then(work).then(function (result) {
+          return syncFiles().then(function () { return result; });
+        }).finally(function () { holding = false; });
+      };
+      if (!navigator.locks) return run();
+      return navigator.locks.request('zelvane:' + lockName, {ifAvailable: true}, function (lock) {
+        if (!lock) return Promise.reject('held');
+        return run();
       });
     },
     keysRead: function (codes, count, wait) {
@@ -323,6 +353,7 @@ var ZelvaneKit = (function () {
     refused: function (why) { if (Module.onRefused) Module.onRefused(why); },
     close: function () {
       return syncFiles().then(function () {
+        holding = false;
         if (releaseLock) releaseLock();
         releaseLock = null;
         releaseAll();

@@ -24,7 +24,11 @@
     imported: TrLaterIn('page', '読み込みました。もう一度入店すると使われます。'),
     badFile: TrLaterIn('page', '%s は正しいファイルではありません。何も変更していません。'),
     unknownFile: TrLaterIn('page', '%s は Zelvane のファイルではありません。何も変更していません。'),
-    nothingToImport: TrLaterIn('page', '読み込むファイルがありません。')
+    nothingToImport: TrLaterIn('page', '読み込むファイルがありません。'),
+    tooLarge: TrLaterIn('page', '%s は大きすぎます。何も変更していません。'),
+    twice: TrLaterIn('page', '%s が二つあります。何も変更していません。'),
+    replaces: TrLaterIn('page', '次のファイルを置き換えます：%s'),
+    notImported: TrLaterIn('page', '読み込みをやめました。何も変更していません。')
   };
   var catalogs = window.ZelvanePageTexts || {};
   var languageListeners = [];
@@ -84,11 +88,13 @@
   var exportButton = document.getElementById('export');
   var importButton = document.getElementById('import');
   exportButton.onclick = function () {
-    filesLine.textContent = text.exported.replace('%s', ZelvaneFiles.exportFiles());
+    ZelvaneFiles.exportFiles().then(function (name) { filesLine.textContent = text.exported.replace('%s', name); },
+                                    function () { filesLine.textContent = text.anotherTab; });
   };
   importButton.onclick = function () { importInput.click(); };
   importInput.onchange = function () {
-    ZelvaneFiles.importFiles(importInput.files, text).then(function (problem) {
+    var confirmReplace = function (names) { return window.confirm(text.replaces.replace('%s', names.join(', '))); };
+    ZelvaneFiles.importFiles(importInput.files, text, confirmReplace).then(function (problem) {
       filesLine.textContent = problem || text.imported;
       importInput.value = '';
     });

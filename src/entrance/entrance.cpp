@@ -121,7 +121,8 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MediaNotLoaded, MachineValuesMissing, BookNotWritten, KeptSetAside };
+                        MediaNotLoaded, MachineValuesMissing, BookNotWritten, KeptSetAside,
+                        JournalSetAside };
 
 struct FileNotice {
     NoticeKind kind;
@@ -133,6 +134,7 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::WalletNotSaved, TrLater("資金ファイルを保存できません：次の保存でやり直します")},
     {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
     {NoticeKind::KeptSetAside, TrLater("打ちかけの台のファイルを.bakに移しました：端末に理由")},
+    {NoticeKind::JournalSetAside, TrLater("壊れた途中の保存を使わず.bakに移しました")},
     {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無い値%d個を初期値で補いました")},
     {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
     {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
@@ -187,6 +189,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
     case NoticeKind::BookNotWritten: return f.bookNotWritten;
     case NoticeKind::KeptSetAside: return hall.kept.setAside;
+    case NoticeKind::JournalSetAside: return f.journalSetAside;
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -40,12 +41,6 @@ std::string CsvField(std::string_view text) {
         quoted += c;
     }
     return quoted + "\"";
-}
-
-bool ParseInt(const std::string& text, int& value) {
-    const char* end = text.data() + text.size();
-    auto [rest, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && rest == end && !text.empty();
 }
 
 std::string BookHeader() {
@@ -121,7 +116,14 @@ bool BookEndsWith(const std::string& path, std::string_view line) {
 
 namespace {
 
-bool ParseBookLine(std::string_view line, BookRow& row) {
+bool ParseInt(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [rest, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && rest == end && !text.empty();
+}
+
+// A line with quotes, or a CR inside it: field by field as SplitCsvLine reads.
+bool ParseQuotedLine(std::string_view line, BookRow& row) {
     std::vector<std::string> f;
     if (!SplitCsvLine(line, f) || static_cast<int>(f.size()) != BookColumnCount) return false;
     for (int i = 0; i < BookColumnCount; ++i) {
@@ -134,6 +136,31 @@ bool ParseBookLine(std::string_view line, BookRow& row) {
     }
     return true;
 }
+
+}  // namespace
+
+bool ParseBookLine(std::string_view line, BookRow& row) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_of("\"\r") != std::string_view::npos) return ParseQuotedLine(line, row);
+    // The rows the game writes: plain fields between commas, read in place.
+    size_t start = 0;
+    for (int i = 0; i < BookColumnCount; ++i) {
+        const size_t comma = line.find(',', start);
+        const bool last = i == BookColumnCount - 1;
+        if ((comma == std::string_view::npos) != last) return false;
+        const std::string_view field = line.substr(start, last ? std::string_view::npos : comma - start);
+        const BookColumn& column = bookColumns[i];
+        if (column.text) {
+            (row.*column.text).assign(field);
+        } else if (!ParseInt(field, row.*column.number)) {
+            return false;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+namespace {
 
 BookState StateOf(int error) {
     if (error == ENOENT || error == ENOTDIR) return BookState::Missing;
@@ -156,30 +183,33 @@ BookRead ReadBookFile(const std::string& path) {
         return read;
     }
     read.state = BookState::Read;
-    std::string line;
+    // Room for the rows a book of this size holds, so that a long book is
+    // not moved again and again as it grows: the game's rows take some 80
+    // bytes, and room that no row takes is never touched.
+    read.rows.reserve(static_cast<size_t>(info.st_size / 64) + 1);
+    std::string line;  // a line begun in an earlier buffer
     bool overLong = false;
     int lineNumber = 0;
     // Takes one whole line (without its line end); the first is the header.
-    auto takeLine = [&](bool cutShort) {
+    // The row is parsed in its place at the end of the rows.
+    auto takeLine = [&](std::string_view text, bool cutShort) {
         ++lineNumber;
-        if (lineNumber > 1 && (overLong || !(line.empty() || line == "\r"))) {
-            BookRow row;
+        if (lineNumber > 1 && (overLong || !(text.empty() || text == "\r"))) {
             if (overLong) {
                 read.skipped.push_back({lineNumber, SkipReason::TooLong});
             } else if (cutShort) {
                 read.skipped.push_back({lineNumber, SkipReason::CutShort});
-            } else if (!ParseBookLine(line, row)) {
+            } else if (!ParseBookLine(text, read.rows.emplace_back())) {
+                read.rows.pop_back();
                 read.skipped.push_back({lineNumber, SkipReason::NotARow});
-            } else {
-                read.rows.push_back(std::move(row));
             }
         }
         line.clear();
         overLong = false;
     };
-    char buffer[65536];
+    std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             read.state = BookState::Unreadable;
@@ -187,12 +217,18 @@ BookRead ReadBookFile(const std::string& path) {
             break;
         }
         if (got == 0) {
-            if (!line.empty() || overLong) takeLine(true);
+            if (!line.empty() || overLong) takeLine(line, true);
             break;
         }
-        for (std::string_view rest(buffer, static_cast<size_t>(got)); !rest.empty();) {
+        for (std::string_view rest(buffer.data(), static_cast<size_t>(got)); !rest.empty();) {
             const size_t end = rest.find('\n');
             const std::string_view piece = rest.substr(0, end);
+            // A whole line in the buffer is read where it stands.
+            if (end != std::string_view::npos && line.empty() && !overLong && piece.size() <= BookLineLimit) {
+                takeLine(piece, false);
+                rest.remove_prefix(end + 1);
+                continue;
+            }
             // Past the bound the rest of the line is not kept, only counted.
             if (!overLong && line.size() + piece.size() <= BookLineLimit) {
                 line += piece;
@@ -201,12 +237,36 @@ BookRead ReadBookFile(const std::string& path) {
                 line.clear();
             }
             if (end == std::string_view::npos) break;
-            takeLine(false);
+            takeLine(line, false);
             rest.remove_prefix(end + 1);
         }
     }
     close(fd);
     return read;
+}
+
+bool LastBookRow(const std::string& path, BookRow& row) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    std::string tail;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // Two of the longest lines: the last whole one is in there.
+        const off_t size = std::min<off_t>(info.st_size, 2 * (BookLineLimit + 2));
+        tail.resize(static_cast<size_t>(size));
+        const ssize_t got = pread(fd, tail.data(), tail.size(), info.st_size - size);
+        tail.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    close(fd);
+    // Only lines that end: a line cut short by a crash is no row. The first
+    // line of the tail is the header, or a line begun before the tail.
+    std::vector<std::string_view> lines;
+    for (size_t start = 0, end; (end = tail.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(std::string_view(tail).substr(start, end - start));
+    for (size_t i = lines.size(); i-- > 1;) {
+        if (ParseBookLine(lines[i], row)) return true;
+    }
+    return false;
 }
 
 void TellBookRead(const char* program, const std::string& path, const BookRead& read) {

@@ -69,6 +69,7 @@ FileSteps fileSteps = {::write,   ::fsync,      ::rename,    OpenToRead, GetNowC
 
 const char* DescribeError(int error) {
     if (error == NotARegularFile) return "not a regular file: a FIFO, a device or a socket";
+    if (error == LinkNotFollowed) return "a symbolic link, never written through";
     return std::strerror(error);
 }
 
@@ -189,17 +190,23 @@ void RemoveStaleTemporaries(const char* path) {
 
 // [SECTION] ReplaceFile
 
-bool ReplaceFile(const char* path, std::string_view bytes) {
-    std::string target;
-    if (!LinkTarget(path, target)) return false;
+namespace {
+
+// `target` is the file itself, a link already resolved where one is
+// allowed; it is replaced in its own folder.
+bool ReplaceAt(const std::string& target, bool makeFolder, std::string_view bytes) {
     const std::filesystem::path folder = std::filesystem::path(target).parent_path();
     std::error_code ignored;  // a folder that cannot be made shows up at open
-    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    if (makeFolder && !folder.empty()) std::filesystem::create_directories(folder, ignored);
 
     // The new file gets the old one's permission bits, a read-only wallet
     // included; a file made anew gets what the umask leaves.
     struct stat old;
-    const bool replacing = stat(target.c_str(), &old) == 0;
+    const bool replacing = lstat(target.c_str(), &old) == 0;
+    if (replacing && S_ISLNK(old.st_mode)) {
+        errno = LinkNotFollowed;
+        return false;
+    }
     std::string temporary;
     const int fd = CreateTemporary(target, replacing ? S_IRUSR | S_IWUSR : 0666, temporary);
     if (fd < 0) return false;
@@ -223,6 +230,24 @@ bool ReplaceFile(const char* path, std::string_view bytes) {
     SyncFolder(folder);
     fileSteps.saved(target.c_str());
     return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const char* path, std::string_view bytes) { return ReplaceAt(path, true, bytes); }
+
+bool ReplaceFileThroughLink(const char* path, std::string_view bytes) {
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return ReplaceAt(path, true, bytes);
+    std::string target;
+    if (!LinkTarget(path, target)) return false;
+    // Only to a file that is there: a link that leads nowhere makes nothing,
+    // no file and no folder, wherever it points.
+    if (stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        errno = LinkNotFollowed;
+        return false;
+    }
+    return ReplaceAt(target, false, bytes);
 }
 
 // [SECTION] AppendToFile

@@ -46,17 +46,25 @@ extern FileSteps fileSteps;
 // The errno that the file steps give a path that is there but is no regular
 // file (a FIFO, a device, a socket); a folder gives EISDIR.
 constexpr int NotARegularFile = 0x7A10;
-// strerror, and the words for NotARegularFile.
+// The errno of a write refused because a symbolic link stands at the name of
+// a file that is never written through one.
+constexpr int LinkNotFollowed = 0x7A11;
+// strerror, and the words for NotARegularFile and LinkNotFollowed.
 const char* DescribeError(int error);
 
 // Puts `bytes` at `path` (creating a missing folder first) through a
 // temporary file beside it, so the file on disk is always the old contents
 // or the new ones: exclusive create of the temporary file, write, sync of
-// the file, rename over the old one, sync of the folder. A path that is a
-// symbolic link stays one: the file it leads to is replaced, in that file's
-// folder, with its permission bits. False, with errno set, when the old file
-// is still in place.
+// the file, rename over the old one, sync of the folder. The new file gets
+// the old one's permission bits. A symbolic link at `path` is never written
+// through: it is refused (LinkNotFollowed) and left as it is. False, with
+// errno set, when the old file is still in place.
 bool ReplaceFile(const char* path, std::string_view bytes);
+// The same for the one replaced file that may be a link the player made (the
+// wallet): a path that is a symbolic link to a regular file stays one, and
+// that file is replaced in its own folder. A link that leads nowhere, or to
+// anything but a regular file, is refused (LinkNotFollowed).
+bool ReplaceFileThroughLink(const char* path, std::string_view bytes);
 
 // Adds `line` (which ends with its line end) at the end of the file at
 // `path`, in one write followed by a sync. A file made anew, or empty, gets

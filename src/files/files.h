@@ -157,22 +157,38 @@ bool KeepWalletBackup(const std::string& folder);
 // What a run killed half way can leave in `folder`: the temporary files of
 // every data file are removed, and the end of a machine that was saved only
 // in part is finished (the book and the wallet brought up to it, told on
-// stderr).
-void TidyDataFolder(const std::string& folder);
+// stderr). That save, the journal `money.txt.pending`, is applied only when
+// it passes every check: its length and checksum, a wallet that reads whole,
+// a row that follows the book's last row. One that fails any is moved aside
+// as `money.txt.pending.bak` (told on stderr) and not applied.
+struct LeftOverSave {
+    bool setAside = false;        // a journal failed its checks and was moved aside
+    bool journalKept = false;     // applied in part: it stays until the book and the wallet hold it
+    bool walletNotSaved = false;  // the wallet file is behind `wallet` (told)
+    Wallet wallet;                // the journal's wallet, when one was applied
+};
+LeftOverSave TidyDataFolder(const std::string& folder);
 
 // The end of a machine, saved as one: the wallet as it now stands and the
 // machine's row in the book; the kept machine's file goes as soon as the end
-// is saved, so that a settled machine is never offered again. Both are first put together in one file beside
-// the wallet; the book and the wallet are then brought up to it, and the
-// next TidyDataFolder finishes the work of a run killed half way. So
+// is saved, so that a settled machine is never offered again. Both are first
+// put together in one file beside the wallet, the journal; the book and the
+// wallet are then brought up to it, and it is removed once both hold it. The
+// next TidyDataFolder finishes the work of a run killed half way, or of a
+// save that failed in part. So
 // whenever the program is killed, the book's last funds and the wallet's
 // funds agree. Each part that fails is told on stderr.
 struct MachineEndSave {
     bool bookWritten = false;  // the book holds the row
     bool walletSaved = false;  // the wallet file holds `wallet`
     bool keptRemoved = false;  // the kept machine's file is gone (kept_machine.txt)
+    bool journalKept = false;  // the journal stays: the book or the wallet lacks it
 };
 MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row, const Wallet& wallet);
+// After a later save of the wallet (`wallet`, now on disk) while a journal
+// is kept: the book gets its row again, and the journal goes once the book
+// holds it; otherwise it keeps the row with this wallet. True when it is gone.
+bool FinishKeptJournal(const std::string& folder, const Wallet& wallet);
 // The row alone, for a wallet that is not to be saved over: appended unless
 // the book already ends with it. False (told) when the book cannot take it.
 bool SaveBookRow(const std::string& folder, const BookRow& row);
@@ -286,3 +302,8 @@ std::vector<BookRow> ReadBook(const std::string& path, bool& found);
 // fields (false when a quote is left open).
 std::string BookLine(const BookRow& row);
 bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields);
+// A line of the book (without its line end) as a row; false when it is none.
+bool ParseBookLine(std::string_view line, BookRow& row);
+// The last whole row of the book at `path`: false when the book is missing
+// or its last whole line is no row (the header alone, say).
+bool LastBookRow(const std::string& path, BookRow& row);

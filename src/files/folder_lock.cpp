@@ -1,8 +1,14 @@
-// One copy of the game per data folder: a lock file inside the folder, held
-// with flock for the whole run. The kernel drops the lock when the process
-// ends however it ends, so a file left by a killed copy never blocks the
-// next start; and the lock lives with the player's own files, where nobody
-// else can plant or hold it. Copies on two different folders never meet.
+// One copy of the game per data folder: the folder itself, opened as a
+// folder, held with flock for the whole run. The kernel drops the lock when
+// the process ends however it ends, so a killed copy never blocks the next
+// start; and no file inside can be deleted or replaced to let a second copy
+// in, since the lock is on the folder and not on a name in it. Copies on two
+// different folders never meet.
+//
+// The file zelvane.lock in the folder is locked as well, for copies of
+// earlier versions that know only that one; one that cannot be opened (made
+// by another user, a read-only folder) is passed over, as the folder's lock
+// alone keeps every copy of this version out.
 //
 // This file is the one place of the rule: a build without POSIX files (the
 // browser's) gives LockDataFolder a body of its own.
@@ -20,45 +26,66 @@
 
 namespace {
 
-int heldLock = -1;  // open for the whole run; closed only to lock another folder
+int heldFolder = -1;  // both open for the whole run; closed only to lock another folder
+int heldFile = -1;
+
+void LetGo() {
+    if (heldFolder >= 0) close(heldFolder);
+    if (heldFile >= 0) close(heldFile);
+    heldFolder = heldFile = -1;
+}
+
+// flock without waiting: 0, or the errno of the failure.
+int TryLock(int fd) {
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+FolderLock Refused(int fd, int failure, int& error) {
+    error = failure;
+    close(fd);
+    LetGo();
+    return failure == EWOULDBLOCK ? FolderLock::HeldElsewhere : FolderLock::Failed;
+}
 
 }  // namespace
 
 FolderLock LockDataFolder(const std::string& folder, int& error) {
-    if (heldLock >= 0) close(heldLock);
-    heldLock = -1;
+    LetGo();
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made || !std::filesystem::is_directory(folder, made)) {
         error = made ? made.value() : ENOTDIR;
         return FolderLock::NoFolder;
     }
+    // The folder itself: whoever runs the copy locks this folder or nothing.
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        error = errno;
+        return FolderLock::Failed;
+    }
+    if (const int failure = TryLock(folderFd); failure != 0) return Refused(folderFd, failure, error);
+    heldFolder = folderFd;
+
     const std::string path = (std::filesystem::path(folder) / LockFileName).string();
-    // Only the player may open it, so nobody else can hold it; never through
-    // a link, never a FIFO.
-    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    // A folder where no file can be made (read-only) is locked itself.
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Never through a link, never a FIFO: what is planted there is refused.
+    const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        error = 0;
+        return FolderLock::Taken;
+    }
     if (fd < 0) {
         error = errno;
+        LetGo();
         return FolderLock::Failed;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
-        error = NotARegularFile;
-        close(fd);
-        return FolderLock::Failed;
-    }
-    int rc;
-    do {
-        rc = flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        error = errno;
-        close(fd);
-        return error == EWOULDBLOCK ? FolderLock::HeldElsewhere : FolderLock::Failed;
-    }
-    heldLock = fd;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Refused(fd, NotARegularFile, error);
+    if (const int failure = TryLock(fd); failure != 0) return Refused(fd, failure, error);
+    heldFile = fd;
     error = 0;
     return FolderLock::Taken;
 }

@@ -12,6 +12,7 @@
 // [SECTION] shared
 // [SECTION] telling the player
 // [SECTION] the end of a machine: wallet and book as one
+// [SECTION] the journal: its layout and its checks
 // [SECTION] the data folder
 // [SECTION] the files themselves: what is read, and how it went
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,7 @@
 
 #include "core/outcomes.h"
 #include "core/records.h"
+#include "core/saturate.h"
 #include "files/file_io.h"
 #include "files/files.h"
 
@@ -163,79 +166,213 @@ bool BringBookUpTo(const std::string& folder, const std::string& line) {
 // The wallet file gets `bytes`; false (told) when the old file stays.
 bool BringWalletUpTo(const std::string& folder, const std::string& bytes) {
     const std::string path = WalletPath(folder);
-    if (ReplaceFile(path.c_str(), bytes)) return true;
+    if (ReplaceFileThroughLink(path.c_str(), bytes)) return true;
     TellFile(path, "cannot be saved", errno, "the values stay in memory; the next save tries again");
     return false;
 }
 
-void RemovePending(const std::string& path) {
-    if (unlink(path.c_str()) != 0) return;
-    // The removal too must last, or the next start would apply it again
-    // over a later save.
+void SyncFolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fileSteps.syncFolder(fd);
         close(fd);
     }
+}
+
+void RemovePending(const std::string& path) {
+    if (unlink(path.c_str()) != 0) return;
+    // The removal too must last, or the next start would apply it again
+    // over a later save.
+    SyncFolderOf(path);
     fileSteps.saved(path.c_str());  // a change of the folder, kept like a save
 }
 
-// A pending save holds the book's line, then the wallet's bytes.
-bool SplitPending(const std::string& bytes, std::string& line, std::string& wallet) {
-    const size_t end = bytes.find('\n');
-    if (end == std::string::npos || end + 1 == bytes.size()) return false;
-    line = bytes.substr(0, end + 1);
-    wallet = bytes.substr(end + 1);
-    std::vector<std::string> fields;
-    return SplitCsvLine(std::string_view(line).substr(0, end), fields) &&
-           static_cast<int>(fields.size()) == BookColumnCount;
+// [SECTION] the journal: its layout and its checks
+//
+// "zelvane-journal <bytes> <crc32>\n" (the count and the CRC-32, eight hex
+// digits, of everything after this line), then the book's line, then the
+// wallet's bytes exactly as the wallet file holds them.
+
+constexpr std::string_view JournalMark = "zelvane-journal ";
+// Ours holds one row and a wallet: far less than this.
+constexpr size_t JournalLimit = 64 * 1024;
+
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
-// The end of a machine that the last run saved only in part: the book and
-// the wallet are brought up to it now.
-void FinishPendingSave(const std::string& folder) {
-    const std::string path = InFolder(folder, PendingName);
-    // Only a regular file of ours is ever there: anything else is left alone.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = fd < 0 ? errno : NotARegularFile;
-        if (fd >= 0) close(fd);
-        if (error != ENOENT && error != ENOTDIR) TellFile(path, "cannot be read", error, "it is left as it is");
-        return;
+std::string JournalBytes(const std::string& line, const std::string& wallet) {
+    const std::string body = line + wallet;
+    char head[64];
+    std::snprintf(head, sizeof head, "%s%zu %08x\n", JournalMark.data(), body.size(),
+                  static_cast<unsigned>(Crc32(body)));
+    return head + body;
+}
+
+// A journal taken apart: the book's line (with its line end), the row it
+// holds, and the wallet's bytes and values.
+struct Journal {
+    std::string line;
+    BookRow row;
+    std::string walletBytes;
+    Wallet wallet;
+};
+
+// Empty when `bytes` is a whole journal of ours, otherwise what is wrong.
+std::string CheckJournal(const std::string& bytes, Journal& journal) {
+    const size_t headEnd = bytes.find('\n');
+    if (bytes.compare(0, JournalMark.size(), JournalMark) != 0 || headEnd == std::string::npos)
+        return "no journal of this game";
+    unsigned long long length = 0;
+    unsigned crc = 0;
+    char extra = 0;
+    const std::string head = bytes.substr(JournalMark.size(), headEnd - JournalMark.size());
+    if (std::sscanf(head.c_str(), "%llu %8x%c", &length, &crc, &extra) != 2) return "no journal of this game";
+    const std::string_view body = std::string_view(bytes).substr(headEnd + 1);
+    if (body.size() != length) return "cut short or lengthened";
+    if (Crc32(body) != crc) return "its checksum does not match";
+    const size_t lineEnd = body.find('\n');
+    if (lineEnd == std::string_view::npos || !ParseBookLine(body.substr(0, lineEnd), journal.row))
+        return "its row is no row of the book";
+    journal.line = std::string(body.substr(0, lineEnd + 1));
+    journal.walletBytes = std::string(body.substr(lineEnd + 1));
+    // The wallet must read whole: every value, and the very bytes a save
+    // of those values gives.
+    int* targets[WalletSize];
+    journal.wallet = DefaultWallet();
+    for (int i = 0; i < WalletSize; ++i) targets[i] = &(journal.wallet.*walletLines[i].field);
+    FILE* file = journal.walletBytes.empty()
+                     ? nullptr
+                     : fmemopen(journal.walletBytes.data(), journal.walletBytes.size(), "rb");
+    if (file == nullptr) return "its wallet is missing";
+    const ValuesRead read = ReadValuesFrom(file, targets, nullptr);
+    std::fclose(file);
+    if (read.error != 0 || read.missing != 0 || WalletBytes(journal.wallet) != journal.walletBytes)
+        return "its wallet does not read whole";
+    return "";
+}
+
+// True when the journal's row can be the next of the book: the book ends
+// with it already, or its funds follow from the book's last row's (a game
+// over starts them again).
+bool FollowsTheBook(const std::string& folder, const Journal& journal) {
+    const std::string book = InFolder(folder, BookName);
+    if (BookEndsWith(book, journal.line)) return true;
+    BookRow last;
+    if (!LastBookRow(book, last)) return true;  // no row to follow
+    const BookRow& row = journal.row;
+    if (row.end == "gameover" && row.fundsAfter == StartingFunds) return true;
+    return row.fundsAfter == ClampToInt(int64_t{last.fundsAfter} + row.moneyOut - row.moneyIn);
+}
+
+// The journal is put aside, never applied: under the first free name of
+// "<journal>.bak", "<journal>.bak-2", ... False when it stays where it is.
+bool SetJournalAside(const std::string& path, std::string& aside) {
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        aside = path + ".bak" + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+        struct stat taken;
+        if (lstat(aside.c_str(), &taken) == 0) continue;
+        if (fileSteps.rename(path.c_str(), aside.c_str()) != 0) return false;
+        SyncFolderOf(path);
+        fileSteps.saved(aside.c_str());
+        return true;
     }
-    FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        close(fd);
-        return;
+    errno = EEXIST;
+    return false;
+}
+
+enum class JournalRead { None, Whole, Refused };
+
+// Reads the journal at `path` into `journal`, with every check but the
+// book's. None: there is none. Refused: `why` says what is wrong.
+JournalRead ReadJournal(const std::string& path, Journal& journal, std::string& why, int& error) {
+    error = 0;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return JournalRead::None;
+        error = errno;
+        why = "cannot be read";
+        return JournalRead::Refused;
+    }
+    // Only a regular file of ours is ever there: never read through a link.
+    if (!S_ISREG(info.st_mode)) {
+        why = S_ISLNK(info.st_mode) ? "is a symbolic link" : S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file";
+        return JournalRead::Refused;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = fd < 0 ? errno : NotARegularFile;
+        if (fd >= 0) close(fd);
+        why = "cannot be read";
+        return JournalRead::Refused;
     }
     std::string bytes;
     char buffer[4096];
-    size_t got;
-    // Ours holds one row and a wallet: far less than this.
-    constexpr size_t Limit = 64 * 1024;
-    while (bytes.size() <= Limit && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    std::string line, wallet;
-    if (failed || bytes.size() > Limit || !SplitPending(bytes, line, wallet)) {
-        TellFile(path, "is not a save of this game", 0, "it is left as it is");
-        return;
+    ssize_t got;
+    while (bytes.size() <= JournalLimit && (got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = errno;
+            close(fd);
+            why = "cannot be read";
+            return JournalRead::Refused;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    why = bytes.size() > JournalLimit ? "is far too long" : CheckJournal(bytes, journal);
+    return why.empty() ? JournalRead::Whole : JournalRead::Refused;
+}
+
+// The end of a machine that the last run saved only in part: the book and
+// the wallet are brought up to it now, once it has passed every check.
+LeftOverSave FinishPendingSave(const std::string& folder) {
+    LeftOverSave left;
+    const std::string path = InFolder(folder, PendingName);
+    Journal journal;
+    std::string why;
+    int error = 0;
+    JournalRead read = ReadJournal(path, journal, why, error);
+    if (read == JournalRead::None) return left;
+    if (read == JournalRead::Whole && !FollowsTheBook(folder, journal)) {
+        read = JournalRead::Refused;
+        why = "its row does not follow the book's last row";
+    }
+    if (read == JournalRead::Refused) {
+        left.setAside = true;
+        std::string aside;
+        const std::string what = "is not applied: it " + why;
+        if (SetJournalAside(path, aside)) {
+            TellFile(path, what.c_str(), error, ("it is kept as " + aside + "; the wallet and the book stay as they are").c_str());
+        } else {
+            TellFile(path, what.c_str(), errno, "it cannot be moved aside and is left as it is");
+        }
+        return left;
     }
     std::fprintf(stderr, "zelvane: the last run ended in the middle of saving a machine's end; it is finished now\n");
     // The machine it ends is settled: it is never offered again.
     RemoveKeptMachineFile(folder);
-    const bool book = BringBookUpTo(folder, line);
-    const bool saved = BringWalletUpTo(folder, wallet);
+    const bool book = BringBookUpTo(folder, journal.line);
+    const bool saved = BringWalletUpTo(folder, journal.walletBytes);
+    // Kept until both hold it: the next start finishes the work.
     if (book && saved) RemovePending(path);
+    left.walletNotSaved = !saved;
+    left.journalKept = !(book && saved);
+    left.wallet = journal.wallet;
+    return left;
 }
 
 }  // namespace
 
-void TidyDataFolder(const std::string& folder) {
+LeftOverSave TidyDataFolder(const std::string& folder) {
     for (const std::string& path : AllDataFiles(folder)) RemoveStaleTemporaries(path.c_str());
-    FinishPendingSave(folder);
+    return FinishPendingSave(folder);
 }
 
 bool SaveBookRow(const std::string& folder, const BookRow& row) { return BringBookUpTo(folder, BookLine(row)); }
@@ -247,7 +384,7 @@ MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row
     // the book and the wallet up to it.
     const std::string pending = InFolder(folder, PendingName);
     const std::string bytes = WalletBytes(wallet);
-    const bool recorded = ReplaceFile(pending.c_str(), line + bytes);
+    const bool recorded = ReplaceFile(pending.c_str(), JournalBytes(line, bytes));
     if (!recorded) {
         TellFile(pending, "cannot be written", errno, "the book and the wallet are saved one after the other");
     }
@@ -258,10 +395,27 @@ MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row
     save.bookWritten = BringBookUpTo(folder, line);
     save.walletSaved = BringWalletUpTo(folder, bytes);
     if (!recorded) save.keptRemoved = RemoveKeptMachineFile(folder);
-    // Removed whatever came of the two: the values in memory are ahead of
-    // it, and every later save writes them.
-    if (recorded) RemovePending(pending);
+    // Removed once the book and the wallet both hold it; otherwise it stays
+    // for the next save of the wallet, or the next start, to finish.
+    if (recorded && save.bookWritten && save.walletSaved) RemovePending(pending);
+    save.journalKept = recorded && !(save.bookWritten && save.walletSaved);
     return save;
+}
+
+bool FinishKeptJournal(const std::string& folder, const Wallet& wallet) {
+    const std::string path = InFolder(folder, PendingName);
+    Journal journal;
+    std::string why;
+    int error = 0;
+    if (ReadJournal(path, journal, why, error) != JournalRead::Whole) return true;  // nothing of ours left
+    // The row still waits for the book; the wallet's part is what was just saved.
+    if (BringBookUpTo(folder, journal.line)) {
+        RemovePending(path);
+        return true;
+    }
+    if (!ReplaceFile(path.c_str(), JournalBytes(journal.line, WalletBytes(wallet))))
+        TellFile(path, "cannot be written", errno, "the row waits in the old one");
+    return false;
 }
 
 // [SECTION] the data folder
@@ -300,9 +454,14 @@ WalletRead ReadWalletFile(const std::string& folder, FilePoll poll) {
 }
 
 FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll) {
-    LabelledValue values[WalletSize];
-    for (int i = 0; i < WalletSize; ++i) values[i] = {walletLines[i].label, wallet.*walletLines[i].field};
-    return WriteLabelledValues(WalletPath(folder).c_str(), values, poll);
+    // Through a link the player made, as the only replaced file that may be one.
+    FileOutcome outcome;
+    if (!ReplaceFileThroughLink(WalletPath(folder).c_str(), WalletBytes(wallet))) {
+        outcome.notSaved = true;
+        outcome.error = errno;
+    }
+    if (poll != nullptr) outcome.window = poll();
+    return outcome;
 }
 
 TableRead ReadMachineTableFile(const std::string& folder, int type, const MachineTable& previous, FilePoll poll) {

@@ -81,22 +81,27 @@ void ParseSettings(std::string_view text, PlayerSettings& settings) {
 
 bool ReadSettings(PlayerSettings& settings) {
     if (settingsFile.empty()) return true;
-    // Read with the C library: a folder in the file's place fails as a read, not as an exception.
+    // As the data files are read: a regular file only, opened without
+    // waiting (a FIFO in its place cannot hold the start), and no more of it
+    // than a settings file can be.
+    constexpr size_t Limit = 4096;
     std::string text;
-    FILE* in = std::fopen(settingsFile.c_str(), "rb");
+    FILE* in = fileSteps.openToRead(settingsFile.c_str());
     // No file yet: nothing was ever chosen.
     if (!in && (errno == ENOENT || errno == ENOTDIR)) return true;
     bool failed = !in;
+    int error = errno;
     if (in) {
         char buffer[512];
         size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() < 4096) text.append(buffer, got);
+        while (text.size() <= Limit && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
         failed = std::ferror(in) != 0;
+        error = failed ? errno : EFBIG;
         std::fclose(in);
     }
-    if (failed) {
+    if (failed || text.size() > Limit) {
         std::fprintf(stderr, "zelvane: the settings file %s cannot be read (%s); the defaults stand\n",
-                     settingsFile.c_str(), std::strerror(errno));
+                     settingsFile.c_str(), DescribeError(error));
         return false;
     }
     ParseSettings(text, settings);
@@ -107,6 +112,6 @@ bool SaveSettings(const PlayerSettings& settings) {
     if (settingsFile.empty()) return true;
     if (ReplaceFile(settingsFile.c_str(), SettingsText(settings))) return true;
     std::fprintf(stderr, "zelvane: the settings file %s cannot be written (%s); the choice lasts this run\n",
-                 settingsFile.c_str(), std::strerror(errno));
+                 settingsFile.c_str(), DescribeError(errno));
     return false;
 }

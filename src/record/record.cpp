@@ -68,8 +68,16 @@ bool ReadWallet() {
     FileStatus& status = hall.files;
     const std::string& folder = CurrentDataFolder();
     if (!status.temporariesSwept && !LeavingMissingFiles()) {
-        TidyDataFolder(folder);
+        const LeftOverSave left = TidyDataFolder(folder);
         status.temporariesSwept = true;
+        status.journalSetAside = left.setAside;
+        status.journalKept = left.journalKept;
+        // The killed run's wallet, which the file could not take, is the
+        // one played with; every save tries again.
+        if (left.walletNotSaved) {
+            hall.wallet = left.wallet;
+            status.walletSaveFailed = true;
+        }
     }
     // The values in memory stand while the file cannot be read at all or is
     // behind them after a failed save.
@@ -110,6 +118,8 @@ bool WriteWallet() {
     if (outcome.notSaved) {
         TellFile(WalletPath(folder), "cannot be saved", outcome.error,
                  "the values stay in memory; the next save tries again");
+    } else if (status.journalKept) {
+        status.journalKept = !FinishKeptJournal(folder, hall.wallet);
     }
     return outcome.window == Window::Gone;
 }
@@ -130,6 +140,7 @@ bool SaveMachineEnd(const BookRow& row) {
     status.bookNotWritten = !save.bookWritten;
     status.walletSaveFailed = !save.walletSaved;
     NoteKeptRemoved(save.keptRemoved);
+    status.journalKept = save.journalKept;
     return GamePoll() == Window::Gone;
 }
 

@@ -48,10 +48,33 @@ std::string OneIn(int64_t games, int64_t count) { return count > 0 ? "1/" + std:
 std::string Percent(const BalanceTotals& t) {
     if (t.coinsIn <= 0) return "";
     const int64_t b = PayoutPercentHundredths(t);
+    // The magnitude unsigned, so that the most negative figure has one too.
+    const uint64_t m = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
     char text[32];
-    std::snprintf(text, sizeof text, "%" PRId64 ".%02" PRId64, b / 100, b % 100);
+    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%02" PRIu64, b < 0 ? "-" : "", m / 100, m % 100);
     return text;
 }
+
+// A figure as its column of `width` characters shows it, right-aligned after
+// at least one blank: one too wide becomes the largest figure of its kind
+// that fits, marked ">" (or "<" below the smallest), never spilling into the
+// next column. Its "1/" or "-" and its decimals stay.
+std::string Cell(const std::string& text, size_t width) {
+    const size_t room = width - 1;
+    std::string shown = text;
+    if (text.size() > room) {
+        const bool negative = !text.empty() && text[0] == '-';
+        const std::string head = text.compare(0, 2, "1/") == 0 ? "1/" : negative ? "-" : "";
+        const size_t dot = text.find('.');
+        const std::string tail = dot == std::string::npos ? "" : "." + std::string(text.size() - dot - 1, '9');
+        const std::string mark = negative ? "<" : ">";
+        const size_t nines = room > mark.size() + head.size() + tail.size() ? room - mark.size() - head.size() - tail.size() : 1;
+        shown = mark + head + std::string(nines, '9') + tail;
+    }
+    return std::string(width > shown.size() ? width - shown.size() : 1, ' ') + shown;
+}
+
+std::string Cell(int64_t value, size_t width) { return Cell(std::to_string(value), width); }
 
 void PrintTerminal(const std::vector<TotalsRow>& rows, size_t machines, const std::string& path) {
     std::printf("%s: %s\n\n", path.c_str(), Counted(static_cast<int64_t>(machines), "machine", "machines").c_str());
@@ -60,9 +83,10 @@ void PrintTerminal(const std::vector<TotalsRow>& rows, size_t machines, const st
     for (const TotalsRow& row : rows) {
         const BalanceTotals& t = *row.totals;
         const std::string label = row.group == "setting" ? "setting " + row.name : row.name;
-        std::printf("%-12s%9" PRId64 "%10" PRId64 "%9s%9s%12" PRId64 "%12" PRId64 "%14" PRId64 "%10s\n", label.c_str(),
-                    t.machines, t.games, OneIn(t.games, t.big).c_str(), OneIn(t.games, t.reg).c_str(), t.moneyIn,
-                    t.moneyOut, ResultYen(t), t.coinsIn > 0 ? Percent(t).c_str() : "-");
+        std::printf("%-12s%s%s%s%s%s%s%s%s\n", label.c_str(), Cell(t.machines, 9).c_str(), Cell(t.games, 10).c_str(),
+                    Cell(OneIn(t.games, t.big), 9).c_str(), Cell(OneIn(t.games, t.reg), 9).c_str(),
+                    Cell(t.moneyIn, 12).c_str(), Cell(t.moneyOut, 12).c_str(), Cell(ResultYen(t), 14).c_str(),
+                    Cell(t.coinsIn > 0 ? Percent(t) : "-", 10).c_str());
     }
     std::printf("  payout = coins paid out per coin bet\n");
 }
@@ -144,7 +168,12 @@ void DrawTotalsTable(Canvas& c, const std::vector<TotalsRow>& rows) {
                                      std::to_string(t.moneyOut),
                                      std::to_string(ResultYen(t)),
                                      t.coinsIn > 0 ? Percent(t) : "-"};
-        for (size_t i = 0; i < std::size(rights); ++i) PutText(c, rights[i], y, cells[i], 12, Align::Right);
+        // About 7 pixels a character: a figure wider than its column saturates.
+        for (size_t i = 0; i < std::size(rights); ++i) {
+            const double room = rights[i] - (i == 0 ? 90 : rights[i - 1]);
+            const std::string cell = Cell(cells[i], static_cast<size_t>(room / 7));
+            PutText(c, rights[i], y, cell.substr(cell.find_first_not_of(' ')), 12, Align::Right);
+        }
     }
     PutText(c, 20, y + 20, TrIn("chart", "機械割＝払い出し÷投入の枚数、投資と回収は千円単位"), 11);
 }

@@ -96,6 +96,40 @@ TEST_F(DisplayTest, LargeAndZeroFiguresInTheirColumns) {
     EXPECT_EQ(TextAtOrNone(76, 434), "     0");
 }
 
+// The result in yen takes a comma before every three digits, and its sign:
+// around the third, sixth and ninth digit, both ways; money in and out stay
+// plain thousands.
+TEST_F(DisplayTest, TheResultIsGroupedByThreesAtEveryBoundary) {
+    struct Case {
+        int moneyIn, moneyOut;
+        const char* result;
+    };
+    const Case cases[] = {
+        {5, 5, "0"},
+        {0, 1, "+1,000"},
+        {1, 0, "-1,000"},
+        {1, 1000, "+999,000"},
+        {1000, 1, "-999,000"},
+        {0, 1000, "+1,000,000"},
+        {1000, 0, "-1,000,000"},
+        {1, 1000000, "+999,999,000"},
+        {1000000, 1, "-999,999,000"},
+        {0, 1000000, "+1,000,000,000"},
+        {1000000, 0, "-1,000,000,000"},
+        {0, 999999999, "+999,999,999,000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        ShowBalanceScreen(std::vector<BookRow>{Machine(1, 1, 100, c.moneyIn, 0, c.moneyOut, 30)}, true);
+        const std::vector<std::string> row = RowOf("全体");
+        ASSERT_EQ(row.size(), 9u);
+        EXPECT_EQ(row[5], std::to_string(c.moneyIn));
+        EXPECT_EQ(row[6], std::to_string(c.moneyOut));
+        EXPECT_EQ(row[7], c.result);
+        ScreenFlip();
+    }
+}
+
 TEST_F(DisplayTest, TheGraphSpreadsTheLastTwoHundredMachinesWithAxesAndTheZeroLine) {
     struct Case {
         size_t machines;

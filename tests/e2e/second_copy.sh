@@ -1,6 +1,7 @@
 # One copy per data folder. A second copy on the same folder, started from
 # another folder with another runtime folder, home and temporary folder, ends
-# at once with a failure status and one line, touching no file; a copy on
+# at once with a failure status and one line, touching no file, even once the
+# lock file is deleted; a copy on
 # another data folder runs beside the first; the first goes on and still
 # answers its keys.
 source "$(dirname "$0")/lib.sh"
@@ -21,6 +22,17 @@ grep -q "another copy is already running on the data folder" "$RUN_DIR/second.lo
   fail "the second copy's line does not say why"
 [ "$(listing)" = "$before" ] || fail "the second copy touched the data folder"
 [ -z "$(find "$RUN_DIR/second" -type f)" ] || fail "the second copy wrote files"
+
+# The lock file deleted under the first copy lets no second one in: the lock
+# is on the folder itself.
+rm -f "$DATA_DIR/zelvane.lock"
+before=$(listing)
+launch "$RUN_DIR/second" "$RUN_DIR/second.log"
+wait_exit "$LAUNCHED" 5
+[ "$EXIT_STATUS" != 0 ] || fail "with the lock file deleted, a second copy ran"
+grep -q "another copy is already running on the data folder" "$RUN_DIR/second.log" ||
+  fail "with the lock file deleted, the second copy's line does not say why"
+[ "$(listing)" = "$before" ] || fail "with the lock file deleted, the second copy touched the data folder"
 
 # Another data folder: both copies run.
 LAUNCH_ENV=()

@@ -296,6 +296,38 @@ TEST_F(BookFileTest, HostileBooksCostOnlyTheirBadLines) {
     EXPECT_EQ(told, "zelvane: data/book.csv: line 2 is not a row of the book and is skipped\n");
 }
 
+// The bound is 4096 bytes of a line without its line end: a row of exactly
+// that many is read, one byte more is skipped alone; the same where the line
+// begins at the start of the file or stands across the reader's buffers.
+TEST_F(BookFileTest, ARowOf4096BytesIsReadAndOneOf4097IsSkipped) {
+    const std::string good = BookLine(SampleRow("Center"));
+    // A row whose type name fills its line up to `bytes`, line end left out.
+    auto rowOf = [](size_t bytes) {
+        const std::string base = BookLine(SampleRow(""));
+        return BookLine(SampleRow(std::string(bytes - (base.size() - 1), 'n')));
+    };
+    ASSERT_EQ(rowOf(4096).size(), 4097u);
+    for (const size_t before : {size_t{0}, size_t{65536 - 100}, size_t{(1 << 20) - 2000}}) {
+        for (const size_t bytes : {BookLineLimit, BookLineLimit + 1}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes after " + std::to_string(before));
+            std::string book = Header;
+            while (book.size() + good.size() <= before) book += good;
+            const size_t fillers = (book.size() - std::string(Header).size()) / good.size();
+            book += rowOf(bytes) + good;
+            WriteBytes("data/book.csv", book);
+            const BookRead read = ReadBookFile("data/book.csv");
+            const bool taken = bytes == BookLineLimit;
+            ASSERT_EQ(read.rows.size(), fillers + (taken ? 2 : 1));
+            EXPECT_EQ(read.rows[fillers].typeName.size(), taken ? bytes - (good.size() - 1 - 6) : 6u);
+            ASSERT_EQ(read.skipped.size(), taken ? 0u : 1u);
+            if (!taken) {
+                EXPECT_EQ(read.skipped[0].line, static_cast<int>(fillers) + 2);
+                EXPECT_EQ(read.skipped[0].reason, SkipReason::TooLong);
+            }
+        }
+    }
+}
+
 TEST_F(BookFileTest, AFolderAFifoOrADeviceInTheBooksPlaceIsToldAsSuch) {
     struct Case {
         const char* name;

@@ -1,5 +1,6 @@
 // One copy per data folder: the lock file in the folder, held by flock.
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -60,6 +61,60 @@ TEST_F(FolderLockTest, WhatStandsInTheWayIsTold) {
         std::filesystem::permissions("read-only", std::filesystem::perms::owner_all);
     }
     ASSERT_EQ(LockDataFolder("data", error), FolderLock::Taken);
+}
+
+// The lock is the folder itself: nothing done to a file in it lets a
+// second copy in.
+TEST_F(FolderLockTest, ADeletedOrReplacedLockFileLetsNoSecondCopyIn) {
+    int error = 0;
+    ASSERT_EQ(LockDataFolder("one", error), FolderLock::Taken);
+    std::filesystem::remove("one/zelvane.lock");
+    EXPECT_EQ(LockInAnotherProcess("one"), static_cast<int>(FolderLock::HeldElsewhere));
+    WriteBytes("one/zelvane.lock", "another file");
+    EXPECT_EQ(LockInAnotherProcess("one"), static_cast<int>(FolderLock::HeldElsewhere));
+}
+
+// A copy run by another user (root and the folder's owner, say) is refused,
+// whoever started first: it never locks something else and runs.
+TEST_F(FolderLockTest, ACopyOfAnotherUserIsRefusedToo) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a copy as another user";
+    // Open to everybody, so that the other user reaches the folder at all.
+    std::filesystem::permissions(".", std::filesystem::perms::all);
+    std::filesystem::create_directory("shared");
+    std::filesystem::permissions("shared", std::filesystem::perms::all);
+    int error = 0;
+    ASSERT_EQ(LockDataFolder("shared", error), FolderLock::Taken);  // root's lock file, 0600
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        _exit(static_cast<int>(LockDataFolder("shared", error)));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 99);
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(FolderLock::HeldElsewhere));
+
+    // The other way round: the other user holds it, root is refused.
+    ASSERT_EQ(LockDataFolder("two", error), FolderLock::Taken);  // root lets go of "shared"
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        const char taken = LockDataFolder("shared", error) == FolderLock::Taken ? 'y' : 'n';
+        (void)!write(ready[1], &taken, 1);
+        pause();
+        _exit(0);
+    }
+    char taken = 0;
+    ASSERT_EQ(read(ready[0], &taken, 1), 1);
+    EXPECT_EQ(taken, 'y');
+    EXPECT_EQ(LockInAnotherProcess("shared"), static_cast<int>(FolderLock::HeldElsewhere));
+    kill(holder, SIGKILL);
+    waitpid(holder, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
 }
 
 }  // namespace

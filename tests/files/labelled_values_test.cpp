@@ -246,4 +246,35 @@ TEST_F(LabelledValuesTest, PumpIsPolledAtMostOnceAFrameAndAClosedWindowStopsTheR
     EXPECT_EQ(values[0], Untouched);   // a read cut short gives nothing
 }
 
+// A file of one line, with or without its line end, is still read under a
+// poll of the pump: a window closed meanwhile is seen and nothing is taken.
+TEST_F(LabelledValuesTest, AOneLineFileIsReadUnderAPollToo) {
+    fileSteps.now = [] { return fakeNow; };  // a clock that stands still: only the first poll is due
+    fileSteps.pump = [] {
+        ++polls;
+        return fakeNow >= closeAt ? -1 : 0;
+    };
+    int values[1] = {Untouched};
+    int* targets[1] = {&values[0]};
+    for (const char* bytes : {"7", "7\r\n", "12345678901234567890"}) {
+        SCOPED_TRACE(bytes);
+        WriteBytes("data/one.txt", std::string("L\n") + bytes);
+        fakeNow = 100;
+        polls = 0;
+        closeAt = INT_MAX;
+        values[0] = Untouched;
+        EXPECT_EQ(ReadLabelledValues("data/one.txt", {}, targets).window, Window::Open);
+        EXPECT_EQ(polls, 1);
+        EXPECT_NE(values[0], Untouched);
+
+        WriteBytes("data/one.txt", bytes);
+        polls = 0;
+        closeAt = 0;
+        values[0] = Untouched;
+        EXPECT_EQ(ReadLabelledValues("data/one.txt", {}, targets).window, Window::Gone);
+        EXPECT_EQ(polls, 1);
+        EXPECT_EQ(values[0], Untouched);
+    }
+}
+
 }  // namespace

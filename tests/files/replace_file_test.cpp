@@ -59,7 +59,7 @@ TEST_F(ReplaceFileTest, LinkedFileStaysALinkAndItsTargetIsReplacedInItsOwnFolder
         return ::rename(from, to);
     };
 
-    ASSERT_TRUE(ReplaceFile("data/money.txt", "new"));
+    ASSERT_TRUE(ReplaceFileThroughLink("data/money.txt", "new"));
     EXPECT_TRUE(fs::is_symlink("data/money.txt"));
     EXPECT_TRUE(fs::is_symlink("elsewhere/links/hop"));
     EXPECT_EQ(ReadBytes("elsewhere/deeper/wallet.txt"), "new");
@@ -69,11 +69,48 @@ TEST_F(ReplaceFileTest, LinkedFileStaysALinkAndItsTargetIsReplacedInItsOwnFolder
     EXPECT_EQ(Names("data"), std::vector<std::string>{"money.txt"});
     EXPECT_EQ(Names("elsewhere/deeper"), std::vector<std::string>{"wallet.txt"});
 
-    // A link whose file is missing makes the file where the link points.
-    ASSERT_EQ(symlink("../fresh.txt", "data/settei1.txt"), 0);
-    ASSERT_TRUE(ReplaceFile("data/settei1.txt", "made"));
-    EXPECT_TRUE(fs::is_symlink("data/settei1.txt"));
-    EXPECT_EQ(ReadBytes("fresh.txt"), "made");
+    // A link whose file is missing makes nothing where it points, no file
+    // and no folder, and stays as it is.
+    ASSERT_EQ(symlink("../fresh/deeper/wallet.txt", "data/money.txt.link"), 0);
+    EXPECT_FALSE(ReplaceFileThroughLink("data/money.txt.link", "made"));
+    EXPECT_EQ(errno, LinkNotFollowed);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("fresh")));
+    EXPECT_TRUE(fs::is_symlink("data/money.txt.link"));
+}
+
+// Every other file is never written through a link found at its name: the
+// link is refused and left, and nothing changes where it points. A device
+// node stays a device node, a file elsewhere keeps its bytes, a missing
+// folder is not made.
+TEST_F(ReplaceFileTest, ALinkAtTheNameOfAnyOtherReplacedFileIsRefused) {
+    WriteBytes("victim.txt", "keep me");
+    ASSERT_EQ(mkfifo("a-fifo", 0600), 0);  // stands for a device node: never to become a file
+    fs::create_directory("data");
+    struct Case {
+        const char* name;
+        const char* pointsTo;
+    };
+    for (const Case& c : {Case{"money.txt.pending", "../victim.txt"}, Case{"settings.txt", "../victim.txt"},
+                          Case{"money.txt.bak", "../a-fifo"}, Case{"settei1.txt", "../missing/folder/file"},
+                          Case{"lamp1.png", "../victim.txt"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("data/") + c.name;
+        ASSERT_EQ(symlink(c.pointsTo, path.c_str()), 0);
+        errno = 0;
+        EXPECT_FALSE(ReplaceFile(path.c_str(), "new"));
+        EXPECT_EQ(errno, LinkNotFollowed);
+        EXPECT_STREQ(DescribeError(errno), "a symbolic link, never written through");
+        EXPECT_TRUE(fs::is_symlink(path));
+    }
+    EXPECT_EQ(ReadBytes("victim.txt"), "keep me");
+    EXPECT_TRUE(fs::is_fifo("a-fifo"));
+    EXPECT_FALSE(fs::exists("missing"));
+    EXPECT_EQ(Names("data").size(), 5u);  // the links alone: no temporary file left
+    // The wallet, as a link the player may make, is written through, only to
+    // a regular file: never to a device.
+    ASSERT_EQ(symlink("../a-fifo", "data/money.txt"), 0);
+    EXPECT_FALSE(ReplaceFileThroughLink("data/money.txt", "new"));
+    EXPECT_TRUE(fs::is_fifo("a-fifo"));
 }
 
 TEST_F(ReplaceFileTest, ReplacedFileKeepsItsPermissionBits) {

@@ -332,6 +332,41 @@ TEST_F(CommandLineTest, BookTotalsAgainstAHandMadeBook) {
     EXPECT_EQ(Snapshot("data"), before);
 }
 
+// Rows at the ends of what a row can hold: every figure stays a figure in
+// its own column, saturated where it is too wide, never malformed.
+TEST_F(CommandLineTest, ExtremeRowsPrintAsSaturatedFiguresInTheirColumns) {
+    std::string book = std::string(HandMadeBook).substr(0, std::string(HandMadeBook).find('\n') + 1);
+    for (int i = 0; i < 40; ++i) {
+        book += "2026-12-14T20:00:00,1,1,Center,6,2147483647,2147483647,1,0,-2147483648,-2147483648,2147483647,"
+                "-2147483648,1000,3,abandon,0,0\n";
+        book += "2026-12-14T20:00:00,1,2,Ladies,1,1,0,0,0,2147483647,2147483647,-2147483648,2147483647,3,1000,"
+                "quit,0,0\n";
+    }
+    WriteBytes("data/book.csv", book);
+    const Result r = Run("book");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);  // the book and its machines
+    std::getline(lines, line);  // blank
+    std::getline(lines, line);  // the headings
+    const size_t width = line.size();
+    int rows = 0;
+    for (; std::getline(lines, line) && line.compare(0, 2, "  ") != 0; ++rows) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.size(), width);
+        EXPECT_EQ(line.find(".-"), std::string::npos);
+        // The label, then eight figures with blanks between them.
+        std::istringstream cells(line.substr(12));
+        std::vector<std::string> figures;
+        for (std::string cell; cells >> cell;) figures.push_back(cell);
+        EXPECT_EQ(figures.size(), 8u);
+    }
+    EXPECT_EQ(rows, 11);
+    EXPECT_NE(r.out.find(">"), std::string::npos) << r.out;  // some figure did saturate
+    EXPECT_EQ(Run("book --chart extreme.svg").status, 0);
+}
+
 TEST_F(CommandLineTest, NoBookYetIsSaidAndCountsNothing) {
     std::filesystem::create_directory("data");
     const Result r = Run("book --json");

@@ -197,6 +197,11 @@ const Scene scenes[] = {
          Keys({KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
+    {"entrance after a killed run's save that failed its checks", [] {
+         WriteBytes("data/money.txt.pending", "not a journal");
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
     {"entrance with a machine file lacking values", [] {
          hall.files.machineType = 4;
          hall.files.machineValuesMissing = 99;

@@ -384,6 +384,47 @@ TEST_F(TextTest, ASettingsFileThatCannotBeReadOrWrittenCostsOneLine) {
     EXPECT_EQ(settings.scale, 2);
 }
 
+// Read as the data files are: a regular file only, opened without waiting,
+// within a size; written never through a link found at its name.
+TEST_F(TextTest, HostileSettingsFilesCostOneLineAndNeverHangOrWriteElsewhere) {
+    namespace fs = std::filesystem;
+    WriteBytes("elsewhere.txt", "scale=3\r\n");
+    struct Case {
+        const char* name;
+        void (*make)();
+        bool read;     // its values are taken
+        bool written;  // a save goes into the file
+    };
+    const Case cases[] = {
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("settings.txt", 0600), 0); }, false, true},
+        {"a link to an endless device", [] { ASSERT_EQ(symlink("/dev/zero", "settings.txt"), 0); }, false, false},
+        {"a file far too long", [] { WriteBytes("settings.txt", "scale=3\r\n" + std::string(100000, '#')); }, false, true},
+        {"a link to a file elsewhere", [] { ASSERT_EQ(symlink("elsewhere.txt", "settings.txt"), 0); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("settings.txt");
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        const fs::file_type type = fs::symlink_status("settings.txt").type();
+        SetSettingsFile("settings.txt");
+        PlayerSettings settings;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadSettings(settings), c.read);
+        EXPECT_EQ(settings.scale, c.read ? 3 : 0);
+        settings.scale = 2;
+        EXPECT_EQ(SaveSettings(settings), c.written);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), (c.read ? 0 : 1) + (c.written ? 0 : 1)) << said;
+        if (c.written) {
+            EXPECT_EQ(ReadBytes("settings.txt"), "scale=2\r\nfullscreen=0\r\nmute=0\r\n");
+        } else {
+            EXPECT_NE(said.find("cannot be written (a symbolic link, never written through)"), std::string::npos) << said;
+            EXPECT_EQ(fs::symlink_status("settings.txt").type(), type);
+        }
+        EXPECT_EQ(ReadBytes("elsewhere.txt"), "scale=3\r\n");
+    }
+}
+
 // [SECTION] the entrance's L and V
 
 struct EntranceKeysTest : TextTest {

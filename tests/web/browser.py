@@ -82,6 +82,9 @@ class Browser:
         options.add_argument("--lang=" + language)
         options.add_experimental_option("prefs", {"intl.accept_languages": language})
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        # The import's question before it replaces files is answered yes,
+        # unless a test answers it itself.
+        options.set_capability("unhandledPromptBehavior", "accept")
         if phone:
             # A phone held upright, or held sideways with phone="sideways".
             width, height = (844, 390) if phone == "sideways" else (390, 844)

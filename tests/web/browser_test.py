@@ -573,6 +573,146 @@ def test_export(args):
         shutil.rmtree(downloads, ignore_errors=True)
 
 
+def machine_file(path, first=123):
+    """A machine file of the labelled format, ASCII labels."""
+    with open(path, "wb") as out:
+        for i in range(50):
+            out.write(b"L\r\n%d\r\n" % (first + i))
+
+
+def test_two_tab_import(args):
+    """Tab A left the hall, tab B played three machines; A's import waits for
+    B (one line, nothing written), and B's play is all in storage once B has
+    closed. A later import of A replaces only its own file, over B's play."""
+    work = tempfile.mkdtemp(prefix="zelvane-import-")
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        table = os.path.join(work, "settei_dai1.txt")
+        machine_file(table)
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        tab_a = browser.driver.current_window_handle
+        close_hall(browser)
+        browser.driver.switch_to.new_window("tab")
+        tab_b = browser.driver.current_window_handle
+        browser.open(server.url)
+        for _ in range(3):
+            play_a_machine(browser, browser.key, lambda: browser.key("Space"))
+        played = read_files(browser)
+        assert len(played["book.csv"].splitlines()) == 4, played["book.csv"]
+
+        browser.driver.switch_to.window(tab_a)
+        set_import_files(browser, [table])
+        line = browser.wait(lambda: files_line(browser), 20, "the line about the other tab")
+        assert "別のタブ" in line or "another tab" in line, line
+
+        browser.driver.switch_to.window(tab_b)
+        close_hall(browser)
+        browser.driver.close()
+        browser.driver.switch_to.window(tab_a)
+        browser.driver.switch_to.new_window("tab")
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        time.sleep(0.5)
+        stored = read_files(browser)
+        for name in ("money.txt", "book.csv"):
+            assert stored.get(name) == played.get(name), (name, played.get(name), stored.get(name))
+        close_hall(browser)
+        tab_c = browser.driver.current_window_handle
+
+        # Now nobody plays: A's import goes in, over the files as B left them.
+        browser.driver.switch_to.window(tab_a)
+        browser.js("document.getElementById('files-line').textContent = ''")
+        browser.js("window.asked = []; window.confirm = function (line) { window.asked.push(line); return true; }")
+        set_import_files(browser, [table])
+        line = browser.wait(lambda: files_line(browser), 20, "the import")
+        assert "別のタブ" not in line and "another tab" not in line, line
+        asked = browser.js("return window.asked")
+        assert asked == [] or all("settei_dai1.txt" in question for question in asked), asked
+        browser.driver.switch_to.window(tab_c)
+        browser.js("document.getElementById('notice-button').click()")
+        browser.wait_keys(ENTRANCE)
+        time.sleep(0.5)
+        after = read_files(browser)
+        for name in ("money.txt", "book.csv"):
+            assert after.get(name) == played.get(name), (name, played.get(name), after.get(name))
+        assert after.get("settei_dai1.txt", "").startswith("L\r\n123\r\n"), after.get("settei_dai1.txt")
+    finally:
+        browser.quit()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def stored_zip(entries):
+    """A ZIP archive of stored entries: [(name, bytes)]."""
+    import io
+    import zipfile
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as archive:
+        for name, data in entries:
+            archive.writestr(zipfile.ZipInfo(name), data)
+    return buffer.getvalue()
+
+
+def test_hostile_archives(args):
+    """Traversal names, absolute names, folders, the same name twice and
+    files past their bound are refused with one line each, before anything
+    is written; the player's files stay as they were."""
+    work = tempfile.mkdtemp(prefix="zelvane-hostile-")
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        table = os.path.join(work, "table.txt")
+        machine_file(table)
+        with open(table, "rb") as data:
+            good = data.read()
+        cases = [
+            ("a name climbing out", stored_zip([("../../money.txt", good)]), "money.txt"),
+            ("an absolute name", stored_zip([("/etc/settei1.txt", good)]), "settei1.txt"),
+            ("a name in a folder", stored_zip([("data/settei1.txt", good)]), "settei1.txt"),
+            ("the same name twice", stored_zip([("settei1.txt", good), ("settei1.txt", good)]), "settei1.txt"),
+            ("a machine file past 16 MB", stored_zip([("settei2.txt", good + b"0" * (17 << 20))]), "settei2.txt"),
+            ("a book past 16 MB of junk", stored_zip([("book.csv", (
+                "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,"
+                "lend_rate,exchange_rate,end,quick_mode,setting_display\n").encode() + b"x,y\n" * (9 << 20))]),
+             "book.csv"),
+        ]
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        before = read_files(browser)
+        close_hall(browser)
+        browser.js("window.asked = []; window.confirm = function (line) { window.asked.push(line); return true; }")
+        for name, archive, shown in cases:
+            path = os.path.join(work, "hostile.zip")
+            with open(path, "wb") as out:
+                out.write(archive)
+            browser.js("document.getElementById('files-line').textContent = ''")
+            set_import_files(browser, [path])
+            line = browser.wait(lambda: files_line(browser), 30, "the line about " + name)
+            assert shown in line and "\n" not in line, (name, line)
+            assert "読み込みました" not in line and "Imported" not in line, (name, line)
+        # A wallet past its bound, not a ZIP: refused by its size alone.
+        big = os.path.join(work, "money.txt")
+        with open(big, "wb") as out:
+            out.truncate(20 << 20)
+        browser.js("document.getElementById('files-line').textContent = ''")
+        set_import_files(browser, [big])
+        line = browser.wait(lambda: files_line(browser), 30, "the line about the big wallet")
+        assert "money.txt" in line, line
+        assert browser.js("return window.asked") == [], "a question came before a refusal"
+        browser.js("document.getElementById('notice-button').click()")
+        browser.wait_keys(ENTRANCE)
+        time.sleep(0.5)
+        assert read_files(browser) == before
+    finally:
+        browser.quit()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
 TESTS = {name[5:]: f for name, f in list(globals().items()) if name.startswith("test_")}
 
 if __name__ == "__main__":
