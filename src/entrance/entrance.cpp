@@ -275,8 +275,11 @@ void TellEntranceKeys() {
     SetScreenKeys(codes.data(), static_cast<int>(codes.size()));
 }
 
+// Keys for a kept machine are not even read while none waits: the page
+// offers as touch keys exactly the keys a screen reads.
 const EntranceKey* FirstListedKeyDown() {
     for (const EntranceKey& key : Keys) {
+        if (ForKeptOnly(key.action) && !hall.kept.waiting) continue;
         if (CheckHitKey(key.code) == 1) return &key;
         if (key.otherCode != 0 && CheckHitKey(key.otherCode) == 1) return &key;
     }
@@ -401,7 +404,6 @@ KeptChoice RunEntranceKeys() {
             refused = true;
             continue;
         }
-        if (!hall.kept.waiting && ForKeptOnly(key->action)) continue;
         switch (key->action) {
         case KeyAction::Toggle:
             hall.*key->flag = hall.*key->flag == 1 ? 0 : 1;

@@ -417,8 +417,9 @@ TEST_F(KeepTest, AKillAtAnyStepOfASettlementLeavesTheMachineOfferedOrBookedOnce)
 // on the entrance, goes aside as .bak, and the hall plays on.
 TEST_F(KeepTest, ABrokenKeptFileIsSetAsideAndTold) {
     WriteBytes("data/kept_machine.txt", "Zelvane kept machine 1\r\nlength 99999 crc32 00000000\r\ntype 1\r\n");
-    headless::QueueTap(KEY_INPUT_C);
-    headless::QueueTap(KEY_INPUT_ESCAPE);
+    // C finds nothing to go on with: the key is not even read.
+    headless::Tap(KEY_INPUT_C, 100);
+    headless::Tap(KEY_INPUT_ESCAPE, 1000);
     testing::internal::CaptureStderr();
     RunEntrance();
     const std::string told = testing::internal::GetCapturedStderr();
