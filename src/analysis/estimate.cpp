@@ -32,7 +32,7 @@ SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& od
     int64_t counted = 0;
     bool bad = counts.games < 0;
     for (const OutcomeRow& row : outcomeTable) {
-        if (!IsCounted(row)) continue;
+        if (!IsCounted(row) || counts.unknown[row.outcome]) continue;
         if (counts.wins[row.outcome] < 0) bad = true;
         counted += counts.wins[row.outcome];
     }
@@ -58,7 +58,7 @@ SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& od
             logp = slice > 0 ? logp + wins * (std::log(static_cast<double>(slice)) - logDraws) : Impossible;
         };
         for (const OutcomeRow& row : outcomeTable) {
-            if (!IsCounted(row)) continue;
+            if (!IsCounted(row) || counts.unknown[row.outcome]) continue;
             observe(counts.wins[row.outcome], draws[row.outcome]);
             rest -= draws[row.outcome];
         }
