@@ -49,7 +49,7 @@ double FourDecimals(double value) { return std::round(value * 10000) / 10000; }
 
 // The figures of one horizon as JSON, keys in camelCase.
 nlohmann::ordered_json PlayOnJson(const PlayOnFigures& f) {
-    return {{"games", f.games},
+    return {{"moreGames", f.games},
             {"expectedNetCoins", FourDecimals(f.expectedNet)},
             {"netCoinsP5", f.net5},
             {"netCoinsP95", f.net95},

@@ -155,6 +155,43 @@ TEST_F(GoldenTest, Estimate) {
     EXPECT_EQ(json["settings"][0]["setting"], 1);
 }
 
+// Counts left out are unknown: the table names them, CSV leaves their
+// fields empty and JSON gives null. Playing on: the machine 2000 games
+// before the closing, 1000 more and the 2000 to the closing.
+TEST_F(GoldenTest, EstimateWithCountsLeftOutAndPlayingOn) {
+    const std::string unknown = "estimate --type 1 --games 3000 --single-big 9 --single-reg 9";
+    ExpectGolden(unknown, "estimate_unknown.txt");
+    ExpectGolden(unknown + " --csv", "estimate_unknown.csv");
+    const auto rows = ReadCsv(Shell("zelvane-stats " + unknown + " --csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("single_big"), "9");
+    EXPECT_EQ(rows[0].at("grape"), "");
+    EXPECT_EQ(rows[0].at("cherry_big"), "");
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + unknown + " --grape 0 --json"));
+    EXPECT_EQ(json["counts"]["grape"], 0);  // given as 0: a count
+    EXPECT_EQ(json["counts"]["cherry_reg"], nullptr);
+
+    const std::string more =
+        "estimate --type 1 --games 6000 --single-big 20 --single-reg 18 --grape 980 --more --coins 400 --days 100 "
+        "--seed 3";
+    ExpectGolden(more, "estimate_more.txt");
+    ExpectGolden(more + " --csv", "estimate_more.csv");
+    ExpectGolden(more + " --json", "estimate_more.json");
+    const auto horizons = ReadCsv(Shell("zelvane-stats " + more + " --csv"));
+    ASSERT_EQ(horizons.size(), 2u);
+    EXPECT_EQ(horizons[0].at("games"), "6000");
+    EXPECT_EQ(horizons[0].at("moreGames"), "1000");
+    EXPECT_EQ(horizons[0].at("coins"), "400");
+    EXPECT_EQ(horizons[1].at("lendRate"), "47");
+    const nlohmann::json playOn = nlohmann::json::parse(Shell("zelvane-stats " + more + " --json"))["playOn"];
+    ASSERT_EQ(playOn["horizons"].size(), 2u);
+    EXPECT_EQ(playOn["horizons"][0]["moreGames"], 1000);
+    EXPECT_EQ(playOn["horizons"][1]["moreGames"], 2000);  // to the closing
+    EXPECT_EQ(playOn["simulatedDays"], 100);
+    EXPECT_EQ(playOn["exchangeRate"], 60);
+    EXPECT_LT(playOn["horizons"][0]["netCoinsP5"], playOn["horizons"][0]["netCoinsP95"]);
+}
+
 TEST_F(GoldenTest, Book) {
     ExpectGolden("book", "book.txt");
     ExpectGolden("book --csv", "book.csv");
