@@ -128,36 +128,64 @@ CoinsDistribution MixedSums(std::span<const WeightedSum> sums) {
     const int64_t centre = low + (high - low) / 2;
 
     // The characteristic function at the window's frequencies: each kind of
-    // game's raised to its number of games, their product moved to the
-    // centre, the sums weighted.
+    // game's raised to its number of games (as a sum of logarithms), their
+    // product moved to the centre, the sums weighted. The few values a game
+    // can take each walk round the circle of roots one step per frequency.
     std::vector<Complex> root(static_cast<size_t>(size));
     for (int64_t m = 0; m < size; ++m)
         root[static_cast<size_t>(m)] = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(size));
-    auto rootOf = [&](int64_t k, int64_t x) {
-        const int64_t m = ((k % size) * (x % size) % size + size) % size;
-        return root[static_cast<size_t>(m)];
+    std::vector<int64_t> values = {centre};
+    struct Term {
+        size_t value;
+        double chance;
     };
+    struct Part {
+        std::vector<Term> terms;
+        double games;
+    };
+    std::vector<std::vector<Part>> cases(sums.size());
+    for (size_t c = 0; c < sums.size(); ++c) {
+        if (sums[c].weight <= 0) continue;
+        for (const GamesOf& part : sums[c].parts) {
+            if (part.games <= 0) continue;
+            Part terms{{}, static_cast<double>(part.games)};
+            for (size_t i = 0; i < part.game.chance.size(); ++i) {
+                if (part.game.chance[i] == 0) continue;
+                const int64_t x = part.game.low + static_cast<int64_t>(i);
+                const size_t at = static_cast<size_t>(std::find(values.begin(), values.end(), x) - values.begin());
+                if (at == values.size()) values.push_back(x);
+                terms.terms.push_back({at, part.game.chance[i]});
+            }
+            cases[c].push_back(std::move(terms));
+        }
+    }
+    std::vector<int64_t> step(values.size()), at(values.size(), 0);
+    for (size_t v = 0; v < values.size(); ++v) step[v] = (values[v] % size + size) % size;
+    std::vector<Complex> rootOfValue(values.size());
     std::vector<Complex> phi(static_cast<size_t>(size));
     for (int64_t k = 0; k < size; ++k) {
-        Complex mixed = 0;
-        for (const WeightedSum& sum : sums) {
-            if (sum.weight <= 0) continue;
-            Complex product = sum.weight;
-            for (const GamesOf& part : sum.parts) {
-                if (part.games <= 0) continue;
-                Complex one = 0;
-                for (size_t i = 0; i < part.game.chance.size(); ++i) {
-                    if (part.game.chance[i] != 0)
-                        one += part.game.chance[i] * rootOf(k, part.game.low + static_cast<int64_t>(i));
-                }
-                const double r = std::abs(one);
-                product *= r > 0 ? std::polar(std::exp(static_cast<double>(part.games) * std::log(r)),
-                                              static_cast<double>(part.games) * std::arg(one))
-                                 : Complex(0);
-            }
-            mixed += product;
+        for (size_t v = 0; v < values.size(); ++v) {
+            rootOfValue[v] = root[static_cast<size_t>(at[v])];
+            at[v] += step[v];
+            if (at[v] >= size) at[v] -= size;
         }
-        phi[static_cast<size_t>(k)] = mixed * std::conj(rootOf(k, centre));
+        Complex mixed = 0;
+        for (size_t c = 0; c < sums.size(); ++c) {
+            if (sums[c].weight <= 0) continue;
+            Complex logSum = 0;
+            bool zero = false;
+            for (const Part& part : cases[c]) {
+                Complex one = 0;
+                for (const Term& term : part.terms) one += term.chance * rootOfValue[term.value];
+                if (one == Complex(0)) {
+                    zero = true;
+                    break;
+                }
+                logSum += part.games * std::log(one);
+            }
+            if (!zero) mixed += sums[c].weight * std::exp(logSum);
+        }
+        phi[static_cast<size_t>(k)] = mixed * std::conj(rootOfValue[0]);
     }
     Transform(phi, true);
     result.low = centre - size / 2;
