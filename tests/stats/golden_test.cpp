@@ -224,6 +224,28 @@ TEST_F(GoldenTest, Book) {
     EXPECT_EQ(nlohmann::json::parse(Shell("zelvane-stats book --json --since 2026-12-10"))["all"]["machines"], 1);
 }
 
+// Luck against expectation, from the fixture's book and the default
+// tables: the Classic machine of setting 6 played 300 games, whose expected
+// net coins are the table's payouts summed over its draws, by hand here.
+TEST_F(GoldenTest, BookLuck) {
+    const nlohmann::json luck = nlohmann::json::parse(Shell("zelvane-stats book --json"))["luck"];
+    EXPECT_EQ(luck["all"]["machines"], 4);
+    EXPECT_EQ(luck["unknownMachines"], 0);
+    const nlohmann::json& classic = luck["types"][3];
+    EXPECT_EQ(classic["name"], "Classic");
+    // Setting 6: single BIG 196 and cherry BIG 56 and middle 20 pay 311; REGs
+    // 196 and 76 pay 116; grape 10743 pays 7, corner cherry 1840 pays 2,
+    // replay 8977 pays 3; every game bets 3.
+    const double paid = (196 + 56 + 20) * 311.0 + (196 + 76) * 116.0 + 10743 * 7.0 + 1840 * 2.0 + 8977 * 3.0;
+    EXPECT_NEAR(classic["expectedNetCoins"].get<double>(), 300 * (paid / 65536 - 3), 1e-4);
+    EXPECT_EQ(classic["actualNetCoins"], 700 - 47);
+    EXPECT_EQ(classic["actualMoney"], 10);
+    // 47 coins lent plus the 116 expected, exchanged at 60: 2 thousand yen back for 1 put in.
+    EXPECT_EQ(classic["expectedMoney"], (47 + 116) / 60 - 1);
+    EXPECT_GT(classic["luckierThanPercent"].get<double>(), 50);
+    EXPECT_EQ(luck["types"][2]["luckierThanPercent"], nullptr);  // no Couple machine
+}
+
 // Each fenced example of the README that starts with "$ " is run in the
 // fixture folder in the README's order, and prints exactly what follows it.
 TEST_F(GoldenTest, TheReadmeShowsWhatTheProgramPrints) {
