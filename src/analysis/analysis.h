@@ -111,6 +111,9 @@ struct SettingEstimate {
 // of all other games as one class, worked in logarithms so long days stay
 // exact enough. A setting that cannot give an observed count gets 0.
 SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& odds, const MachineCounts& counts);
+// The same from any prior: a weight for each setting index (scaled as it likes).
+SettingEstimate EstimateSettingFrom(const MachineTable& table, const std::array<double, SettingCount>& prior,
+                                    const MachineCounts& counts);
 
 // [SECTION] whole days
 
@@ -279,3 +282,28 @@ int64_t GamesToClosing(int64_t gamesPlayed);
 std::vector<int64_t> DefaultHorizons(int64_t gamesPlayed);
 PlayOnFigures PlayOn(const MachineTable& table, const SettingEstimate& estimate, const MachineNow& now, int64_t games,
                      const PlayOnRun& run);
+
+// [SECTION] the hall's mix as played
+
+// Machines met of each setting (index 0..5) against what the installation's
+// odds give: exact multinomial test for up to 30 machines, Pearson's
+// chi-square beyond.
+struct MixTest {
+    int64_t machines = 0;
+    std::array<int64_t, SettingCount> met{};
+    std::array<double, SettingCount> expected{};  // machines the odds give
+    bool exact = false;
+    double statistic = 0;  // chi-square, when not exact
+    int degrees = 0;
+    // The chance of a mix at least as far from the odds as this one, under
+    // the odds; -1 without machines.
+    double pValue = -1;
+};
+MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCounts& shares);
+// The chance that a chi-square of `degrees` degrees of freedom is `x` or more.
+double ChiSquareAbove(double x, int degrees);
+
+// The chance of each setting for the next machine: a Dirichlet posterior
+// whose prior is the odds, weighing as many machines as their shares add up
+// to (100), updated by the machines met.
+std::array<double, SettingCount> MixPosterior(const SettingCounts& shares, const std::array<int64_t, SettingCount>& met);
