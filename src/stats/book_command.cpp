@@ -3,7 +3,7 @@
 // totals and the funds graph as a PNG or SVG.
 //
 // [SECTION] the totals as rows
-// [SECTION] luck against expectation
+// [SECTION] luck against expectation, and the hall's mix as played
 // [SECTION] the chart
 // [SECTION] the command
 #include <algorithm>
@@ -55,16 +55,86 @@ std::string Percent(const BalanceTotals& t) {
     return text;
 }
 
-// [SECTION] luck against expectation
+// [SECTION] luck against expectation, and the hall's mix as played
 
-// The machine tables of the types the book holds (the files of the others stay unread).
-TypeTables ReadTypeTables(const std::vector<BookRow>& rows) {
+// The machine tables and setting odds of the types the book holds (the
+// files of the others stay unread).
+struct BookTypes {
     TypeTables tables{};
+    std::array<SettingCounts, 4> shares{};
+};
+BookTypes ReadBookTypes(const std::vector<BookRow>& rows) {
+    BookTypes types;
     for (int type = Center; type <= Classic; ++type) {
         const bool played = std::any_of(rows.begin(), rows.end(), [type](const BookRow& r) { return r.machineType == type; });
-        tables[type - 1] = played ? ReadTypeData(type).table : DefaultMachineTable();
+        types.tables[type - 1] = DefaultMachineTable();
+        if (!played) continue;
+        const TypeData data = ReadTypeData(type);
+        types.tables[type - 1] = data.table;
+        types.shares[type - 1] = CountSettings(data.odds);
     }
-    return tables;
+    return types;
+}
+
+// Machines of each setting met, by type.
+std::array<std::array<int64_t, SettingCount>, 4> MetByType(const std::vector<BookRow>& rows) {
+    std::array<std::array<int64_t, SettingCount>, 4> met{};
+    for (const BookRow& row : rows) {
+        if (row.machineType >= Center && row.machineType <= Classic && row.setting >= 1 && row.setting <= SettingCount)
+            met[row.machineType - 1][row.setting - 1] += 1;
+    }
+    return met;
+}
+
+// The test's answer in plain words.
+const char* MixWords(const MixTest& test) {
+    if (test.pValue < 0) return "no machines";
+    if (test.pValue < 0.01) return "far more than chance: this hall's mix is not the files' odds";
+    if (test.pValue < 0.05) return "more than chance would usually give";
+    return "within what chance gives";
+}
+
+void PrintMix(const BookTypes& types, const std::array<std::array<int64_t, SettingCount>, 4>& met) {
+    std::printf("\nthe hall's mix as played (machines met per setting against the setting odds files)\n");
+    for (int type = Center; type <= Classic; ++type) {
+        const MixTest test = TestMix(met[type - 1], types.shares[type - 1]);
+        if (test.machines == 0) continue;
+        std::printf("%-12s%9s", MachineTypeName(type), "setting");
+        for (int s = 1; s <= SettingCount; ++s) std::printf("%7d", s);
+        std::printf("\n  %-19s", "met");
+        for (int64_t m : test.met) std::printf("%7" PRId64, m);
+        std::printf("\n  %-19s", "the odds give");
+        for (double e : test.expected) std::printf("%7.2f", e);
+        if (test.exact) {
+            std::printf("\n  exact multinomial test: p = %.4f, %s\n", test.pValue, MixWords(test));
+        } else {
+            std::printf("\n  chi-square %.2f on %d degrees of freedom: p = %.4f, %s\n", test.statistic, test.degrees,
+                        test.pValue, MixWords(test));
+        }
+    }
+    std::printf("  p = the chance, were the files' odds the hall's, of a mix at least this far from them\n");
+}
+
+nlohmann::ordered_json MixJson(const BookTypes& types, const std::array<std::array<int64_t, SettingCount>, 4>& met) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int type = Center; type <= Classic; ++type) {
+        const MixTest test = TestMix(met[type - 1], types.shares[type - 1]);
+        if (test.machines == 0) continue;
+        nlohmann::ordered_json expected = nlohmann::ordered_json::array();
+        for (double e : test.expected) expected.push_back(std::round(e * 10000) / 10000);
+        list.push_back({{"type", type},
+                        {"name", MachineTypeName(type)},
+                        {"machines", test.machines},
+                        {"met", test.met},
+                        {"expected", expected},
+                        {"test", test.exact ? "exact multinomial" : "chi-square"},
+                        {"chiSquare", test.exact ? nlohmann::ordered_json(nullptr)
+                                                 : nlohmann::ordered_json(std::round(test.statistic * 10000) / 10000)},
+                        {"degreesOfFreedom", test.exact ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(test.degrees)},
+                        {"pValue", std::round(test.pValue * 1000000) / 1000000},
+                        {"inWords", MixWords(test)}});
+    }
+    return list;
 }
 
 std::string LuckierThan(const LuckTotals& t) {
@@ -148,7 +218,8 @@ nlohmann::ordered_json TotalsJson(const BalanceTotals& t) {
                                             : nlohmann::ordered_json(nullptr)}};
 }
 
-void PrintJson(const BalanceSummary& s, const LuckSummary& luck, const std::string& path, const std::string& since) {
+void PrintJson(const BalanceSummary& s, const LuckSummary& luck, const nlohmann::ordered_json& mix, const std::string& path,
+               const std::string& since) {
     nlohmann::ordered_json out{{"book", path}};
     out["since"] = since.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(since);
     out["all"] = TotalsJson(s.all);
@@ -167,6 +238,7 @@ void PrintJson(const BalanceSummary& s, const LuckSummary& luck, const std::stri
     out["types"] = types;
     out["settings"] = settings;
     out["luck"] = LuckJson(luck);
+    out["mix"] = mix;
     std::printf("%s\n", out.dump(2).c_str());
 }
 
@@ -320,15 +392,18 @@ int RunBook(const StatsRun& run, const BookOptions& options) {
     }
     const BalanceSummary summary = SummarizeBook(rows);
     const std::vector<TotalsRow> table = RowsOf(summary);
-    const TypeTables tables = ReadTypeTables(rows);
+    const BookTypes types = ReadBookTypes(rows);
+    const TypeTables& tables = types.tables;
     const LuckSummary luck = SummarizeLuck(rows, tables);
+    const auto met = MetByType(rows);
     if (options.json) {
-        PrintJson(summary, luck, path, options.since);
+        PrintJson(summary, luck, MixJson(types, met), path, options.since);
     } else if (options.csv) {
         PrintCsv(table);
     } else {
         PrintTerminal(table, rows.size(), path);
         PrintLuck(luck);
+        if (!rows.empty()) PrintMix(types, met);
     }
     if (!options.chart.empty()) {
         const int machines = static_cast<int>(rows.size());

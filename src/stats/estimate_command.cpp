@@ -25,7 +25,9 @@ struct EstimateOptions {
     int lend = 0, exchange = 0;  // 0: the wallet's
     int64_t days = PlayOnRun{}.days;
     uint64_t seed = PlayOnRun{}.seed;
+    std::string prior = "files";  // or "book": the odds updated by the machines the book met
 };
+
 
 // The counted outcomes whose counts were given, or those left unknown.
 std::string CountNames(const MachineCounts& counts, bool known) {
@@ -60,6 +62,29 @@ nlohmann::ordered_json PlayOnJson(const PlayOnFigures& f) {
             {"moneyP95", f.money95},
             {"moneyAheadPercent", FourDecimals(100 * f.chanceMoneyAhead)},
             {"moneyAheadPercentError", FourDecimals(100 * f.chanceMoneyAheadError)}};
+}
+
+// The prior from the book: the odds file's shares and the machines of this
+// type the book met, as a Dirichlet posterior.
+struct BookPrior {
+    std::array<double, SettingCount> chance{};
+    std::array<int64_t, SettingCount> met{};
+    int64_t machines = 0;
+};
+// False (told on stderr) when the book cannot be read.
+bool ReadBookPrior(int type, const SettingOdds& odds, BookPrior& prior) {
+    const std::string path = DataPath(BookName);
+    const BookRead read = ReadBookFile(path);
+    TellBookRead("zelvane-stats", path, read);
+    if (read.state != BookState::Read && read.state != BookState::Missing) return false;
+    for (const BookRow& row : read.rows) {
+        if (row.machineType == type && row.setting >= 1 && row.setting <= SettingCount) {
+            prior.met[row.setting - 1] += 1;
+            prior.machines += 1;
+        }
+    }
+    prior.chance = MixPosterior(CountSettings(odds), prior.met);
+    return true;
 }
 
 void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn) {
@@ -107,7 +132,8 @@ void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* esti
     }
 }
 
-void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn) {
+void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn,
+               const BookPrior* prior) {
     nlohmann::ordered_json out{{"type", type}, {"name", MachineTypeName(type)}, {"games", counts.games}};
     nlohmann::ordered_json wins;
     for (const OutcomeRow& row : outcomeTable) {
@@ -116,6 +142,13 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
                                                                : nlohmann::ordered_json(counts.wins[row.outcome]);
     }
     out["counts"] = wins;
+    if (prior) {
+        nlohmann::ordered_json from{{"from", "book"}, {"machines", prior->machines}, {"met", prior->met}};
+        nlohmann::ordered_json percent = nlohmann::ordered_json::array();
+        for (double c : prior->chance) percent.push_back(FourDecimals(100 * c));
+        from["percent"] = percent;
+        out["prior"] = from;
+    }
     if (estimate) {
         nlohmann::ordered_json chances = nlohmann::ordered_json::array();
         for (int s = 0; s < SettingCount; ++s) {
@@ -219,13 +252,21 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     }
     if (!OpenDataFolder(run)) return BadArguments;
     const TypeData data = ReadTypeData(options.type);
-    const SettingEstimate estimate = EstimateSetting(data.table, data.odds, counts);
+    BookPrior bookPrior;
+    const bool fromBook = options.prior == "book";
+    if (fromBook && !ReadBookPrior(options.type, data.odds, bookPrior)) return NoAnswer;
+    const SettingEstimate estimate = fromBook ? EstimateSettingFrom(data.table, bookPrior.chance, counts)
+                                              : EstimateSetting(data.table, data.odds, counts);
     const bool possible = estimate.result != EstimateResult::NoSettingCan;
     const bool playOn = options.moreOption->count() > 0 && possible;
     const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts) : PlayOnReport{};
     if (options.csv || options.json) {
-        (options.csv ? PrintCsv : PrintJson)(options.type, counts, possible ? &estimate : nullptr,
-                                             playOn ? &report : nullptr);
+        if (options.csv) {
+            PrintCsv(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr);
+        } else {
+            PrintJson(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr,
+                      fromBook ? &bookPrior : nullptr);
+        }
         return possible ? 0 : NoAnswer;
     }
 
@@ -238,6 +279,13 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     // Counts left out are unknown, not zero: only the games of other kinds take them in.
     if (const std::string unknown = CountNames(counts, false); !unknown.empty()) {
         std::printf("not given, so left unknown: %s\n", unknown.c_str());
+    }
+    if (fromBook) {
+        std::printf("prior from the book: the setting odds file's percentages as machines, plus the book's %s of "
+                    "this type (a Dirichlet posterior):",
+                    Counted(bookPrior.machines, "machine", "machines").c_str());
+        for (int s = 0; s < SettingCount; ++s) std::printf(" %.2f", 100 * bookPrior.chance[s]);
+        std::printf(" %%\n");
     }
     std::printf("\n");
     if (!possible) {
@@ -299,6 +347,12 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
     estimate->add_option("--seed", options->seed, "With --more: seed of the simulated days (default 1)")
         ->type_name("N")
         ->check(WholeNumber);
+    estimate
+        ->add_option("--prior", options->prior,
+                     "Where the chances start: files (the setting odds file, the default) or book (the file's odds "
+                     "updated by the settings the balance book met on this type)")
+        ->type_name("FROM")
+        ->check(CLI::IsMember({"files", "book"}).description(""));
     CLI::Option* csv = estimate->add_flag("--csv", options->csv,
                                           "CSV instead of a table: a header and one row (with --more, one per N)");
     estimate->add_flag("--json", options->json, "JSON instead of a table")->excludes(csv);

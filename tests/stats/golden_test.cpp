@@ -246,6 +246,33 @@ TEST_F(GoldenTest, BookLuck) {
     EXPECT_EQ(luck["types"][2]["luckierThanPercent"], nullptr);  // no Couple machine
 }
 
+// The hall's mix as played, against a hand count: two Center machines of
+// settings 1 and 6 under odds of 30, 26, 20, 14, 7 and 3 %. The pair has
+// the chance 2 x 0.30 x 0.03 = 0.018; the pairs no likelier (5-6, 6-6, 5-5,
+// 4-6, 3-6, 2-6 and 1-6) add up to 0.064. With --prior book, the estimate
+// starts from the odds as 100 machines plus those two.
+TEST_F(GoldenTest, TheHallsMixAndThePriorFromTheBook) {
+    const nlohmann::json mix = nlohmann::json::parse(Shell("zelvane-stats book --json"))["mix"];
+    ASSERT_EQ(mix.size(), 3u);  // no Couple machine
+    EXPECT_EQ(mix[0]["name"], "Center");
+    EXPECT_EQ(mix[0]["met"], nlohmann::json::parse("[1, 0, 0, 0, 0, 1]"));
+    EXPECT_EQ(mix[0]["test"], "exact multinomial");
+    EXPECT_NEAR(mix[0]["pValue"].get<double>(), 0.064, 1e-9);
+    EXPECT_EQ(mix[0]["inWords"], "within what chance gives");
+    EXPECT_NEAR(mix[2]["pValue"].get<double>(), 0.03, 1e-9);  // one Classic machine of setting 6
+
+    const std::string args = "estimate --type 1 --games 3000 --single-big 9 --single-reg 9 --prior book";
+    ExpectGolden(args, "estimate_prior_book.txt");
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + args + " --json"));
+    EXPECT_EQ(json["prior"]["machines"], 2);
+    EXPECT_NEAR(json["prior"]["percent"][0].get<double>(), 100 * 31.0 / 102, 1e-4);
+    EXPECT_NEAR(json["prior"]["percent"][5].get<double>(), 100 * 4.0 / 102, 1e-4);
+    // The files' prior without the option: the same counts, the same as ever.
+    EXPECT_EQ(nlohmann::json::parse(Shell("zelvane-stats estimate --type 1 --games 3000 --single-big 9 --single-reg 9 --json"))
+                  .count("prior"),
+              0u);
+}
+
 // Each fenced example of the README that starts with "$ " is run in the
 // fixture folder in the README's order, and prints exactly what follows it.
 TEST_F(GoldenTest, TheReadmeShowsWhatTheProgramPrints) {
