@@ -109,6 +109,31 @@ void PlayOneGameQuick(benchmark::State& state) {
 }
 BENCHMARK(PlayOneGameQuick);
 
+// The exact net coins of the games to the closing, mixed over the six
+// settings as the pause menu's estimate mixes them: one frame's work at most.
+void NetCoinsToTheClosingMixed(benchmark::State& state) {
+    const MachineTable table = DefaultMachineTable();
+    std::vector<WeightedSum> sums;
+    for (int s = 0; s < SettingCount; ++s) sums.push_back({{{NetCoinsOfGame(table, Center, s), state.range(0)}}, 1.0 / 6});
+    for (auto _ : state) benchmark::DoNotOptimize(MixedSums(sums));
+}
+BENCHMARK(NetCoinsToTheClosingMixed)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// Everything the pause menu's play-on block computes for a machine of 3000
+// games (1000, 2000 and 5000 more, 200 simulated days a setting).
+void PlayOnBlock(benchmark::State& state) {
+    const MachineTable table = DefaultMachineTable();
+    SettingEstimate estimate;
+    estimate.chance = {0.3, 0.26, 0.2, 0.14, 0.07, 0.03};
+    MachineNow now;
+    now.gamesPlayed = 3000;
+    now.coins = 300;
+    for (auto _ : state) {
+        for (int64_t games : DefaultHorizons(now.gamesPlayed)) benchmark::DoNotOptimize(PlayOn(table, estimate, now, games, {200, 1, 1}));
+    }
+}
+BENCHMARK(PlayOnBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The console's report, keeping each run's games per second for the summary.
 class Summary : public benchmark::ConsoleReporter {
 public:

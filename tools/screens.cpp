@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/balance.h"
 #include "core/hall_state.h"
+#include "core/outcomes.h"
 #include "display/display.h"
 #include "entrance/entrance.h"
 #include "files/files.h"
@@ -169,6 +171,9 @@ int main(int argc, char** argv) {
         book.push_back(row);
     }
     ShowBalanceScreen(book, true);
+    TypeTables tables;
+    tables.fill(DefaultMachineTable());
+    DrawBalanceLuck(SummarizeLuck(book, tables));
     ok = Save(out, "balance.png") && ok;
     ShowBalanceScreen({}, false);
     ok = Save(out, "balance_empty.png") && ok;

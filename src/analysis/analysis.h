@@ -8,12 +8,15 @@
 // [SECTION] odds and payout rates
 // [SECTION] setting estimate
 // [SECTION] whole days
+// [SECTION] net coins over many games
+// [SECTION] play on or leave
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "core/hall_state.h"
@@ -80,9 +83,12 @@ Fraction NetCoins(const OddsFigures& figures, int type, int64_t games = DayGames
 constexpr bool IsCounted(const OutcomeRow& row) { return row.counters[0] != nullptr; }
 
 // Games played and wins of each counted outcome (the others are not read).
+// A count marked unknown was not seen: it is no observed zero, and its
+// outcome joins the games of another kind.
 struct MachineCounts {
     int64_t games = 0;
     std::array<int64_t, OutcomeCount> wins{};
+    std::array<bool, OutcomeCount> unknown{};
 };
 // The counts of a machine session. An outcome counted only in a shared
 // counter (a middle-cherry BIG in bigCount) is what that counter holds beyond
@@ -101,10 +107,13 @@ struct SettingEstimate {
 };
 
 // The chance of each setting given the counts: the installation's odds as the
-// prior, the multinomial likelihood of the counted outcomes and of all other
-// games as one class, worked in logarithms so long days stay exact enough.
-// A setting that cannot give an observed count gets 0.
+// prior, the multinomial likelihood of the counted outcomes that are known and
+// of all other games as one class, worked in logarithms so long days stay
+// exact enough. A setting that cannot give an observed count gets 0.
 SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& odds, const MachineCounts& counts);
+// The same from any prior: a weight for each setting index (scaled as it likes).
+SettingEstimate EstimateSettingFrom(const MachineTable& table, const std::array<double, SettingCount>& prior,
+                                    const MachineCounts& counts);
 
 // [SECTION] whole days
 
@@ -127,6 +136,11 @@ struct DayRules {
     int games = DayGames;
     int lendRate = DefaultWallet().lendRate;          // coins per 1000 yen
     int exchangeRate = DefaultWallet().exchangeRate;  // coins taken back per 1000 yen
+    // A machine played on rather than a fresh one: the coins in hand and the
+    // history records it holds; no first 1000 yen then (startCoins below 0:
+    // a fresh machine).
+    int startCoins = -1;
+    int startRecords = 0;
 };
 
 struct DayResult {
@@ -192,3 +206,104 @@ struct DayRun {
 // Days 0 .. days-1, each from DaySeed(seed, day): the same figures with any
 // number of threads.
 std::vector<DayResult> PlayDays(const DayPlan& plan, const DayRun& run, std::vector<int32_t>* samples = nullptr);
+
+// [SECTION] net coins over many games
+
+// The exact distribution of a whole number, to within the rounding of the
+// transform (some 1e-16 a value): chance[i] is the chance of low + i. Tails
+// whose whole chance is below 1e-15 are dropped (`dropped` says how much),
+// so that 8000 games take some ten thousand values rather than millions.
+struct CoinsDistribution {
+    int64_t low = 0;
+    std::vector<double> chance = {1.0};
+    double dropped = 0;
+};
+
+// Net coins of one game at setting index `setting` on machine type `type`.
+CoinsDistribution NetCoinsOfGame(const MachineTable& table, int type, int setting);
+// The sum of independent games of several kinds: `games` of each `game`.
+struct GamesOf {
+    CoinsDistribution game;
+    int64_t games = 0;
+};
+CoinsDistribution SumOfGames(std::span<const GamesOf> parts);
+// Sums of games weighted (weights summing to 1): which sum holds is drawn first.
+struct WeightedSum {
+    std::vector<GamesOf> parts;
+    double weight = 0;
+};
+CoinsDistribution MixedSums(std::span<const WeightedSum> sums);
+// Net coins of `games` independent games alike (none: 0 for sure).
+CoinsDistribution NetCoinsOfGames(const MachineTable& table, int type, int setting, int64_t games);
+
+double MeanOf(const CoinsDistribution& d);
+// The chance of a value above `value`, and of one below it.
+double ChanceAbove(const CoinsDistribution& d, int64_t value);
+double ChanceBelow(const CoinsDistribution& d, int64_t value);
+// The smallest value whose chance of being reached or undercut is at least q.
+int64_t QuantileOf(const CoinsDistribution& d, double q);
+
+// [SECTION] play on or leave
+
+// The machine in front of the player, as it stands.
+struct MachineNow {
+    int type = Center;
+    int64_t gamesPlayed = 0;
+    int coins = 0;    // in hand
+    int records = 0;  // history records held
+    int lendRate = DefaultWallet().lendRate;
+    int exchangeRate = DefaultWallet().exchangeRate;
+};
+
+// What `games` more games would give under the estimate's chance of each
+// setting, the setting staying as it is. Net coins are exact (a sum of
+// independent games); the money, which the investments make depend on the
+// road, comes from `days` simulated days per setting, with its standard error.
+struct PlayOnFigures {
+    int64_t games = 0;
+    double expectedNet = 0;
+    double chanceNetAhead = 0;  // net coins above 0
+    int64_t net5 = 0, net95 = 0;
+    // Thousands of yen against leaving now (the coins in hand exchanged at once).
+    double expectedMoney = 0, moneyError = 0;
+    double chanceMoneyAhead = 0, chanceMoneyAheadError = 0;
+    int64_t money5 = 0, money95 = 0;
+};
+
+struct PlayOnRun {
+    int64_t days = 1000;  // simulated per setting with a chance
+    uint64_t seed = 1;
+    int threads = 1;
+};
+
+// The games left before the hall closes the machine.
+int64_t GamesToClosing(int64_t gamesPlayed);
+// 1000, 2000 and the closing, those before the closing only; none once closed.
+std::vector<int64_t> DefaultHorizons(int64_t gamesPlayed);
+PlayOnFigures PlayOn(const MachineTable& table, const SettingEstimate& estimate, const MachineNow& now, int64_t games,
+                     const PlayOnRun& run);
+
+// [SECTION] the hall's mix as played
+
+// Machines met of each setting (index 0..5) against what the installation's
+// odds give: exact multinomial test for up to 30 machines, Pearson's
+// chi-square beyond.
+struct MixTest {
+    int64_t machines = 0;
+    std::array<int64_t, SettingCount> met{};
+    std::array<double, SettingCount> expected{};  // machines the odds give
+    bool exact = false;
+    double statistic = 0;  // chi-square, when not exact
+    int degrees = 0;
+    // The chance of a mix at least as far from the odds as this one, under
+    // the odds; -1 without machines.
+    double pValue = -1;
+};
+MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCounts& shares);
+// The chance that a chi-square of `degrees` degrees of freedom is `x` or more.
+double ChiSquareAbove(double x, int degrees);
+
+// The chance of each setting for the next machine: a Dirichlet posterior
+// whose prior is the odds, weighing as many machines as their shares add up
+// to (100), updated by the machines met.
+std::array<double, SettingCount> MixPosterior(const SettingCounts& shares, const std::array<int64_t, SettingCount>& met);

@@ -1,6 +1,11 @@
 // Sums of the balance book.
 #include "analysis/balance.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/analysis.h"
 #include "core/saturate.h"
 
 namespace {
@@ -53,4 +58,84 @@ int64_t PayoutPercentHundredths(const BalanceTotals& totals) {
     if (totals.coinsIn <= 0) return 0;
     const __int128 points = static_cast<__int128>(totals.coinsOut) * 10000 / totals.coinsIn;
     return points > INT64_MAX ? INT64_MAX : points < INT64_MIN ? INT64_MIN : static_cast<int64_t>(points);
+}
+
+// [SECTION] luck against expectation
+
+int64_t ActualNetCoins(const BookRow& row) { return NetCoins(row); }
+
+int64_t ActualMoney(const BookRow& row) { return static_cast<int64_t>(row.moneyOut) - row.moneyIn; }
+
+namespace {
+
+bool Known(const BookRow& row) {
+    return row.machineType >= Center && row.machineType <= Classic && row.setting >= 1 && row.setting <= SettingCount;
+}
+
+}  // namespace
+
+RowExpectation ExpectationOf(const BookRow& row, const TypeTables& tables) {
+    RowExpectation e;
+    if (!Known(row)) return e;
+    e.known = true;
+    const MachineTable& table = tables[static_cast<size_t>(row.machineType - 1)];
+    e.net = ToDouble(::NetCoins(SettingFigures(table, row.setting - 1), row.machineType, std::max(0, row.games)));
+    // The coins it would have held at the end, exchanged as the settlement does.
+    const double coins = std::max(0.0, static_cast<double>(row.lendRate) * row.moneyIn + e.net);
+    const int64_t cash = row.exchangeRate > 0 ? static_cast<int64_t>(std::floor(coins / row.exchangeRate)) : 0;
+    e.money = cash - row.moneyIn;
+    return e;
+}
+
+LuckSummary SummarizeLuck(std::span<const BookRow> rows, const TypeTables& tables) {
+    LuckSummary luck;
+    // Games of each type and setting: their sum of net coins is one sum of independent games.
+    int64_t games[4][SettingCount] = {};
+    for (const BookRow& row : rows) {
+        const RowExpectation e = ExpectationOf(row, tables);
+        if (!e.known) {
+            luck.unknown += 1;
+            continue;
+        }
+        for (LuckTotals* t : {&luck.all, &luck.byType[row.machineType - 1]}) {
+            t->machines += 1;
+            t->expectedNet += e.net;
+            t->actualNet = SaturatingAdd64(t->actualNet, ActualNetCoins(row));
+            t->expectedMoney = SaturatingAdd64(t->expectedMoney, e.money);
+            t->actualMoney = SaturatingAdd64(t->actualMoney, ActualMoney(row));
+        }
+        games[row.machineType - 1][row.setting - 1] += std::max(0, row.games);
+    }
+    // Beyond this many games the exact sum needs a window of millions of
+    // values: no percentile then.
+    constexpr int64_t MostGames = 4000000;
+    auto luckierThan = [](const std::vector<GamesOf>& parts, int64_t actual) {
+        int64_t total = 0;
+        for (const GamesOf& part : parts) total = SaturatingAdd64(total, part.games);
+        return total <= MostGames ? 100 * ChanceBelow(SumOfGames(parts), actual) : -1.0;
+    };
+    std::vector<GamesOf> all;
+    for (int type = Center; type <= Classic; ++type) {
+        std::vector<GamesOf> parts;
+        for (int s = 0; s < SettingCount; ++s) {
+            if (games[type - 1][s] > 0) parts.push_back({NetCoinsOfGame(tables[type - 1], type, s), games[type - 1][s]});
+        }
+        LuckTotals& t = luck.byType[type - 1];
+        if (t.machines > 0) t.luckierThan = luckierThan(parts, t.actualNet);
+        all.insert(all.end(), parts.begin(), parts.end());
+    }
+    if (luck.all.machines > 0) luck.all.luckierThan = luckierThan(all, luck.all.actualNet);
+    return luck;
+}
+
+std::vector<int64_t> ExpectedFundsAfter(std::span<const BookRow> rows, const TypeTables& tables) {
+    std::vector<int64_t> funds;
+    funds.reserve(rows.size());
+    int64_t luck = 0;
+    for (const BookRow& row : rows) {
+        const RowExpectation e = ExpectationOf(row, tables);
+        if (e.known) luck = SaturatingAdd64(luck, SaturatingAdd64(ActualMoney(row), -e.money));
+        funds.push_back(SaturatingAdd64(row.fundsAfter, -luck));
+    }
+    return funds;
 }

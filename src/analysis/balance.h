@@ -2,11 +2,14 @@
 // setting. Pure computations over the rows; no kit, no hall state.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/book.h"
 #include "core/hall_state.h"
+#include "core/records.h"
 
 struct BalanceTotals {
     int64_t machines = 0;
@@ -34,3 +37,46 @@ int64_t ResultYen(const BalanceTotals& totals);
 int64_t GamesPer(int64_t games, int64_t count);
 // Coins paid out per coin bet, in hundredths of a percent (0 without games).
 int64_t PayoutPercentHundredths(const BalanceTotals& totals);
+
+// [SECTION] luck against expectation
+
+// What a row of the book should have given: the exact expected net coins of
+// its revealed setting over the games it played, and the money (thousands of
+// yen, whole thousands as the settlement pays) had it paid exactly that, for
+// the same money put in, at its rates. Only rows of a type 1..4 and a
+// setting 1..6 have one.
+struct RowExpectation {
+    bool known = false;
+    double net = 0;
+    int64_t money = 0;
+};
+// The machine table of each type 1..4, as its files give it.
+using TypeTables = std::array<MachineTable, 4>;
+RowExpectation ExpectationOf(const BookRow& row, const TypeTables& tables);
+
+// A row's net coins as it ended, and its money result in thousands of yen.
+int64_t ActualNetCoins(const BookRow& row);
+int64_t ActualMoney(const BookRow& row);
+
+struct LuckTotals {
+    int64_t machines = 0;
+    double expectedNet = 0;
+    int64_t actualNet = 0;
+    int64_t expectedMoney = 0;  // thousands of yen
+    int64_t actualMoney = 0;
+    // Of all the net coins the same machines (type, setting, games) could
+    // have given, the share below the actual total, in percent (exact); -1
+    // without machines, or beyond 4 million games.
+    double luckierThan = -1;
+};
+struct LuckSummary {
+    LuckTotals all;
+    LuckTotals byType[4];
+    int64_t unknown = 0;  // rows without a known type and setting, left out
+};
+LuckSummary SummarizeLuck(std::span<const BookRow> rows, const TypeTables& tables);
+
+// The funds after each row had every machine from the first of `rows` on
+// paid exactly its expectation: the actual funds less the luck so far.
+// Rows of no known type or setting count as they ended.
+std::vector<int64_t> ExpectedFundsAfter(std::span<const BookRow> rows, const TypeTables& tables);

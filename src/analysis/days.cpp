@@ -199,9 +199,11 @@ DayResult PlayDay(const DayPlan& plan, uint64_t seed, int32_t* samples, int samp
     const int lastGame = std::max(0, plan.rules.games);
     if (sampleEvery < 1) sampleEvery = 1;
 
-    // As an installation leaves the machine: the first 1000 yen lent.
-    int64_t coins = lend, net = 0, lowest = 0, investment = 1;
-    int games = 0, big = 0, reg = 0, records = 0, sample = 0;
+    // As an installation leaves the machine: the first 1000 yen lent; or as
+    // it stands, for a machine played on.
+    const bool fresh = plan.rules.startCoins < 0;
+    int64_t coins = fresh ? lend : plan.rules.startCoins, net = 0, lowest = 0, investment = fresh ? 1 : 0;
+    int games = 0, big = 0, reg = 0, records = fresh ? 0 : std::max(0, plan.rules.startRecords), sample = 0;
     if (samples != nullptr) samples[sample++] = 0;
     // Blocks end at the sample points only where samples are kept.
     int nextSample = samples != nullptr ? sampleEvery : INT_MAX;

@@ -28,11 +28,19 @@ MachineCounts CountsOf(const MachineSession& session) {
 }
 
 SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& odds, const MachineCounts& counts) {
+    const SettingCounts shares = CountSettings(odds);
+    std::array<double, SettingCount> prior{};
+    for (int s = 0; s < SettingCount; ++s) prior[s] = shares[s];
+    return EstimateSettingFrom(table, prior, counts);
+}
+
+SettingEstimate EstimateSettingFrom(const MachineTable& table, const std::array<double, SettingCount>& prior,
+                                    const MachineCounts& counts) {
     SettingEstimate estimate;
     int64_t counted = 0;
     bool bad = counts.games < 0;
     for (const OutcomeRow& row : outcomeTable) {
-        if (!IsCounted(row)) continue;
+        if (!IsCounted(row) || counts.unknown[row.outcome]) continue;
         if (counts.wins[row.outcome] < 0) bad = true;
         counted += counts.wins[row.outcome];
     }
@@ -46,11 +54,10 @@ SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& od
     // every setting and drops out.
     constexpr double Impossible = -std::numeric_limits<double>::infinity();
     const double logDraws = std::log(static_cast<double>(LotteryRange));
-    const SettingCounts prior = CountSettings(odds);
     std::array<double, SettingCount> logChance{};
     double best = Impossible;
     for (int s = 0; s < SettingCount; ++s) {
-        double logp = prior[s] > 0 ? std::log(static_cast<double>(prior[s])) : Impossible;
+        double logp = prior[s] > 0 ? std::log(prior[s]) : Impossible;
         const OutcomeCounts draws = CountOutcomes(table, s);
         int64_t rest = LotteryRange;
         auto observe = [&](int64_t wins, int64_t slice) {
@@ -58,7 +65,7 @@ SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& od
             logp = slice > 0 ? logp + wins * (std::log(static_cast<double>(slice)) - logDraws) : Impossible;
         };
         for (const OutcomeRow& row : outcomeTable) {
-            if (!IsCounted(row)) continue;
+            if (!IsCounted(row) || counts.unknown[row.outcome]) continue;
             observe(counts.wins[row.outcome], draws[row.outcome]);
             rest -= draws[row.outcome];
         }

@@ -5,6 +5,7 @@
 // [SECTION] the table of totals
 // [SECTION] the funds graph
 // [SECTION] ShowBalanceScreen
+// [SECTION] luck against expectation
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -195,4 +196,48 @@ void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookU
     DrawTotalsTable(SummarizeBook(rows));
     DrawFundsGraph(rows, rows.size());
     DrawString(150, 460, Tr(texts.anyKey), white, 0);
+}
+
+// [SECTION] luck against expectation
+
+namespace {
+
+constexpr int LuckLeft = 532;
+constexpr int LuckTop = 268;
+constexpr int LuckStep = 13;
+
+struct LuckTexts {
+    const char* heading = TrLater("運と期待(千円)");
+    const char* legend = TrLater("実際/期待/運");
+};
+constexpr LuckTexts luckTexts;
+
+// "+15/-1/77%": the actual money, the expected money, luckier than.
+std::string LuckLine(const LuckTotals& t) {
+    char text[64];
+    if (t.luckierThan < 0) {
+        std::snprintf(text, sizeof text, "%+" PRId64 "/%+" PRId64 "/-", t.actualMoney, t.expectedMoney);
+    } else {
+        std::snprintf(text, sizeof text, "%+" PRId64 "/%+" PRId64 "/%.0f%%", t.actualMoney, t.expectedMoney,
+                      t.luckierThan);
+    }
+    return text;
+}
+
+}  // namespace
+
+void DrawBalanceLuck(const LuckSummary& luck) {
+    const unsigned white = White();
+    DrawStringToHandle(LuckLeft, LuckTop, Tr(luckTexts.heading), white, hall.smallFont, 0);
+    DrawStringToHandle(LuckLeft, LuckTop + LuckStep, Tr(luckTexts.legend), white, hall.smallFont, 0);
+    int y = LuckTop + 2 * LuckStep + 4;
+    auto group = [&](const char* label, const LuckTotals& t) {
+        DrawStringToHandle(LuckLeft, y, Tr(label), white, hall.smallFont, 0);
+        DrawStringToHandle(LuckLeft, y + LuckStep, LuckLine(t).c_str(), white, hall.smallFont, 0);
+        y += 2 * LuckStep + 2;
+    };
+    group(texts.all, luck.all);
+    for (int type = 0; type < 4; ++type) {
+        if (luck.byType[type].machines > 0) group(typeLabels[type], luck.byType[type]);
+    }
 }

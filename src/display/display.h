@@ -37,6 +37,11 @@ void DrawLowerPanel();
 // cannot be read (a folder, a FIFO, a failed read: the reason is on stderr).
 constexpr int BalanceGraphMachines = 200;
 void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable = false);
+struct LuckSummary;
+// On the balance screen, right of the funds graph: for all machines and each
+// type played, the money won against the money expected and how lucky that
+// was (the share of players with the same machines who did worse).
+void DrawBalanceLuck(const LuckSummary& luck);
 
 struct SettingOdds;
 // The status screen with the chance of each setting over its lower part,

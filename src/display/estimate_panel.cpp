@@ -1,6 +1,14 @@
 // The setting estimate from the pause menu: the chance of each of the six
 // settings, from the counts of the machine being played, as a figure and a
-// bar over the lower part of the status screen.
+// bar over the lower part of the status screen; beside it, what playing on
+// would give under that estimate.
+//
+// [SECTION] the estimate
+// [SECTION] play on or leave
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "analysis/analysis.h"
 #include "core/hall_state.h"
 #include "display/display.h"
@@ -13,7 +21,7 @@ namespace {
 constexpr int Top = 290;
 constexpr int RowStep = 25;
 constexpr int BarLeft = 200;
-constexpr int BarWidth = 400;
+constexpr int BarWidth = 160;
 
 // The panel's own texts, in one place.
 struct EstimateTexts {
@@ -22,6 +30,91 @@ struct EstimateTexts {
     const char* percent = "%5.1f%%";
 };
 constexpr EstimateTexts texts;
+
+// [SECTION] play on or leave
+
+constexpr int MoreLeft = 376;
+constexpr int MoreTop = 290;
+constexpr int MoreStep = 14;
+constexpr int MoreColumns[] = {470, 525, 580};  // right after the labels, one per number of games
+// Days simulated per setting for the money: a second's work at most.
+constexpr int64_t MoreDays = 200;
+constexpr uint64_t MoreSeed = 1;
+
+struct MoreTexts {
+    const char* heading = TrLater("打ち続けたら(閉店まで%dG)");
+    const char* closed = TrLater("閉店まで残りがありません");
+    const char* games = "%dG";
+    const char* netExpected = TrLater("差枚の期待");
+    const char* net5 = TrLater("差枚 5％");
+    const char* net95 = TrLater("差枚 95％");
+    const char* netAhead = TrLater("差枚プラス");
+    const char* moneyExpected = TrLater("収支期待(千)");
+    const char* moneyAhead = TrLater("収支プラス");
+    const char* assumes = TrLater("設定・貸出・交換はそのまま、クイック");
+    const char* simulated = TrLater("収支は%d日の模擬(乱数%d) 誤差±%.1f千");
+};
+constexpr MoreTexts more;
+
+std::string Format(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// What 1000, 2000 and the games to the closing would give, in small type
+// on the right of the bars.
+void DrawPlayOn(const SettingEstimate& estimate) {
+    const unsigned white = GetColor(255, 255, 255);
+    const MachineSession& m = hall.session;
+    const int left = static_cast<int>(GamesToClosing(m.gamesPlayed));
+    DrawFormatStringToHandle(MoreLeft, MoreTop, white, hall.smallFont, Tr(more.heading), left);
+    const std::vector<int64_t> horizons = DefaultHorizons(m.gamesPlayed);
+    if (horizons.empty()) {
+        DrawStringToHandle(MoreLeft, MoreTop + MoreStep, Tr(more.closed), white, hall.smallFont, 0);
+        return;
+    }
+    MachineNow now;
+    now.type = m.machineType;
+    now.gamesPlayed = m.gamesPlayed;
+    now.coins = m.coins;
+    now.records = m.historyCount;
+    now.lendRate = hall.wallet.lendRate;
+    now.exchangeRate = hall.wallet.exchangeRate;
+    std::vector<PlayOnFigures> figures;
+    double error = 0;
+    for (int64_t games : horizons) {
+        figures.push_back(PlayOn(hall.table, estimate, now, games, {MoreDays, MoreSeed, 1}));
+        error = std::max(error, figures.back().moneyError);
+    }
+    int y = MoreTop + MoreStep;
+    for (size_t i = 0; i < figures.size(); ++i) {
+        DrawFormatStringToHandle(MoreColumns[i], y, white, hall.smallFont, more.games, static_cast<int>(figures[i].games));
+    }
+    // One row per figure: its label, then its value for each number of games.
+    struct Row {
+        const char* label;
+        std::string (*cell)(const PlayOnFigures&);
+    };
+    const Row rows[] = {
+        {more.netExpected, [](const PlayOnFigures& f) { return Format("%+.0f", f.expectedNet); }},
+        {more.net5, [](const PlayOnFigures& f) { return Format("%+.0f", static_cast<double>(f.net5)); }},
+        {more.net95, [](const PlayOnFigures& f) { return Format("%+.0f", static_cast<double>(f.net95)); }},
+        {more.netAhead, [](const PlayOnFigures& f) { return Format("%.0f%%", 100 * f.chanceNetAhead); }},
+        {more.moneyExpected, [](const PlayOnFigures& f) { return Format("%+.1f", f.expectedMoney); }},
+        {more.moneyAhead, [](const PlayOnFigures& f) { return Format("%.0f%%", 100 * f.chanceMoneyAhead); }},
+    };
+    for (const Row& row : rows) {
+        y += MoreStep;
+        DrawStringToHandle(MoreLeft, y, Tr(row.label), white, hall.smallFont, 0);
+        for (size_t i = 0; i < figures.size(); ++i)
+            DrawStringToHandle(MoreColumns[i], y, row.cell(figures[i]).c_str(), white, hall.smallFont, 0);
+    }
+    y += MoreStep + 4;
+    DrawStringToHandle(MoreLeft, y, Tr(more.assumes), white, hall.smallFont, 0);
+    DrawFormatStringToHandle(MoreLeft, y + MoreStep, white, hall.smallFont, Tr(more.simulated),
+                             static_cast<int>(MoreDays), static_cast<int>(MoreSeed), error);
+}
 
 }  // namespace
 
@@ -46,4 +139,5 @@ void ShowSettingEstimate(const SettingOdds& odds) {
         const int filled = static_cast<int>(estimate.chance[s] * BarWidth + 0.5);
         if (filled > 0) DrawBox(BarLeft + 1, y + 3, BarLeft + 1 + filled, y + 14, GetColor(0, 200, 0), 1);
     }
+    DrawPlayOn(estimate);
 }

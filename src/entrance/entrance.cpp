@@ -5,13 +5,16 @@
 // [SECTION] the installation
 #include "entrance/entrance.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/hall_state.h"
+#include "core/outcomes.h"
 #include "core/saturate.h"
 #include "core/setting_draw.h"
+#include "analysis/balance.h"
 #include "display/display.h"
 #include "files/files.h"
 #include "record/record.h"
@@ -326,6 +329,17 @@ void ShowBalance() {
     TellBookRead("zelvane", path, read);
     ShowBalanceScreen(read.rows, read.state == BookState::Read,
                       read.state != BookState::Read && read.state != BookState::Missing);
+    if (read.state == BookState::Read && !read.rows.empty()) {
+        // The machine tables of the types played, as their files stand.
+        TypeTables tables{};
+        for (int type = Center; type <= Classic; ++type) {
+            const bool played =
+                std::any_of(read.rows.begin(), read.rows.end(), [type](const BookRow& r) { return r.machineType == type; });
+            tables[type - 1] = played ? ReadMachineTableFile(CurrentDataFolder(), type, DefaultMachineTable(), nullptr).table
+                                      : DefaultMachineTable();
+        }
+        DrawBalanceLuck(SummarizeLuck(read.rows, tables));
+    }
     ScreenFlip();
     WaitKey();
 }

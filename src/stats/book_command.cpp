@@ -3,8 +3,10 @@
 // totals and the funds graph as a PNG or SVG.
 //
 // [SECTION] the totals as rows
+// [SECTION] luck against expectation, and the hall's mix as played
 // [SECTION] the chart
 // [SECTION] the command
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -76,6 +78,136 @@ std::string Cell(const std::string& text, size_t width) {
 
 std::string Cell(int64_t value, size_t width) { return Cell(std::to_string(value), width); }
 
+// [SECTION] luck against expectation, and the hall's mix as played
+
+// The machine tables and setting odds of the types the book holds (the
+// files of the others stay unread).
+struct BookTypes {
+    TypeTables tables{};
+    std::array<SettingCounts, 4> shares{};
+};
+BookTypes ReadBookTypes(const std::vector<BookRow>& rows) {
+    BookTypes types;
+    for (int type = Center; type <= Classic; ++type) {
+        const bool played = std::any_of(rows.begin(), rows.end(), [type](const BookRow& r) { return r.machineType == type; });
+        types.tables[type - 1] = DefaultMachineTable();
+        if (!played) continue;
+        const TypeData data = ReadTypeData(type);
+        types.tables[type - 1] = data.table;
+        types.shares[type - 1] = CountSettings(data.odds);
+    }
+    return types;
+}
+
+// Machines of each setting met, by type.
+std::array<std::array<int64_t, SettingCount>, 4> MetByType(const std::vector<BookRow>& rows) {
+    std::array<std::array<int64_t, SettingCount>, 4> met{};
+    for (const BookRow& row : rows) {
+        if (row.machineType >= Center && row.machineType <= Classic && row.setting >= 1 && row.setting <= SettingCount)
+            met[row.machineType - 1][row.setting - 1] += 1;
+    }
+    return met;
+}
+
+// The test's answer in plain words.
+const char* MixWords(const MixTest& test) {
+    if (test.pValue < 0) return "no machines";
+    if (test.pValue < 0.01) return "far more than chance: this hall's mix is not the files' odds";
+    if (test.pValue < 0.05) return "more than chance would usually give";
+    return "within what chance gives";
+}
+
+void PrintMix(const BookTypes& types, const std::array<std::array<int64_t, SettingCount>, 4>& met) {
+    std::printf("\nthe hall's mix as played (machines met per setting against the setting odds files)\n");
+    for (int type = Center; type <= Classic; ++type) {
+        const MixTest test = TestMix(met[type - 1], types.shares[type - 1]);
+        if (test.machines == 0) continue;
+        std::printf("%-12s%9s", MachineTypeName(type), "setting");
+        for (int s = 1; s <= SettingCount; ++s) std::printf("%7d", s);
+        std::printf("\n  %-19s", "met");
+        for (int64_t m : test.met) std::printf("%7" PRId64, m);
+        std::printf("\n  %-19s", "the odds give");
+        for (double e : test.expected) std::printf("%7.2f", e);
+        if (test.exact) {
+            std::printf("\n  exact multinomial test: p = %.4f, %s\n", test.pValue, MixWords(test));
+        } else {
+            std::printf("\n  chi-square %.2f on %d degrees of freedom: p = %.4f, %s\n", test.statistic, test.degrees,
+                        test.pValue, MixWords(test));
+        }
+    }
+    std::printf("  p = the chance, were the files' odds the hall's, of a mix at least this far from them\n");
+}
+
+nlohmann::ordered_json MixJson(const BookTypes& types, const std::array<std::array<int64_t, SettingCount>, 4>& met) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int type = Center; type <= Classic; ++type) {
+        const MixTest test = TestMix(met[type - 1], types.shares[type - 1]);
+        if (test.machines == 0) continue;
+        nlohmann::ordered_json expected = nlohmann::ordered_json::array();
+        for (double e : test.expected) expected.push_back(std::round(e * 10000) / 10000);
+        list.push_back({{"type", type},
+                        {"name", MachineTypeName(type)},
+                        {"machines", test.machines},
+                        {"met", test.met},
+                        {"expected", expected},
+                        {"test", test.exact ? "exact multinomial" : "chi-square"},
+                        {"chiSquare", test.exact ? nlohmann::ordered_json(nullptr)
+                                                 : nlohmann::ordered_json(std::round(test.statistic * 10000) / 10000)},
+                        {"degreesOfFreedom", test.exact ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(test.degrees)},
+                        {"pValue", std::round(test.pValue * 1000000) / 1000000},
+                        {"inWords", MixWords(test)}});
+    }
+    return list;
+}
+
+std::string LuckierThan(const LuckTotals& t) {
+    if (t.luckierThan < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", t.luckierThan);
+    return text;
+}
+
+void PrintLuck(const LuckSummary& luck) {
+    std::printf("\nluck against expectation (net coins exact from each machine's revealed setting and games; money had "
+                "each paid exactly that for the same money put in)\n");
+    std::printf("%-12s%9s%14s%12s%17s%15s%14s\n", "", "machines", "expected net", "actual net", "expected (1000)",
+                "actual (1000)", "luckier than");
+    auto line = [](const char* label, const LuckTotals& t) {
+        std::printf("%-12s%9" PRId64 "%14.1f%12" PRId64 "%17" PRId64 "%15" PRId64 "%14s\n", label, t.machines,
+                    t.expectedNet, t.actualNet, t.expectedMoney, t.actualMoney, LuckierThan(t).c_str());
+    };
+    line("all", luck.all);
+    for (int type = Center; type <= Classic; ++type) line(MachineTypeName(type), luck.byType[type - 1]);
+    std::printf("  luckier than N %% of players with the same machines (type, setting, games): their net coins end lower\n");
+    if (luck.unknown > 0) {
+        std::printf("  %s of no known type or setting left out\n", Counted(luck.unknown, "machine", "machines").c_str());
+    }
+}
+
+nlohmann::ordered_json LuckJson(const LuckTotals& t) {
+    return {{"machines", t.machines},
+            {"expectedNetCoins", std::round(t.expectedNet * 10000) / 10000},
+            {"actualNetCoins", t.actualNet},
+            {"expectedMoney", t.expectedMoney},
+            {"actualMoney", t.actualMoney},
+            {"luckierThanPercent", t.luckierThan < 0 ? nlohmann::ordered_json(nullptr)
+                                                     : nlohmann::ordered_json(std::round(t.luckierThan * 10000) / 10000)}};
+}
+
+nlohmann::ordered_json LuckJson(const LuckSummary& luck) {
+    nlohmann::ordered_json out{{"all", LuckJson(luck.all)}};
+    nlohmann::ordered_json types = nlohmann::ordered_json::array();
+    for (int type = Center; type <= Classic; ++type) {
+        nlohmann::ordered_json t = LuckJson(luck.byType[type - 1]);
+        t["type"] = type;
+        t["name"] = MachineTypeName(type);
+        types.push_back(t);
+    }
+    out["types"] = types;
+    out["unknownMachines"] = luck.unknown;
+    return out;
+}
+
 void PrintTerminal(const std::vector<TotalsRow>& rows, size_t machines, const std::string& path) {
     std::printf("%s: %s\n\n", path.c_str(), Counted(static_cast<int64_t>(machines), "machine", "machines").c_str());
     std::printf("%-12s%9s%10s%9s%9s%12s%12s%14s%10s\n", "", "machines", "games", "BIG", "REG", "in (1000)",
@@ -110,7 +242,8 @@ nlohmann::ordered_json TotalsJson(const BalanceTotals& t) {
                                             : nlohmann::ordered_json(nullptr)}};
 }
 
-void PrintJson(const BalanceSummary& s, const std::string& path, const std::string& since) {
+void PrintJson(const BalanceSummary& s, const LuckSummary& luck, const nlohmann::ordered_json& mix, const std::string& path,
+               const std::string& since) {
     nlohmann::ordered_json out{{"book", path}};
     out["since"] = since.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(since);
     out["all"] = TotalsJson(s.all);
@@ -128,6 +261,8 @@ void PrintJson(const BalanceSummary& s, const std::string& path, const std::stri
     }
     out["types"] = types;
     out["settings"] = settings;
+    out["luck"] = LuckJson(luck);
+    out["mix"] = mix;
     std::printf("%s\n", out.dump(2).c_str());
 }
 
@@ -178,8 +313,11 @@ void DrawTotalsTable(Canvas& c, const std::vector<TotalsRow>& rows) {
     PutText(c, 20, y + 20, TrIn("chart", "機械割＝払い出し÷投入の枚数、投資と回収は千円単位"), 11);
 }
 
-void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows) {
-    const FundsScale scale = BookChartScale(rows);
+void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows, const TypeTables* tables) {
+    const size_t shownRows = std::min<size_t>(rows.size(), BookChartMachines);
+    const std::vector<int64_t> expected =
+        tables ? ExpectedFundsAfter(std::span(rows).last(shownRows), *tables) : std::vector<int64_t>{};
+    const FundsScale scale = BookChartScale(rows, tables ? &expected : nullptr);
     const int64_t step = NiceStep(scale.high - scale.low, 6);
     SetColour(c, Ink);
     PutText(c, GraphLeft, GraphTop - 12, Formatted(TrIn("chart", "台ごとの資金(千円)、最近の%d台"), scale.shown), 13);
@@ -216,6 +354,31 @@ void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows) {
         return;
     }
     const std::span<const BookRow> shown = std::span(rows).last(static_cast<size_t>(scale.shown));
+    // The funds had every machine paid its expectation: dashed, under the actual ones.
+    if (tables) {
+        SetColour(c, FanColour(0));
+        const double dash[] = {6, 4};
+        cairo_set_dash(c.cr, dash, 2, 0);
+        cairo_set_line_width(c.cr, 1.5);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const ChartPoint p = BookChartPoint(scale, static_cast<double>(i), static_cast<double>(expected[i]));
+            if (i == 0) {
+                cairo_move_to(c.cr, p.x, p.y);
+            } else {
+                cairo_line_to(c.cr, p.x, p.y);
+            }
+        }
+        cairo_stroke(c.cr);
+        cairo_set_dash(c.cr, dash, 0, 0);
+        // The key, above the graph on the right.
+        StrokeLine(c, GraphRight - 250, GraphTop - 16, GraphRight - 225, GraphTop - 16, 1.5);
+        SetColour(c, Ink);
+        PutText(c, GraphRight - 220, GraphTop - 12, TrIn("chart", "期待どおりの資金"), 11);
+        SetColour(c, FanColour(6));
+        StrokeLine(c, GraphRight - 110, GraphTop - 16, GraphRight - 85, GraphTop - 16, 2);
+        SetColour(c, Ink);
+        PutText(c, GraphRight - 80, GraphTop - 12, TrIn("chart", "実際の資金"), 11);
+    }
     SetColour(c, FanColour(6));
     cairo_set_line_width(c.cr, 2);
     cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
@@ -258,30 +421,42 @@ int RunBook(const StatsRun& run, const BookOptions& options) {
     }
     const BalanceSummary summary = SummarizeBook(rows);
     const std::vector<TotalsRow> table = RowsOf(summary);
+    const BookTypes types = ReadBookTypes(rows);
+    const TypeTables& tables = types.tables;
+    const LuckSummary luck = SummarizeLuck(rows, tables);
+    const auto met = MetByType(rows);
     if (options.json) {
-        PrintJson(summary, path, options.since);
+        PrintJson(summary, luck, MixJson(types, met), path, options.since);
     } else if (options.csv) {
         PrintCsv(table);
     } else {
         PrintTerminal(table, rows.size(), path);
+        PrintLuck(luck);
+        if (!rows.empty()) PrintMix(types, met);
     }
     if (!options.chart.empty()) {
         const int machines = static_cast<int>(rows.size());
         const std::string title = options.since.empty()
                                       ? Formatted(TrIn("chart", "収支表：%d台"), machines)
                                       : Formatted(TrIn("chart", "収支表：%d台(%s以降)"), machines, options.since.c_str());
-        if (!SaveBookChart(rows, title, options.chart)) return NoAnswer;
+        if (!SaveBookChart(rows, title, options.chart, &tables)) return NoAnswer;
     }
     return 0;
 }
 
 }  // namespace
 
-FundsScale BookChartScale(const std::vector<BookRow>& rows) {
+FundsScale BookChartScale(const std::vector<BookRow>& rows, const std::vector<int64_t>* expected) {
     FundsScale scale{0, 0, static_cast<int>(std::min<size_t>(rows.size(), BookChartMachines))};
     for (size_t i = rows.size() - static_cast<size_t>(scale.shown); i < rows.size(); ++i) {
         scale.low = std::min<int64_t>(scale.low, rows[i].fundsAfter);
         scale.high = std::max<int64_t>(scale.high, rows[i].fundsAfter);
+    }
+    if (expected) {
+        for (int64_t funds : *expected) {
+            scale.low = std::min(scale.low, funds);
+            scale.high = std::max(scale.high, funds);
+        }
     }
     if (scale.high - scale.low < 10) scale.high = scale.low + 10;
     const int64_t step = NiceStep(scale.high - scale.low, 6);
@@ -299,13 +474,14 @@ ChartPoint BookChartPoint(const FundsScale& scale, double machine, double funds)
     return {x, y};
 }
 
-bool SaveBookChart(const std::vector<BookRow>& rows, const std::string& title, const std::string& path) {
+bool SaveBookChart(const std::vector<BookRow>& rows, const std::string& title, const std::string& path,
+                   const TypeTables* tables) {
     Canvas canvas;
     if (!OpenCanvas(canvas, path, BookChartWidth, BookChartHeight)) return false;
     SetColour(canvas, Ink);
     PutText(canvas, 20, 30, title, 16);
     DrawTotalsTable(canvas, RowsOf(SummarizeBook(rows)));
-    DrawFundsGraph(canvas, rows);
+    DrawFundsGraph(canvas, rows, tables);
     return CloseCanvas(canvas);
 }
 

@@ -14,40 +14,141 @@ struct EstimateOptions {
     int type = Center;
     int64_t games = 0;
     MachineCounts counts;
+    // The option of each counted outcome: a count left out stays unknown.
+    std::array<CLI::Option*, OutcomeCount> countOptions{};
     bool csv = false;
     bool json = false;
+    // Play on or leave: the games more (none given with --more: the defaults).
+    CLI::Option* moreOption = nullptr;
+    std::vector<int64_t> more;
+    int coins = 0;
+    int lend = 0, exchange = 0;  // 0: the wallet's
+    int64_t days = PlayOnRun{}.days;
+    uint64_t seed = PlayOnRun{}.seed;
+    std::string prior = "files";  // or "book": the odds updated by the machines the book met
+};
+
+
+// The counted outcomes whose counts were given, or those left unknown.
+std::string CountNames(const MachineCounts& counts, bool known) {
+    std::string names;
+    for (const OutcomeRow& row : outcomeTable) {
+        if (!IsCounted(row) || counts.unknown[row.outcome] == known) continue;
+        names += (names.empty() ? "" : ", ") + std::string(row.name);
+    }
+    return names;
+}
+
+// Play on or leave: the machine as it stands and the figures of each number of games more.
+struct PlayOnReport {
+    MachineNow now;
+    PlayOnRun run;
+    std::vector<PlayOnFigures> figures;
 };
 
 // Percentages to four decimals in CSV and JSON, the same on every build.
 double FourDecimals(double value) { return std::round(value * 10000) / 10000; }
 
-void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* estimate) {
+// The figures of one horizon as JSON, keys in camelCase.
+nlohmann::ordered_json PlayOnJson(const PlayOnFigures& f) {
+    return {{"moreGames", f.games},
+            {"expectedNetCoins", FourDecimals(f.expectedNet)},
+            {"netCoinsP5", f.net5},
+            {"netCoinsP95", f.net95},
+            {"netCoinsAheadPercent", FourDecimals(100 * f.chanceNetAhead)},
+            {"expectedMoney", FourDecimals(f.expectedMoney)},
+            {"expectedMoneyError", FourDecimals(f.moneyError)},
+            {"moneyP5", f.money5},
+            {"moneyP95", f.money95},
+            {"moneyAheadPercent", FourDecimals(100 * f.chanceMoneyAhead)},
+            {"moneyAheadPercentError", FourDecimals(100 * f.chanceMoneyAheadError)}};
+}
+
+// The prior from the book: the odds file's shares and the machines of this
+// type the book met, as a Dirichlet posterior.
+struct BookPrior {
+    std::array<double, SettingCount> chance{};
+    std::array<int64_t, SettingCount> met{};
+    int64_t machines = 0;
+};
+// False (told on stderr) when the book cannot be read.
+bool ReadBookPrior(int type, const SettingOdds& odds, BookPrior& prior) {
+    const std::string path = DataPath(BookName);
+    const BookRead read = ReadBookFile(path);
+    TellBookRead("zelvane-stats", path, read);
+    if (read.state != BookState::Read && read.state != BookState::Missing) return false;
+    for (const BookRow& row : read.rows) {
+        if (row.machineType == type && row.setting >= 1 && row.setting <= SettingCount) {
+            prior.met[row.setting - 1] += 1;
+            prior.machines += 1;
+        }
+    }
+    prior.chance = MixPosterior(CountSettings(odds), prior.met);
+    return true;
+}
+
+void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn) {
     std::printf("type,name,games");
     for (const OutcomeRow& row : outcomeTable) {
         if (IsCounted(row)) std::printf(",%s", KeyName(row.name).c_str());
     }
     for (int s = 1; s <= SettingCount; ++s) std::printf(",setting_%d_percent", s);
-    std::printf("\n%d,%s,%lld", type, MachineTypeName(type), static_cast<long long>(counts.games));
-    for (const OutcomeRow& row : outcomeTable) {
-        if (IsCounted(row)) std::printf(",%lld", static_cast<long long>(counts.wins[row.outcome]));
-    }
-    for (int s = 0; s < SettingCount; ++s) {
-        if (estimate) {
-            std::printf(",%.4f", FourDecimals(100 * estimate->chance[s]));
-        } else {
-            std::printf(",");
-        }
+    // Play on: one row for each number of games more, the estimate's columns repeated.
+    const std::vector<nlohmann::ordered_json> more = [&] {
+        std::vector<nlohmann::ordered_json> rows;
+        if (playOn)
+            for (const PlayOnFigures& f : playOn->figures) rows.push_back(PlayOnJson(f));
+        return rows;
+    }();
+    if (!more.empty()) {
+        std::printf(",lendRate,exchangeRate,coins,simulatedDays,seed");
+        for (const auto& item : more.front().items()) std::printf(",%s", item.key().c_str());
     }
     std::printf("\n");
+    const size_t rowCount = more.empty() ? 1 : more.size();
+    for (size_t r = 0; r < rowCount; ++r) {
+        std::printf("%d,%s,%lld", type, MachineTypeName(type), static_cast<long long>(counts.games));
+        for (const OutcomeRow& row : outcomeTable) {
+            if (!IsCounted(row)) continue;
+            if (counts.unknown[row.outcome]) {
+                std::printf(",");  // not given: unknown, not 0
+            } else {
+                std::printf(",%lld", static_cast<long long>(counts.wins[row.outcome]));
+            }
+        }
+        for (int s = 0; s < SettingCount; ++s) {
+            if (estimate) {
+                std::printf(",%.4f", FourDecimals(100 * estimate->chance[s]));
+            } else {
+                std::printf(",");
+            }
+        }
+        if (!more.empty()) {
+            std::printf(",%d,%d,%d,%lld,%llu", playOn->now.lendRate, playOn->now.exchangeRate, playOn->now.coins,
+                        static_cast<long long>(playOn->run.days), static_cast<unsigned long long>(playOn->run.seed));
+            for (const auto& item : more[r].items()) std::printf(",%s", item.value().dump().c_str());
+        }
+        std::printf("\n");
+    }
 }
 
-void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* estimate) {
+void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn,
+               const BookPrior* prior) {
     nlohmann::ordered_json out{{"type", type}, {"name", MachineTypeName(type)}, {"games", counts.games}};
     nlohmann::ordered_json wins;
     for (const OutcomeRow& row : outcomeTable) {
-        if (IsCounted(row)) wins[KeyName(row.name)] = counts.wins[row.outcome];
+        if (!IsCounted(row)) continue;
+        wins[KeyName(row.name)] = counts.unknown[row.outcome] ? nlohmann::ordered_json(nullptr)
+                                                               : nlohmann::ordered_json(counts.wins[row.outcome]);
     }
     out["counts"] = wins;
+    if (prior) {
+        nlohmann::ordered_json from{{"from", "book"}, {"machines", prior->machines}, {"met", prior->met}};
+        nlohmann::ordered_json percent = nlohmann::ordered_json::array();
+        for (double c : prior->chance) percent.push_back(FourDecimals(100 * c));
+        from["percent"] = percent;
+        out["prior"] = from;
+    }
     if (estimate) {
         nlohmann::ordered_json chances = nlohmann::ordered_json::array();
         for (int s = 0; s < SettingCount; ++s) {
@@ -57,12 +158,92 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
     } else {
         out["settings"] = nullptr;  // no setting of the table can give these counts
     }
+    if (playOn) {
+        nlohmann::ordered_json more{{"lendRate", playOn->now.lendRate},
+                                    {"exchangeRate", playOn->now.exchangeRate},
+                                    {"coins", playOn->now.coins},
+                                    {"simulatedDays", playOn->run.days},
+                                    {"seed", playOn->run.seed}};
+        nlohmann::ordered_json horizons = nlohmann::ordered_json::array();
+        for (const PlayOnFigures& f : playOn->figures) horizons.push_back(PlayOnJson(f));
+        more["horizons"] = horizons;
+        out["playOn"] = more;
+    }
     std::printf("%s\n", out.dump(2).c_str());
+}
+
+// [SECTION] play on or leave
+
+PlayOnReport PlayOnFor(const TypeData& data, const SettingEstimate& estimate, const EstimateOptions& options,
+                       const MachineCounts& counts) {
+    PlayOnReport report;
+    HallRates rates;
+    if (!options.lend || !options.exchange) rates = ReadHallRates();
+    if (options.lend) rates.lendRate = options.lend;
+    if (options.exchange) rates.exchangeRate = options.exchange;
+    report.now = {options.type, counts.games, options.coins, 0, rates.lendRate, rates.exchangeRate};
+    report.run = {options.days, options.seed, 1};
+    // --more alone leaves an empty value (0) behind.
+    std::vector<int64_t> horizons = options.more;
+    std::erase(horizons, 0);
+    if (horizons.empty()) horizons = DefaultHorizons(counts.games);
+    for (int64_t games : horizons) report.figures.push_back(PlayOn(data.table, estimate, report.now, games, report.run));
+    return report;
+}
+
+std::string Signed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%+.*f", decimals, value);
+    return text;
+}
+
+void PrintPlayOn(const PlayOnReport& report) {
+    const MachineNow& now = report.now;
+    std::printf("\nplay on or leave: %lld games played, the hall closes at %d\n", static_cast<long long>(now.gamesPlayed),
+                DayGames);
+    std::printf("  assumes the setting stays (chances as above), the rates stay (lend %d, exchange %d coins per 1000 "
+                "yen) and quick mode (1000 yen more whenever fewer than 3 coins are left)\n",
+                now.lendRate, now.exchangeRate);
+    std::printf("  net coins exact; money against leaving now with %d coins, from %s a setting, seed %llu (± one "
+                "standard error)\n",
+                now.coins, Counted(report.run.days, "simulated day", "simulated days").c_str(),
+                static_cast<unsigned long long>(report.run.seed));
+    if (report.figures.empty() || report.figures.front().games == 0) {
+        std::printf("  no games left before the closing\n");
+        return;
+    }
+    std::printf("%-28s", "");
+    for (const PlayOnFigures& f : report.figures) {
+        std::printf("%16s", (std::to_string(f.games) + " more").c_str());
+    }
+    std::printf("\n");
+    auto line = [&](const char* label, auto cell) {
+        std::printf("  %-26s", label);
+        for (const PlayOnFigures& f : report.figures) std::printf("%16s", cell(f).c_str());
+        std::printf("\n");
+    };
+    line("expected net coins", [](const PlayOnFigures& f) { return Signed(f.expectedNet, 1); });
+    line("net coins 5 % / 95 %", [](const PlayOnFigures& f) {
+        return std::to_string(f.net5) + " / " + std::to_string(f.net95);
+    });
+    line("net coins ahead", [](const PlayOnFigures& f) { return Signed(100 * f.chanceNetAhead, 1).substr(1) + " %"; });
+    line("expected money (1000 yen)",
+         [](const PlayOnFigures& f) { return Signed(f.expectedMoney, 2) + " ±" + Signed(f.moneyError, 2).substr(1); });
+    line("money 5 % / 95 %", [](const PlayOnFigures& f) {
+        return std::to_string(f.money5) + " / " + std::to_string(f.money95);
+    });
+    line("ahead in money", [](const PlayOnFigures& f) {
+        return Signed(100 * f.chanceMoneyAhead, 1).substr(1) + " ±" + Signed(100 * f.chanceMoneyAheadError, 1).substr(1) +
+               " %";
+    });
 }
 
 int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     MachineCounts counts = options.counts;
     counts.games = options.games;
+    for (const OutcomeRow& row : outcomeTable) {
+        if (IsCounted(row)) counts.unknown[row.outcome] = options.countOptions[row.outcome]->count() == 0;
+    }
     // Counts that no table can give are the arguments' fault, whatever the files hold.
     if (EstimateSetting(MachineTable{}, SettingOdds{}, counts).result == EstimateResult::BadCounts) {
         std::fprintf(stderr, "zelvane-stats: the counts add up to more than the %lld games played\n",
@@ -71,18 +252,42 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     }
     if (!OpenDataFolder(run)) return BadArguments;
     const TypeData data = ReadTypeData(options.type);
-    const SettingEstimate estimate = EstimateSetting(data.table, data.odds, counts);
+    BookPrior bookPrior;
+    const bool fromBook = options.prior == "book";
+    if (fromBook && !ReadBookPrior(options.type, data.odds, bookPrior)) return NoAnswer;
+    const SettingEstimate estimate = fromBook ? EstimateSettingFrom(data.table, bookPrior.chance, counts)
+                                              : EstimateSetting(data.table, data.odds, counts);
     const bool possible = estimate.result != EstimateResult::NoSettingCan;
+    const bool playOn = options.moreOption->count() > 0 && possible;
+    const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts) : PlayOnReport{};
     if (options.csv || options.json) {
-        (options.csv ? PrintCsv : PrintJson)(options.type, counts, possible ? &estimate : nullptr);
+        if (options.csv) {
+            PrintCsv(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr);
+        } else {
+            PrintJson(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr,
+                      fromBook ? &bookPrior : nullptr);
+        }
         return possible ? 0 : NoAnswer;
     }
 
     std::printf("%s (type %d): %lld games", MachineTypeName(options.type), options.type, static_cast<long long>(counts.games));
     for (const OutcomeRow& row : outcomeTable) {
-        if (IsCounted(row)) std::printf(", %s %lld", row.name, static_cast<long long>(counts.wins[row.outcome]));
+        if (IsCounted(row) && !counts.unknown[row.outcome])
+            std::printf(", %s %lld", row.name, static_cast<long long>(counts.wins[row.outcome]));
     }
-    std::printf("\n\n");
+    std::printf("\n");
+    // Counts left out are unknown, not zero: only the games of other kinds take them in.
+    if (const std::string unknown = CountNames(counts, false); !unknown.empty()) {
+        std::printf("not given, so left unknown: %s\n", unknown.c_str());
+    }
+    if (fromBook) {
+        std::printf("prior from the book: the setting odds file's percentages as machines, plus the book's %s of "
+                    "this type (a Dirichlet posterior):",
+                    Counted(bookPrior.machines, "machine", "machines").c_str());
+        for (int s = 0; s < SettingCount; ++s) std::printf(" %.2f", 100 * bookPrior.chance[s]);
+        std::printf(" %%\n");
+    }
+    std::printf("\n");
     if (!possible) {
         std::printf("no setting of this machine table can give these counts\n");
         return NoAnswer;
@@ -93,6 +298,7 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
         const int filled = static_cast<int>(estimate.chance[s] * BarWidth + 0.5);
         std::printf("setting %d  %6.2f %%  %s\n", s + 1, percent, std::string(filled, '#').c_str());
     }
+    if (playOn) PrintPlayOn(report);
     return 0;
 }
 
@@ -111,13 +317,44 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
     // One option per outcome the machine counts, named after it.
     for (const OutcomeRow& row : outcomeTable) {
         if (!IsCounted(row)) continue;
-        estimate
-            ->add_option("--" + OptionName(row), options->counts.wins[row.outcome],
-                         std::string("How many ") + row.name + " (default 0)")
-            ->type_name("N")
-            ->check(WholeNumber);
+        options->countOptions[row.outcome] =
+            estimate
+                ->add_option("--" + OptionName(row), options->counts.wins[row.outcome],
+                             std::string("How many ") + row.name + " (left out: unknown, which is not 0)")
+                ->type_name("N")
+                ->check(WholeNumber);
     }
-    CLI::Option* csv = estimate->add_flag("--csv", options->csv, "CSV instead of a table: a header and one row");
+    options->moreOption =
+        estimate
+            ->add_option("--more", options->more,
+                         "Play on or leave: what N more games would give under the estimate (several N may follow; "
+                         "alone: 1000, 2000 and up to the closing at " +
+                             std::to_string(DayGames) + " games)")
+            ->type_name("N")
+            ->expected(0, 16)
+            ->check(CLI::Range(int64_t{1}, int64_t{DayGames}).description(""));
+    RangedOption(*estimate, "--coins", options->coins, 0, 1000000,
+                 "With --more: coins in hand now (default 0: the next game puts in 1000 yen)");
+    RangedOption(*estimate, "--lend", options->lend, RateMin, LendRateMax,
+                 "With --more: coins lent per 1000 yen (default: the wallet's)");
+    RangedOption(*estimate, "--exchange", options->exchange, RateMin, ExchangeRateMax,
+                 "With --more: coins taken back per 1000 yen (default: the wallet's)");
+    estimate->add_option("--days", options->days,
+                         "With --more: simulated days per setting for the money (default " +
+                             std::to_string(PlayOnRun{}.days) + ")")
+        ->type_name("N")
+        ->check(CLI::Range(int64_t{10}, int64_t{1000000}).description(""));
+    estimate->add_option("--seed", options->seed, "With --more: seed of the simulated days (default 1)")
+        ->type_name("N")
+        ->check(WholeNumber);
+    estimate
+        ->add_option("--prior", options->prior,
+                     "Where the chances start: files (the setting odds file, the default) or book (the file's odds "
+                     "updated by the settings the balance book met on this type)")
+        ->type_name("FROM")
+        ->check(CLI::IsMember({"files", "book"}).description(""));
+    CLI::Option* csv = estimate->add_flag("--csv", options->csv,
+                                          "CSV instead of a table: a header and one row (with --more, one per N)");
     estimate->add_flag("--json", options->json, "JSON instead of a table")->excludes(csv);
     estimate->callback([&run, options] { run.command = [&run, options] { return RunEstimate(run, *options); }; });
 }

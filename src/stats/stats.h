@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/balance.h"
 #include "core/hall_state.h"
 #include "files/files.h"
 
@@ -133,9 +134,14 @@ struct FundsScale {
     int64_t low, high;
     int shown;
 };
-FundsScale BookChartScale(const std::vector<BookRow>& rows);
+// `expected` (the expected funds of the machines shown, when given) is kept
+// on the scale too.
+FundsScale BookChartScale(const std::vector<BookRow>& rows, const std::vector<int64_t>* expected = nullptr);
 ChartPoint BookChartPoint(const FundsScale& scale, double machine, double funds);
-bool SaveBookChart(const std::vector<BookRow>& rows, const std::string& title, const std::string& path);
+// With the machine tables, the funds had each machine paid its expectation
+// are drawn beside the actual ones.
+bool SaveBookChart(const std::vector<BookRow>& rows, const std::string& title, const std::string& path,
+                   const TypeTables* tables = nullptr);
 
 // The value at rank ceil(q x n) of sorted values (q in percent).
 int64_t QuantileOfSorted(const std::vector<int64_t>& sorted, int percent);

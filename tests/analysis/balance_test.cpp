@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <span>
 #include <cstdint>
 #include <vector>
 
 #include "analysis/balance.h"
+#include "core/outcomes.h"
 
 namespace {
 
@@ -88,6 +91,74 @@ TEST(BalanceTest, ExtremeRowsSaturateInsteadOfWrapping) {
     far.moneyOut = INT64_MAX;
     far.moneyIn = INT64_MIN;
     EXPECT_EQ(ResultYen(far), INT64_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+double Binomial(int n, int k, double p) {
+    return std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) + k * std::log(p) +
+                    (n - k) * std::log1p(-p));
+}
+
+// Tables with single BIGs only: 1 in 256 on Center at every setting, 1 in
+// 128 on Classic. A machine's net coins are 311 K - 3 n with K binomial, so
+// where a total stands among all the totals has a closed form.
+TypeTables BigOnlyTables() {
+    TypeTables tables{};
+    for (int s = 0; s < SettingCount; ++s) tables[0].singleBig[s] = 256, tables[3].singleBig[s] = 512;
+    return tables;
+}
+
+TEST(LuckTest, ARowsExpectationAndWhereItsTotalStands) {
+    const TypeTables tables = BigOnlyTables();
+    // 300 games on Center: expected 300 x (311/256 - 3) = -535.546875 coins.
+    // 100 coins lent for 2 thousand yen less that leaves nothing: the money
+    // it should have given is 0 - 2.
+    BookRow row = Row(Center, 1, 300, 4, 0, 2, 322, 6);
+    row.lendRate = 50, row.exchangeRate = 50;
+    const RowExpectation e = ExpectationOf(row, tables);
+    ASSERT_TRUE(e.known);
+    EXPECT_DOUBLE_EQ(e.net, 300 * (311.0 / 256 - 3));
+    EXPECT_EQ(e.money, -2);
+    // It ended 322 - 100 = 222 coins up: K = 4 BIGs or more, so it is
+    // luckier than the players with K of 3 or fewer.
+    const LuckSummary luck = SummarizeLuck(std::span(&row, 1), tables);
+    double below = 0;
+    for (int k = 0; k <= 3; ++k) below += Binomial(300, k, 1.0 / 256);
+    EXPECT_NEAR(luck.all.luckierThan, 100 * below, 1e-8);
+    EXPECT_EQ(luck.all.actualNet, 222);
+    EXPECT_EQ(luck.all.actualMoney, 4);
+    EXPECT_EQ(luck.byType[0].machines, 1);
+    EXPECT_EQ(luck.byType[1].luckierThan, -1);  // no Ladies machine
+}
+
+// Two machines of two types: each type's percentile is its own binomial,
+// the whole the binomial of both (311 K - 3 n for Center, 311 L - 3 m for
+// Classic, K and L independent); a row of an unknown type or setting is
+// left out and counted.
+TEST(LuckTest, TypesAndTheWholeAgainstTheirBinomials) {
+    const TypeTables tables = BigOnlyTables();
+    BookRow center = Row(Center, 2, 500, 1, 0, 26, 33, 0);  // net 33 - 26 x 47 = -1189: K = 1 of 500
+    BookRow classic = Row(Classic, 6, 200, 3, 0, 2, 427, 7);  // net 333: L = 3 of 200
+    const std::vector<BookRow> rows = {center, classic, Row(7, 2, 900, 0, 0, 1, 0, 0), Row(Center, 0, 900, 0, 0, 1, 0, 0)};
+    const LuckSummary luck = SummarizeLuck(rows, tables);
+    EXPECT_EQ(luck.unknown, 2);
+    EXPECT_EQ(luck.all.machines, 2);
+    EXPECT_NEAR(luck.all.expectedNet, 500 * (311.0 / 256 - 3) + 200 * (311.0 / 128 - 3), 1e-9);
+    const double pc = 1.0 / 256, pl = 1.0 / 128;
+    EXPECT_NEAR(luck.byType[0].luckierThan, 100 * Binomial(500, 0, pc), 1e-8);
+    double classicBelow = 0;
+    for (int l = 0; l <= 2; ++l) classicBelow += Binomial(200, l, pl);
+    EXPECT_NEAR(luck.byType[3].luckierThan, 100 * classicBelow, 1e-8);
+    // Both: 311 (K + L) - 2100 below -856, K + L of 3 or fewer.
+    double bothBelow = 0;
+    for (int k = 0; k <= 3; ++k) {
+        for (int l = 0; k + l <= 3; ++l) bothBelow += Binomial(500, k, pc) * Binomial(200, l, pl);
+    }
+    EXPECT_EQ(luck.all.actualNet, -856);
+    EXPECT_NEAR(luck.all.luckierThan, 100 * bothBelow, 1e-8);
 }
 
 }  // namespace

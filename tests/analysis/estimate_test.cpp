@@ -55,8 +55,9 @@ TEST(Estimate, NoGamesGiveThePrior) {
     for (int s = 0; s < SettingCount; ++s) EXPECT_NEAR(none.chance[s], shares[s], 1e-12) << "setting " << s + 1;
 }
 
-// The README's example: a Center machine with the default files after 3000
-// games, in hundredths of a percent as the companion prints them.
+// A Center machine with the default files after 3000 games, every count
+// given (a middle-cherry BIG of 0 too), in hundredths of a percent as the
+// companion prints them.
 TEST(Estimate, TheReadmeExample) {
     const SettingEstimate e =
         EstimateSetting(DefaultMachineTable(), Odds(3, 7, 14, 20, 26), Counts(3000, 9, 3, 0, 8, 3, 490));
@@ -136,6 +137,54 @@ TEST(Estimate, LongDaysWithExtremeCountsStayFinite) {
     EXPECT_GT(grapes.chance[5] + grapes.chance[4] + grapes.chance[3], 0.5);
     const SettingEstimate poor = EstimateSetting(table, odds, Counts(8000, 21, 6, 2, 8, 5, 1180));
     EXPECT_GT(poor.chance[0] + poor.chance[1], 0.5);
+}
+
+// Two settings that differ in single BIG (1 in 256 against 1 in 128) and in
+// grape (1 in 8 against 1 in 4). With the grapes not counted, 3 BIGs in 200
+// games weigh as in the table without grapes: the grapes fall into the other
+// games. A grape count of 0, given, is evidence: (3/4 / 7/8)^197 less for
+// setting 2 on top. Left out, the counts come from the player's sheet as
+// they are.
+TEST(Estimate, ACountLeftOutIsUnknownNotZero) {
+    MachineTable table{};
+    table.singleBig[0] = 256, table.singleBig[1] = 512;
+    table.grape[0] = 8192, table.grape[1] = 16384;
+    const SettingOdds odds = Odds(0, 0, 0, 0, 30);
+    MachineCounts counts = Counts(200, 3, 0, 0, 0, 0, 0);
+    for (Outcome o : {SingleReg, CherryBig, CherryReg, MiddleCherryBig, Grape}) counts.unknown[o] = true;
+    const SettingEstimate unknown = EstimateSetting(table, odds, counts);
+    ASSERT_EQ(unknown.result, EstimateResult::Done);
+    const double ratio = 30.0 / 70.0 * 8.0 * std::pow((127.0 / 128.0) / (255.0 / 256.0), 197);
+    EXPECT_NEAR(unknown.chance[1] / unknown.chance[0], ratio, ratio * 1e-9);
+
+    counts.unknown[Grape] = false;  // "grape 0" said out loud
+    const SettingEstimate zero = EstimateSetting(table, odds, counts);
+    ASSERT_EQ(zero.result, EstimateResult::Done);
+    // Without grapes the rest of the games are 1 - 1/256 - 1/8 against 1 - 1/128 - 1/4 of the draws.
+    const double zeroRatio = 30.0 / 70.0 * 8.0 * std::pow((1 - 1 / 128.0 - 1 / 4.0) / (1 - 1 / 256.0 - 1 / 8.0), 197);
+    EXPECT_NEAR(zero.chance[1] / zero.chance[0], zeroRatio, zeroRatio * 1e-9);
+    EXPECT_LT(zero.chance[1], 1e-12);
+
+    // Unknown counts are never bad ones, whatever they hold.
+    counts.unknown[Grape] = true;
+    counts.wins[Grape] = 5000;
+    EXPECT_EQ(EstimateSetting(table, odds, counts).result, EstimateResult::Done);
+}
+
+// A player who counts only the bonuses: 3000 games with 9 single BIGs and 9
+// single REGs on a Center machine. Taken as zero grapes and zero cherry
+// bonuses, the counts would say setting 1 at 99.97 %; unknown, they leave
+// every setting open, and the better settings' bonus odds do not fit them.
+TEST(Estimate, BonusesAloneLeaveTheSettingsOpen) {
+    MachineCounts counts = Counts(3000, 9, 0, 0, 9, 0, 0);
+    const SettingEstimate zeros = EstimateSetting(DefaultMachineTable(), Odds(3, 7, 14, 20, 26), counts);
+    EXPECT_GT(zeros.chance[0], 0.999);
+    for (Outcome o : {CherryBig, CherryReg, MiddleCherryBig, Grape}) counts.unknown[o] = true;
+    const SettingEstimate e = EstimateSetting(DefaultMachineTable(), Odds(3, 7, 14, 20, 26), counts);
+    ASSERT_EQ(e.result, EstimateResult::Done);
+    EXPECT_LT(e.chance[0], 0.6);
+    for (int s = 0; s < SettingCount; ++s) EXPECT_GT(e.chance[s], 0.005) << "setting " << s + 1;
+    EXPECT_GT(e.chance[0], e.chance[5]);
 }
 
 TEST(Estimate, CountsOfAMachineSession) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/balance.h"
 #include "display_fixture.h"
 
 using headless::DrawOp;
@@ -173,6 +174,28 @@ TEST_F(DisplayTest, TheGraphSpreadsTheLastTwoHundredMachinesWithAxesAndTheZeroLi
         }
         ScreenFlip();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The luck block right of the funds graph: all machines first, then each
+// type played (none for a type without machines), the money won, the money
+// expected and the share of players with the same machines who did worse.
+TEST_F(DisplayTest, LuckBesideTheFundsGraph) {
+    LuckSummary luck;
+    luck.all = {3, 120.5, 900, -2, 15, 76.54};
+    luck.byType[0] = {2, 100, 800, 1, 12, 81.3};
+    luck.byType[3] = {1, 20.5, 100, -3, 3, -1};
+    DrawBalanceLuck(luck);
+    EXPECT_EQ(TextAtOrNone(532, 268), "運と期待(千円)");
+    EXPECT_EQ(TextAtOrNone(532, 298), "全体");
+    EXPECT_EQ(TextAtOrNone(532, 311), "+15/-2/77%");
+    EXPECT_EQ(TextAtOrNone(532, 326), "中央");
+    EXPECT_EQ(TextAtOrNone(532, 339), "+12/+1/81%");
+    EXPECT_EQ(TextAtOrNone(532, 354), "古典");  // no Ladies or Couple machine: no line
+    EXPECT_EQ(TextAtOrNone(532, 367), "+3/-3/-");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(DisplayTest, TheEstimateOfNoGamesIsTheSettingOdds) {
     ShowSettingEstimate(UnequalOdds());
     EXPECT_EQ(TextAtOrNone(20, 290), "設定推測(0ゲーム)");
     const char* percents[] = {" 24.0%", " 25.0%", " 22.0%", " 16.0%", "  9.0%", "  4.0%"};
-    const int bars[] = {96, 100, 88, 64, 36, 16};  // of 400 pixels
+    const int bars[] = {38, 40, 35, 26, 14, 6};  // of 160 pixels
     for (int s = 0; s < 6; ++s) {
         const int y = 315 + 25 * s;
         EXPECT_EQ(TextAtOrNone(40, y), "設定" + std::to_string(s + 1));
@@ -62,9 +62,39 @@ TEST_F(DisplayTest, SixDigitGamesLeaveOnlyTheSettingTheyFit) {
     ShowSettingEstimate(UnequalOdds());
     EXPECT_EQ(TextAtOrNone(20, 290), "設定推測(654321ゲーム)");
     EXPECT_EQ(TextAtOrNone(110, 315 + 25 * 5), "100.0%");
-    EXPECT_EQ(BarAt(315 + 25 * 5), 400);
+    EXPECT_EQ(BarAt(315 + 25 * 5), 160);
     EXPECT_EQ(TextAtOrNone(110, 315), "  0.0%");
     EXPECT_EQ(BarAt(315), 0);
+    // Long past the closing: no games left to play on.
+    EXPECT_EQ(TextAtOrNone(376, 290), "打ち続けたら(閉店まで0G)");
+    EXPECT_EQ(TextAtOrNone(376, 304), "閉店まで残りがありません");
+}
+
+// Beside the bars, what playing on would give: a machine of setting 6 for
+// sure (the odds give no other) after 6500 games, so 1000 games and the
+// 1500 to the closing; the expected net coins are the exact expectation of
+// setting 6 over those games, whole coins.
+TEST_F(DisplayTest, PlayOnBesideTheEstimate) {
+    LoadDefaultTables();
+    MachineSession& m = hall.session;
+    m.machineType = Center;
+    m.gamesPlayed = 6500;
+    m.coins = 500;
+    hall.wallet.lendRate = 47, hall.wallet.exchangeRate = 60;
+    SettingOdds odds;
+    odds.weight[5] = 100;
+    ShowSettingEstimate(odds);
+    EXPECT_EQ(TextAtOrNone(376, 290), "打ち続けたら(閉店まで1500G)");
+    EXPECT_EQ(TextAtOrNone(470, 304), "1000G");
+    EXPECT_EQ(TextAtOrNone(525, 304), "1500G");
+    EXPECT_EQ(TextAtOrNone(580, 304), "(none)");  // only two numbers of games before the closing
+    EXPECT_EQ(TextAtOrNone(376, 318), "差枚の期待");
+    // Setting 6 of Center pays 54605/49152 of the bets: 3 x 1000 x 5453/49152 = 332.8 coins.
+    EXPECT_EQ(TextAtOrNone(470, 318), "+333");
+    EXPECT_EQ(TextAtOrNone(525, 318), "+499");
+    EXPECT_EQ(TextAtOrNone(376, 388), "収支プラス");
+    const std::string simulated = TextAtOrNone(376, 420);
+    EXPECT_EQ(simulated.rfind("収支は200日の模擬(乱数1) 誤差±", 0), 0u) << simulated;
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ struct EstimateMenuTest : PlayTest {
                     barWidth = op.x2 - op.x;
                 }
             }
-            EXPECT_EQ(barWidth, static_cast<int>(estimate.chance[s] * 400 + 0.5)) << "setting " << s + 1;
+            EXPECT_EQ(barWidth, static_cast<int>(estimate.chance[s] * 160 + 0.5)) << "setting " << s + 1;
         }
     }
 

@@ -155,6 +155,43 @@ TEST_F(GoldenTest, Estimate) {
     EXPECT_EQ(json["settings"][0]["setting"], 1);
 }
 
+// Counts left out are unknown: the table names them, CSV leaves their
+// fields empty and JSON gives null. Playing on: the machine 2000 games
+// before the closing, 1000 more and the 2000 to the closing.
+TEST_F(GoldenTest, EstimateWithCountsLeftOutAndPlayingOn) {
+    const std::string unknown = "estimate --type 1 --games 3000 --single-big 9 --single-reg 9";
+    ExpectGolden(unknown, "estimate_unknown.txt");
+    ExpectGolden(unknown + " --csv", "estimate_unknown.csv");
+    const auto rows = ReadCsv(Shell("zelvane-stats " + unknown + " --csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("single_big"), "9");
+    EXPECT_EQ(rows[0].at("grape"), "");
+    EXPECT_EQ(rows[0].at("cherry_big"), "");
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + unknown + " --grape 0 --json"));
+    EXPECT_EQ(json["counts"]["grape"], 0);  // given as 0: a count
+    EXPECT_EQ(json["counts"]["cherry_reg"], nullptr);
+
+    const std::string more =
+        "estimate --type 1 --games 6000 --single-big 20 --single-reg 18 --grape 980 --more --coins 400 --days 100 "
+        "--seed 3";
+    ExpectGolden(more, "estimate_more.txt");
+    ExpectGolden(more + " --csv", "estimate_more.csv");
+    ExpectGolden(more + " --json", "estimate_more.json");
+    const auto horizons = ReadCsv(Shell("zelvane-stats " + more + " --csv"));
+    ASSERT_EQ(horizons.size(), 2u);
+    EXPECT_EQ(horizons[0].at("games"), "6000");
+    EXPECT_EQ(horizons[0].at("moreGames"), "1000");
+    EXPECT_EQ(horizons[0].at("coins"), "400");
+    EXPECT_EQ(horizons[1].at("lendRate"), "47");
+    const nlohmann::json playOn = nlohmann::json::parse(Shell("zelvane-stats " + more + " --json"))["playOn"];
+    ASSERT_EQ(playOn["horizons"].size(), 2u);
+    EXPECT_EQ(playOn["horizons"][0]["moreGames"], 1000);
+    EXPECT_EQ(playOn["horizons"][1]["moreGames"], 2000);  // to the closing
+    EXPECT_EQ(playOn["simulatedDays"], 100);
+    EXPECT_EQ(playOn["exchangeRate"], 60);
+    EXPECT_LT(playOn["horizons"][0]["netCoinsP5"], playOn["horizons"][0]["netCoinsP95"]);
+}
+
 TEST_F(GoldenTest, Book) {
     ExpectGolden("book", "book.txt");
     ExpectGolden("book --csv", "book.csv");
@@ -185,6 +222,55 @@ TEST_F(GoldenTest, Book) {
     EXPECT_EQ(since["since"], "2026-12-03");
     EXPECT_EQ(since["types"][2]["payoutPercent"], nullptr);
     EXPECT_EQ(nlohmann::json::parse(Shell("zelvane-stats book --json --since 2026-12-10"))["all"]["machines"], 1);
+}
+
+// Luck against expectation, from the fixture's book and the default
+// tables: the Classic machine of setting 6 played 300 games, whose expected
+// net coins are the table's payouts summed over its draws, by hand here.
+TEST_F(GoldenTest, BookLuck) {
+    const nlohmann::json luck = nlohmann::json::parse(Shell("zelvane-stats book --json"))["luck"];
+    EXPECT_EQ(luck["all"]["machines"], 4);
+    EXPECT_EQ(luck["unknownMachines"], 0);
+    const nlohmann::json& classic = luck["types"][3];
+    EXPECT_EQ(classic["name"], "Classic");
+    // Setting 6: single BIG 196 and cherry BIG 56 and middle 20 pay 311; REGs
+    // 196 and 76 pay 116; grape 10743 pays 7, corner cherry 1840 pays 2,
+    // replay 8977 pays 3; every game bets 3.
+    const double paid = (196 + 56 + 20) * 311.0 + (196 + 76) * 116.0 + 10743 * 7.0 + 1840 * 2.0 + 8977 * 3.0;
+    EXPECT_NEAR(classic["expectedNetCoins"].get<double>(), 300 * (paid / 65536 - 3), 1e-4);
+    EXPECT_EQ(classic["actualNetCoins"], 700 - 47);
+    EXPECT_EQ(classic["actualMoney"], 10);
+    // 47 coins lent plus the 116 expected, exchanged at 60: 2 thousand yen back for 1 put in.
+    EXPECT_EQ(classic["expectedMoney"], (47 + 116) / 60 - 1);
+    EXPECT_GT(classic["luckierThanPercent"].get<double>(), 50);
+    EXPECT_EQ(luck["types"][2]["luckierThanPercent"], nullptr);  // no Couple machine
+}
+
+// The hall's mix as played, against a hand count: two Center machines of
+// settings 1 and 6 under odds of 30, 26, 20, 14, 7 and 3 %. The pair has
+// the chance 2 x 0.30 x 0.03 = 0.018; the pairs no likelier (5-6, 6-6, 5-5,
+// 4-6, 3-6, 2-6 and 1-6) add up to 0.064. With --prior book, the estimate
+// starts from the odds as 100 machines plus those two.
+TEST_F(GoldenTest, TheHallsMixAndThePriorFromTheBook) {
+    const nlohmann::json mix = nlohmann::json::parse(Shell("zelvane-stats book --json"))["mix"];
+    ASSERT_EQ(mix.size(), 3u);  // no Couple machine
+    EXPECT_EQ(mix[0]["name"], "Center");
+    EXPECT_EQ(mix[0]["met"], nlohmann::json::parse("[1, 0, 0, 0, 0, 1]"));
+    EXPECT_EQ(mix[0]["test"], "exact multinomial");
+    EXPECT_NEAR(mix[0]["pValue"].get<double>(), 0.064, 1e-9);
+    EXPECT_EQ(mix[0]["inWords"], "within what chance gives");
+    EXPECT_NEAR(mix[2]["pValue"].get<double>(), 0.03, 1e-9);  // one Classic machine of setting 6
+
+    const std::string args = "estimate --type 1 --games 3000 --single-big 9 --single-reg 9 --prior book";
+    ExpectGolden(args, "estimate_prior_book.txt");
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + args + " --json"));
+    EXPECT_EQ(json["prior"]["machines"], 2);
+    EXPECT_NEAR(json["prior"]["percent"][0].get<double>(), 100 * 31.0 / 102, 1e-4);
+    EXPECT_NEAR(json["prior"]["percent"][5].get<double>(), 100 * 4.0 / 102, 1e-4);
+    // The files' prior without the option: the same counts, the same as ever.
+    EXPECT_EQ(nlohmann::json::parse(Shell("zelvane-stats estimate --type 1 --games 3000 --single-big 9 --single-reg 9 --json"))
+                  .count("prior"),
+              0u);
 }
 
 // Each fenced example of the README that starts with "$ " is run in the

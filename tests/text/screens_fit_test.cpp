@@ -15,6 +15,7 @@
 
 #include "../support/hall_fixture.h"
 #include "core/outcomes.h"
+#include "analysis/balance.h"
 #include "display/display.h"
 #include "entrance/entrance.h"
 #include "files/files.h"
@@ -245,6 +246,13 @@ const Scene scenes[] = {
          std::vector<BookRow> rows;
          for (int i = 0; i < 250; ++i) rows.push_back(WidestRow(i));
          ShowBalanceScreen(rows, true);
+         // Luck at its widest: every type played, figures of six digits.
+         LuckSummary luck;
+         for (LuckTotals* t : {&luck.all, &luck.byType[0], &luck.byType[1], &luck.byType[2], &luck.byType[3]}) {
+             t->machines = 1, t->actualMoney = -99999, t->expectedMoney = -99999, t->luckierThan = 100;
+         }
+         luck.byType[3].luckierThan = -1;
+         DrawBalanceLuck(luck);
          ScreenFlip();
          ShowBalanceScreen({}, false);
          ScreenFlip();
