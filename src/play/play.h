@@ -2,7 +2,10 @@
 // notice, settlement and game over.
 #pragma once
 
+#include <vector>
+
 #include "core/hall_state.h"
+#include "display/display.h"
 
 // One game: bet, draw, outcome, payout, counters, history and records.
 void PlayOneGame();
@@ -33,6 +36,10 @@ struct PlayResult {
 // the first frame (0 for a whole frame), until it ends; a machine that is left
 // has been revealed and settled.
 PlayResult PlayLoop(int firstStep = 0);
+
+// The keys each screen of play reads, as F1 shows them.
+enum class PlayScreen { Playing, PauseMenu, InvestmentPrompt };
+std::vector<KeyHelpLine> PlayKeyHelp(PlayScreen screen);
 
 // What the player sees and hears when a bonus is drawn (not in quick mode).
 void ShowLampNotice(Outcome outcome);

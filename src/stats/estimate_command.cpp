@@ -45,7 +45,7 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
     nlohmann::ordered_json out{{"type", type}, {"name", MachineTypeName(type)}, {"games", counts.games}};
     nlohmann::ordered_json wins;
     for (const OutcomeRow& row : outcomeTable) {
-        if (IsCounted(row)) wins[KeyName(row.name)] = counts.wins[row.outcome];
+        if (IsCounted(row)) wins[JsonKeyName(row.name)] = counts.wins[row.outcome];
     }
     out["counts"] = wins;
     if (estimate) {
