@@ -25,18 +25,23 @@ namespace {
 
 constexpr int MaxScale = 16;
 
+// Laid out so that help2man makes the manual page from it as it stands: a
+// heading line, paragraphs apart, list items tagged with two spaces after.
 constexpr const char* DataFolderRule =
-    "The player's files (the wallet, the machine tables, the lamp images and the\n"
-    "notice sound) live in one folder, chosen in this order:\n"
-    "  1. DIR, when --data-dir DIR is given;\n"
-    "  2. for an installed copy, $XDG_DATA_HOME/zelvane/data\n"
-    "     (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
-    "  3. for a build run where it was built (as ./run.sh does), data/ in the\n"
-    "     working folder, made when its first file is written.\n"
-    "The folder of 1. or 2. is made at start when it is missing; if it cannot be,\n"
-    "the program says so and ends. An installed copy puts a copy of each of its\n"
-    "default images and sounds that the folder lacks into it. A missing data file\n"
-    "is created with its defaults. Edit or replace any of them between runs.";
+    "The data folder:\n"
+    "  The player's files (the wallet, the machine tables, the lamp images and the\n"
+    "  notice sound) live in one folder, chosen in this order:\n"
+    "\n"
+    "  1.  DIR, when --data-dir DIR is given;\n"
+    "  2.  for an installed copy, $XDG_DATA_HOME/zelvane/data\n"
+    "      (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
+    "  3.  for a build run where it was built (as ./run.sh does), data/ in the\n"
+    "      working folder, made when its first file is written.\n"
+    "\n"
+    "  The folder of 1. or 2. is made at start when it is missing; if it cannot be,\n"
+    "  the program says so and ends. An installed copy puts a copy of each of its\n"
+    "  default images and sounds that the folder lacks into it. A missing data file\n"
+    "  is created with its defaults. Edit or replace any of them between runs.";
 
 // The keys of every screen, from the screens' own key tables, in English
 // when the build has its catalog (F1 shows the same in the run's language).
@@ -54,19 +59,20 @@ std::string KeysSection(const std::string& program) {
         {"In the pause menu (SPACE while playing)", PlayKeyHelp(PlayScreen::PauseMenu)},
         {"When the coins run short (quick mode off)", PlayKeyHelp(PlayScreen::InvestmentPrompt)},
     };
-    std::string text = "Keys (F1 shows the keys of the screen on show):\n";
+    std::string text = "Keys:\n  F1 shows the keys of the screen on show, in the game's language.\n";
     for (const Screen& screen : screens) {
-        text += std::string("\n  ") + screen.name + ":\n";
+        text += std::string("\n") + screen.name + ":\n";
         for (const KeyHelpLine& line : screen.lines) {
             char what[200];
             std::snprintf(what, sizeof what, Translate(english, line.what), line.name ? Translate(english, line.name) : "");
             std::string keys = line.keys;
             keys.resize(std::max<size_t>(keys.size() + 2, 16), ' ');
-            text += "    " + keys + what + "\n";
+            text += "  " + keys + what + "\n";
         }
     }
-    text += "\n  Anywhere: F11 or Alt+ENTER switch between the window and the whole screen.\n"
-            "  Any key ends a result screen, the lamp and the banners.";
+    text += "\nAnywhere:\n"
+            "  F11, Alt+ENTER  window or whole screen\n"
+            "  any key         ends a result screen, the lamp and the banners";
     return text;
 }
 

@@ -113,7 +113,7 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
         if (!IsCounted(row)) continue;
         estimate
             ->add_option("--" + OptionName(row), options->counts.wins[row.outcome],
-                         std::string("How many ") + row.name + " (default 0)")
+                         std::string("How many ") + row.name + "s (default 0)")
             ->type_name("N")
             ->check(WholeNumber);
     }
