@@ -439,6 +439,14 @@ TEST_F(TextTest, ASettingsFileThatCannotBeReadOrWrittenCostsOneLine) {
 
 // [SECTION] the entrance's L and V
 
+// The text drawn at (x, y) in a frame, or "" when there is none.
+std::string TextAt(const headless::Frame& frame, int x, int y) {
+    for (const headless::DrawOp& op : frame.ops) {
+        if (op.kind == headless::DrawOp::Text && op.x == x && op.y == y) return op.text;
+    }
+    return "";
+}
+
 struct EntranceKeysTest : TextTest {
     EntranceKeysTest() {
         startKit = true;
@@ -537,6 +545,49 @@ TEST_F(EntranceKeysTest, VInThePauseMenuMutesAndTheMenuSaysSo) {
     EXPECT_EQ(lines[1], "Vキーで音を出す(いまは消音中)");
     EXPECT_EQ(hall.mute, 1);
     EXPECT_NE(ReadBytes("data/settings.txt").find("mute=1"), std::string::npos);
+}
+
+// Without a sound device the entrance and the pause menu say so, whatever
+// V chose; V still keeps its choice for the runs that have one.
+TEST_F(EntranceKeysTest, WithoutASoundDeviceTheScreensSaySo) {
+    headless::SetSoundDevice(false);
+    for (const std::string language : {Language::Japanese, Language::English}) {
+        SCOPED_TRACE(language);
+        Restart();
+        headless::SetSoundDevice(false);
+        SetLanguage(language);
+        SetSettingsFile("data/settings.txt");
+        headless::QueueTap(KEY_INPUT_V);
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        RunEntrance();
+        const std::string said = language == Language::English ? "No sound device" : "音を出す機器がありません";
+        ASSERT_EQ(headless::Frames().size(), 2u);
+        for (const headless::Frame& frame : headless::Frames()) EXPECT_EQ(TextAt(frame, 150, 160), said);
+        EXPECT_EQ(hall.mute, 1);
+
+        hall.quitRequested = 0;
+        hall.table = DefaultMachineTable();
+        hall.session.machineType = Center;
+        hall.session.investment = 1;
+        hall.session.coins = 47;
+        headless::KeyDown(KEY_INPUT_SPACE, headless::Now());
+        headless::KeyUp(KEY_INPUT_SPACE, headless::Now() + 100);
+        for (int key : {KEY_INPUT_V, KEY_INPUT_ESCAPE}) headless::QueueTap(key);
+        PlayMachines();
+        int menus = 0;
+        for (const headless::Frame& frame : headless::Frames()) {
+            if (TextAt(frame, 150, 280).empty()) continue;
+            EXPECT_EQ(TextAt(frame, 150, 280), said);
+            ++menus;
+        }
+        EXPECT_EQ(menus, 2);
+    }
+    // With a device, the line tells the sound's state as before.
+    Restart();
+    SetLanguage(Language::Japanese);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    EXPECT_EQ(TextAt(headless::Frames().at(0), 150, 160), "音ありです(Vキーで消音)");
 }
 
 }  // namespace
