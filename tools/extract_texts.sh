@@ -6,7 +6,7 @@
 set -euo pipefail
 out=$1
 find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
-  xgettext --from-code=UTF-8 --language=C++ --keyword=Tr --keyword=TrLater --keyword=TrIn:1c,2 --keyword=TrLaterIn:1c,2 \
+  xgettext --from-code=UTF-8 --language=C++ --keyword=Tr --keyword=TrLater --keyword=TrCount:1,1 --keyword=TrLaterCount:1,1 --keyword=TrIn:1c,2 --keyword=TrLaterIn:1c,2 \
            --add-comments=TRANSLATORS: --sort-output --no-wrap \
            --add-location=file --package-name=zelvane --msgid-bugs-address=noreply@zelvane.invalid --files-from=- -o "$out"
 xgettext --from-code=UTF-8 --language=JavaScript --keyword=TrLaterIn:1c,2 --join-existing --sort-output --no-wrap \

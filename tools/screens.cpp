@@ -49,9 +49,17 @@ void PlayGames(int games) {
     DrawStatusScreen();
 }
 
+std::string chosenLanguage;
+
+// A fresh hall, in the language asked for (the hall's reset brings back Japanese).
+void ResetHall() {
+    ResetHallState();
+    SetLanguage(chosenLanguage);
+}
+
 // A machine of `type` at setting index `setting`, just installed.
 bool Install(int type, int setting) {
-    ResetHallState();
+    ResetHall();
     hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
     hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
     hall.quickMode = 1;
@@ -98,6 +106,7 @@ int main(int argc, char** argv) {
         }
         suffix = "_" + language;
     }
+    chosenLanguage = language;
     SetLanguage(language);
     headless::Reset();
     headless::SeedRand(20240611);
@@ -108,7 +117,7 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     // The entrance of a hall with 100 thousand yen, as the wallet file in data/ says.
-    ResetHallState();
+    ResetHall();
     headless::QueueTap(KEY_INPUT_ESCAPE);
     RunEntrance();
     if (!headless::Frames().empty()) {

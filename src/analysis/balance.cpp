@@ -38,12 +38,20 @@ BalanceTotals SumRows(std::span<const BookRow> rows) {
     return totals;
 }
 
+bool HasItsRows(const BookRow& row) {
+    return row.machineType >= 1 && row.machineType <= 4 && row.setting >= 1 && row.setting <= 6;
+}
+
 BalanceSummary SummarizeBook(std::span<const BookRow> rows) {
     BalanceSummary summary;
     for (const BookRow& row : rows) {
+        if (!HasItsRows(row)) {
+            ++summary.leftOut;
+            continue;
+        }
         Add(summary.all, row);
-        if (row.machineType >= 1 && row.machineType <= 4) Add(summary.byType[row.machineType - 1], row);
-        if (row.setting >= 1 && row.setting <= 6) Add(summary.bySetting[row.setting - 1], row);
+        Add(summary.byType[row.machineType - 1], row);
+        Add(summary.bySetting[row.setting - 1], row);
     }
     return summary;
 }

@@ -22,11 +22,18 @@ struct BalanceTotals {
     int64_t coinsOut = 0;  // payouts: bets plus the net coins of each machine
 };
 
+// A row whose type is not 1..4 or whose setting is not 1..6 (an edited
+// book) has no row of its own: it is left out of every sum, "all" too, so
+// that the types and the settings each add up to "all"; `leftOut` counts them.
 struct BalanceSummary {
     BalanceTotals all;
     BalanceTotals byType[4];     // machine types 1..4
     BalanceTotals bySetting[6];  // settings 1..6
+    int64_t leftOut = 0;
 };
+
+// Whether a row has its type's and its setting's row in the summary.
+bool HasItsRows(const BookRow& row);
 
 BalanceTotals SumRows(std::span<const BookRow> rows);
 BalanceSummary SummarizeBook(std::span<const BookRow> rows);

@@ -26,9 +26,8 @@ struct BalanceTexts {
     const char* unreadable = TrLater("収支表を読めません");
     const char* unreadableNote = TrLater("理由は端末に出しました。表は消していません");
     const char* anyKey = TrLater("何かキーを押すと戻ります");
-    const char* title = TrLater("収支表  全%d台  (投資と回収は千円単位)");
     const char* all = TrLater("全体");
-    const char* setting = TrLater("設定%d");
+    const char* setting = TrLaterIn("narrow", "設定%d");
     const char* graphCaption = TrLater("台ごとの資金の推移(千円、最近%d台)");
     const char* fundsAxis = TrLater("資金");
     const char* machineNumber = TrLater("%d台目");
@@ -93,7 +92,7 @@ void DrawTotalsTable(const BalanceSummary& summary) {
     for (int type = 0; type < 4; ++type) PutTotalsRow(y += RowHeight, typeLabels[type], summary.byType[type]);
     for (int setting = 0; setting < 6; ++setting) {
         char label[32];
-        std::snprintf(label, sizeof label, Tr(texts.setting), setting + 1);
+        std::snprintf(label, sizeof label, TrIn("narrow", texts.setting), setting + 1);
         PutTotalsRow(y += RowHeight, label, summary.bySetting[setting]);
     }
 }
@@ -192,9 +191,15 @@ void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookU
         DrawString(150, 460, Tr(texts.anyKey), white, 0);
         return;
     }
-    DrawFormatString(10, 10, white, Tr(texts.title), static_cast<int>(rows.size()));
-    DrawTotalsTable(SummarizeBook(rows));
+    DrawFormatString(10, 10, white, TrCount("収支表  全%d台  (投資と回収は千円単位)", static_cast<long long>(rows.size())),
+                     static_cast<int>(rows.size()));
+    const BalanceSummary summary = SummarizeBook(rows);
+    DrawTotalsTable(summary);
     DrawFundsGraph(rows, rows.size());
+    // Edited rows of no known type or setting, which no row counts.
+    if (summary.leftOut > 0)
+        DrawFormatStringToHandle(350, 462, white, hall.smallFont, TrCount("機種か設定が不明の%d台は除外", summary.leftOut),
+                                 static_cast<int>(std::min<int64_t>(summary.leftOut, INT32_MAX)));
     DrawString(150, 460, Tr(texts.anyKey), white, 0);
 }
 

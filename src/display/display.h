@@ -3,8 +3,10 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "core/book.h"
+#include "text/text.h"
 
 // The screens' colours: white for the texts, green for the slump curve and
 // the bonus-kind word of the banners, red for the graph's zero line and the
@@ -13,6 +15,9 @@ unsigned White();
 unsigned Green();
 unsigned Red();
 unsigned Black();
+
+// Said where the sound's state is shown, when there is no audio device.
+constexpr const char* NoSoundDevice = TrLater("音を出す機器がありません");
 
 // The whole status screen.
 void DrawStatusScreen();
@@ -48,3 +53,15 @@ struct SettingOdds;
 // estimated from the machine's counts with `odds` (the installation's
 // percentages) as the start.
 void ShowSettingEstimate(const SettingOdds& odds);
+
+// One line of a screen's key help: the keys' names as printed on them
+// ("ESC", "ENTER, SPACE") and what they do (Japanese, translated where
+// drawn; a format where `name` is given, which it then takes, translated).
+struct KeyHelpLine {
+    std::string keys;
+    const char* what;
+    const char* name = nullptr;
+};
+// The key help over the screen as it stands in the back buffer: a panel
+// with a line for each key the screen reads. Draws only.
+void DrawKeyHelp(std::span<const KeyHelpLine> lines);

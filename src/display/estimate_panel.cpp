@@ -25,7 +25,6 @@ constexpr int BarWidth = 160;
 
 // The panel's own texts, in one place.
 struct EstimateTexts {
-    const char* heading = TrLater("設定推測(%dゲーム)");
     const char* impossible = TrLater("どの設定の確率でもありえない出方です");
     const char* percent = "%5.1f%%";
 };
@@ -122,7 +121,7 @@ void ShowSettingEstimate(const SettingOdds& odds) {
     const unsigned white = GetColor(255, 255, 255);
     DrawStatusScreen();
     DrawLowerPanel();
-    DrawFormatString(20, Top, white, Tr(texts.heading), hall.session.gamesPlayed);
+    DrawFormatString(20, Top, white, TrCount("設定推測(%dゲーム)", hall.session.gamesPlayed), hall.session.gamesPlayed);
     const SettingEstimate estimate = EstimateSetting(hall.table, odds, CountsOf(hall.session));
     if (estimate.result != EstimateResult::Done) {
         DrawString(20, Top + RowStep, Tr(texts.impossible), white);
@@ -132,7 +131,7 @@ void ShowSettingEstimate(const SettingOdds& odds) {
         const int y = Top + RowStep * (s + 1);
         const double percent = 100 * estimate.chance[s];
         // Less room here than the setting has elsewhere in English.
-        DrawFormatString(40, y, white, TrIn("estimate", "設定%d"), s + 1);
+        DrawFormatString(40, y, white, TrIn("narrow", "設定%d"), s + 1);
         DrawFormatString(110, y, white, texts.percent, percent);
         // An outline for the whole, the slump graph's green for the share.
         DrawBox(BarLeft, y + 2, BarLeft + BarWidth + 1, y + 15, GetColor(90, 90, 90), 0);

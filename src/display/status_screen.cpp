@@ -126,12 +126,20 @@ constexpr OddsSum oddsSums[] = {
     {TrLater("合成確率"), [](const OutcomeRow& row) { return IsBonus(row); }},
 };
 
+// The odds table's columns are narrow: there a language may need shorter
+// names for the bonuses than on the play screen.
+[[maybe_unused]] constexpr const char* narrowOddsLabels[] = {
+    TrLaterIn("narrow", "B単独"), TrLaterIn("narrow", "R単独"), TrLaterIn("narrow", "B重複"),
+    TrLaterIn("narrow", "R重複"), TrLaterIn("narrow", "B確率"), TrLaterIn("narrow", "R確率"),
+    TrLaterIn("narrow", "合成確率"), TrLaterIn("narrow", "ぶどう "),
+};
+
 // One odds line, "label1/N" or with two decimals; "label1/0" when the weight
 // is below 1, as such an outcome never comes (the lottery's running sum does
 // not grow past it). Taken wide, so that an edited table with huge weights
 // cannot overflow.
 int PutOddsLine(int x, int y, int font, const char* label, int64_t weight, bool decimals) {
-    label = Tr(label);
+    label = font != DX_DEFAULT_FONT_HANDLE ? TrIn("narrow", label) : Tr(label);
     char format[64];
     if (weight < 1) {
         std::snprintf(format, sizeof format, "%s1/0", label);

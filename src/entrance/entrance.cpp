@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace {
 
 // [SECTION] the screen: rows, keys and rate entries as tables
 
-enum class RowKind { Fixed, Funds, Rates, Mode, LanguageKey, Kept };
+enum class RowKind { Fixed, Funds, Rates, Mode, Sound, LanguageKey, Kept };
 
 struct EntranceRow {
     int x, y;
@@ -54,7 +55,7 @@ constexpr EntranceRow Rows[] = {
     {150, 180, RowKind::Mode, TrLater("クイックモードOFFです(Qキーで切替)"), TrLater("クイックモードONです(Qキーで切替)"),
      &HallState::quickMode},
     {150, 260, RowKind::Fixed, TrLater("Bキーで収支表")},
-    {150, 160, RowKind::Mode, TrLater("音ありです(Vキーで消音)"), TrLater("消音中です(Vキーで音あり)"), &HallState::mute},
+    {150, 160, RowKind::Sound, TrLater("音ありです(Vキーで消音)"), TrLater("消音中です(Vキーで音あり)"), &HallState::mute},
     // Names the next language in that language, so that a player who cannot
     // read this one finds it: "LキーでEnglish", "L: 日本語".
     {150, 460, RowKind::LanguageKey, TrLater("Lキーで%s")},
@@ -77,7 +78,7 @@ constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚�
 constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), ExchangeRateMax,
                                          &Wallet::exchangeRate};
 
-enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute, ContinueKept, SettleKept };
+enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute, Help, ContinueKept, SettleKept };
 
 struct EntranceKey {
     int code;
@@ -86,31 +87,36 @@ struct EntranceKey {
     int HallState::*flag = nullptr;  // Toggle
     const RateEntry* rate = nullptr;  // Rate
     int machineType = 0;              // Install
+    const char* keyName = "";         // as the key help prints it
+    const char* help = "";            // what it does, for the key help
 };
 
 // The keypad key and the main key of a machine type's digit.
 constexpr EntranceKey InstallKey(const MachineTypeRow& type) {
     constexpr int padKeys[] = {KEY_INPUT_NUMPAD1, KEY_INPUT_NUMPAD2, KEY_INPUT_NUMPAD3, KEY_INPUT_NUMPAD4};
     constexpr int mainKeys[] = {KEY_INPUT_1, KEY_INPUT_2, KEY_INPUT_3, KEY_INPUT_4};
-    return {padKeys[type.key - '1'], mainKeys[type.key - '1'], KeyAction::Install, nullptr, nullptr, type.type};
+    constexpr const char* names[] = {"1", "2", "3", "4"};
+    return {padKeys[type.key - '1'], mainKeys[type.key - '1'], KeyAction::Install, nullptr, nullptr, type.type,
+            names[type.key - '1'], TrLater("%sの台で遊ぶ")};
 }
 
 // Tested in this order; the first key down wins.
 constexpr EntranceKey Keys[] = {
-    {KEY_INPUT_Q, 0, KeyAction::Toggle, &HallState::quickMode},
-    {KEY_INPUT_K, 0, KeyAction::Rate, nullptr, &LendRateEntry},
-    {KEY_INPUT_M, 0, KeyAction::Rate, nullptr, &ExchangeRateEntry},
-    {KEY_INPUT_TAB, 0, KeyAction::Toggle, &HallState::settingDisplay},
-    {KEY_INPUT_ESCAPE, 0, KeyAction::Leave},
+    {KEY_INPUT_Q, 0, KeyAction::Toggle, &HallState::quickMode, nullptr, 0, "Q", TrLater("クイックモードの切替")},
+    {KEY_INPUT_K, 0, KeyAction::Rate, nullptr, &LendRateEntry, 0, "K", TrLater("貸出枚数の変更")},
+    {KEY_INPUT_M, 0, KeyAction::Rate, nullptr, &ExchangeRateEntry, 0, "M", TrLater("交換枚数の変更")},
+    {KEY_INPUT_TAB, 0, KeyAction::Toggle, &HallState::settingDisplay, nullptr, 0, "TAB", TrLater("設定表示モードの切替")},
+    {KEY_INPUT_ESCAPE, 0, KeyAction::Leave, nullptr, nullptr, 0, "ESC", TrLater("ゲーム終了")},
     InstallKey(machineTypes[0]),
     InstallKey(machineTypes[1]),
     InstallKey(machineTypes[2]),
     InstallKey(machineTypes[3]),
-    {KEY_INPUT_B, 0, KeyAction::Balance},
-    {KEY_INPUT_L, 0, KeyAction::Language},
-    {KEY_INPUT_V, 0, KeyAction::Mute},
-    {KEY_INPUT_C, 0, KeyAction::ContinueKept},
-    {KEY_INPUT_R, 0, KeyAction::SettleKept},
+    {KEY_INPUT_B, 0, KeyAction::Balance, nullptr, nullptr, 0, "B", TrLater("収支表を見る")},
+    {KEY_INPUT_L, 0, KeyAction::Language, nullptr, nullptr, 0, "L", TrLater("次の言語へ")},
+    {KEY_INPUT_V, 0, KeyAction::Mute, nullptr, nullptr, 0, "V", TrLater("音の切替")},
+    {KEY_INPUT_F1, 0, KeyAction::Help, nullptr, nullptr, 0, "F1", TrLater("この説明")},
+    {KEY_INPUT_C, 0, KeyAction::ContinueKept, nullptr, nullptr, 0, "C", TrLater("打ちかけの台を続ける")},
+    {KEY_INPUT_R, 0, KeyAction::SettleKept, nullptr, nullptr, 0, "R", TrLater("打ちかけの台を精算する")},
 };
 
 // Keys that only a kept machine answers, and keys that would change what it
@@ -124,7 +130,7 @@ constexpr int NoticeX = 150;
 constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
-                        MediaNotLoaded, MachineValuesMissing, BookNotWritten, KeptSetAside,
+                        MediaNotLoaded, MediaUnreadable, MachineValuesMissing, BookNotWritten, KeptSetAside,
                         JournalSetAside };
 
 struct FileNotice {
@@ -138,10 +144,11 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
     {NoticeKind::KeptSetAside, TrLater("打ちかけの台のファイルを.bakに移しました：端末に理由")},
     {NoticeKind::JournalSetAside, TrLater("壊れた途中の保存を使わず.bakに移しました")},
-    {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無い値%d個を初期値で補いました")},
+    {NoticeKind::WalletValuesMissing, TrLaterCount("資金ファイルに無い値%d個を初期値で補いました")},
     {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
     {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
-    {NoticeKind::MachineValuesMissing, TrLater("機種%dのファイルに無い値が%d個ありました")},
+    {NoticeKind::MediaUnreadable, TrLater("読めない画像・音：%s")},
+    {NoticeKind::MachineValuesMissing, TrLaterCount("機種%dのファイルに無い値が%d個ありました")},
 };
 
 // The lamp images and the notice sound of a machine type, in loading order.
@@ -155,6 +162,12 @@ constexpr MediaFile MediaFiles[] = {
 
 const char* MediaName(const MediaFile& media, int type) {
     return media.image ? MachineTypeOf(type).*media.image : NoticeSoundFile;
+}
+
+// A bit of FileStatus::mediaUnreadable: two lamps a type, then the sound.
+int MediaIndex(const MediaFile& media, int type) {
+    if (!media.image) return 2 * Classic;
+    return 2 * (type - Center) + (media.image == &MachineTypeRow::lampOnImage ? 0 : 1);
 }
 
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
@@ -189,6 +202,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::WalletValuesMissing: return f.walletValuesMissing > 0;
     case NoticeKind::MachineFileUnreadable: return f.machineFileUnreadable;
     case NoticeKind::MediaNotLoaded: return f.mediaNotLoaded != 0;
+    case NoticeKind::MediaUnreadable: return f.mediaUnreadable != 0;
     case NoticeKind::MachineValuesMissing: return !f.machineFileUnreadable && f.machineValuesMissing > 0;
     case NoticeKind::BookNotWritten: return f.bookNotWritten;
     case NoticeKind::KeptSetAside: return hall.kept.setAside;
@@ -206,7 +220,7 @@ void DrawFileNotices() {
         const int y = NoticeRows[row++];
         switch (notice.kind) {
         case NoticeKind::WalletValuesMissing:
-            DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.walletValuesMissing);
+            DrawFormatString(NoticeX, y, White(), TrCount(notice.text, f.walletValuesMissing), f.walletValuesMissing);
             break;
         case NoticeKind::MachineFileUnreadable:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType);
@@ -221,8 +235,26 @@ void DrawFileNotices() {
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), names.c_str());
             break;
         }
+        case NoticeKind::MediaUnreadable: {
+            // The first few, so that the line keeps to the screen.
+            std::string names;
+            int named = 0;
+            for (int type = Center; type <= Classic; ++type) {
+                for (const MediaFile& media : MediaFiles) {
+                    if (!(f.mediaUnreadable & (1 << MediaIndex(media, type)))) continue;
+                    if (!media.image && type != Center) continue;
+                    if (named++ == 3) names += " ...";
+                    if (named > 3) continue;
+                    if (!names.empty()) names += ' ';
+                    names += MediaName(media, type);
+                }
+            }
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), names.c_str());
+            break;
+        }
         case NoticeKind::MachineValuesMissing:
-            DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType, f.machineValuesMissing);
+            DrawFormatString(NoticeX, y, White(), TrCount(notice.text, f.machineValuesMissing), f.machineType,
+                             f.machineValuesMissing);
             break;
         default:
             DrawString(NoticeX, y, Tr(notice.text), White(), 0);
@@ -249,6 +281,11 @@ void DrawEntranceScreen(bool refused) {
             break;
         case RowKind::Mode:
             DrawString(row.x, row.y, Tr(hall.*row.flag == 1 ? row.onText : row.text), white, 0);
+            break;
+        case RowKind::Sound:  // V still keeps the choice for a run that has a device
+            DrawString(row.x, row.y,
+                       CheckSoundDevice() == 1 ? Tr(hall.*row.flag == 1 ? row.onText : row.text) : Tr(NoSoundDevice),
+                       white, 0);
             break;
         case RowKind::LanguageKey:
             DrawFormatString(row.x, row.y, white, Tr(row.text), LanguageName(NextLanguage(CurrentLanguage())));
@@ -322,6 +359,13 @@ bool EnterRate(const RateEntry& entry) {
     }
 }
 
+// The key help over the entrance until a key is pressed.
+void ShowEntranceKeys() {
+    DrawKeyHelp(EntranceKeyHelp());
+    ScreenFlip();
+    WaitKey();
+}
+
 // The balance screen until a key is pressed.
 void ShowBalance() {
     const std::string path = DataPath(BookName);
@@ -378,6 +422,7 @@ void LoadMachineMedia() {
     DeleteGraph(hall.lampOnImage, 0);
     DeleteGraph(hall.lampOffImage, 0);
     hall.files.mediaNotLoaded = 0;
+    hall.files.mediaUnreadable = 0;  // the installation tells its own
     hall.lampOnImage = LoadMedia(MediaFiles[0]);
     hall.lampOffImage = LoadMedia(MediaFiles[1]);
     DeleteSoundMem(hall.noticeSound, 0);
@@ -437,6 +482,12 @@ KeptChoice RunEntranceKeys() {
         case KeyAction::Mute:
             ChooseMute(hall.mute == 1 ? 0 : 1);
             break;
+        case KeyAction::Help:
+            ShowEntranceKeys();
+            break;
+        case KeyAction::Help:
+            ShowEntranceKeys();
+            break;
         case KeyAction::Install:
             hall.session.machineType = key->machineType;
             InstallMachine();
@@ -453,6 +504,16 @@ KeptChoice RunEntranceKeys() {
 
 }  // namespace
 
+std::vector<KeyHelpLine> EntranceKeyHelp() {
+    std::vector<KeyHelpLine> lines;
+    for (const EntranceKey& key : Keys) {
+        if (ForKeptOnly(key.action) && !hall.kept.waiting) continue;
+        const char* name = key.action == KeyAction::Install ? MachineTypeOf(key.machineType).screenName : nullptr;
+        lines.push_back({key.keyName, key.help, name});
+    }
+    return lines;
+}
+
 void RunEntrance() {
     // Once more from the top after a kept machine is settled.
     for (;;) {
@@ -466,6 +527,26 @@ void RunEntrance() {
         case KeptChoice::Settled:
             if (ProcessMessage() == -1) return;
             break;
+        }
+    }
+}
+
+void CheckMediaFiles() {
+    for (int type = Center; type <= Classic; ++type) {
+        for (const MediaFile& media : MediaFiles) {
+            if (!media.image && type != Center) continue;  // one sound for every type
+            const std::string path = DataPath(MediaName(media, type));
+            std::error_code error;
+            if (!std::filesystem::exists(path, error)) continue;  // filled from the defaults when installed
+            const int handle = media.image ? LoadGraph(path.c_str(), 0) : LoadSoundMem(path.c_str(), 3, -1);
+            if (handle == -1) {
+                std::fprintf(stderr, "zelvane: cannot load %s: a machine of that type plays without it\n", path.c_str());
+                hall.files.mediaUnreadable |= 1 << MediaIndex(media, type);
+            } else if (media.image) {
+                DeleteGraph(handle, 0);
+            } else {
+                DeleteSoundMem(handle, 0);
+            }
         }
     }
 }

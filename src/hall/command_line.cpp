@@ -2,12 +2,15 @@
 // the player's files, a fixed seed for the random numbers, the settings file,
 // the language, the window's size and the sound.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "core/hall_state.h"
+#include "entrance/entrance.h"
+#include "play/play.h"
 #include "files/file_io.h"
 #include "files/files.h"
 #include "hall/hall.h"
@@ -22,18 +25,56 @@ namespace {
 
 constexpr int MaxScale = 16;
 
+// Laid out so that help2man makes the manual page from it as it stands: a
+// heading line, paragraphs apart, list items tagged with two spaces after.
 constexpr const char* DataFolderRule =
-    "The player's files (the wallet, the machine tables, the lamp images and the\n"
-    "notice sound) live in one folder, chosen in this order:\n"
-    "  1. DIR, when --data-dir DIR is given;\n"
-    "  2. for an installed copy, $XDG_DATA_HOME/zelvane/data\n"
-    "     (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
-    "  3. for a build run where it was built (as ./run.sh does), data/ in the\n"
-    "     working folder, made when its first file is written.\n"
-    "The folder of 1. or 2. is made at start when it is missing; if it cannot be,\n"
-    "the program says so and ends. An installed copy puts a copy of each of its\n"
-    "default images and sounds that the folder lacks into it. A missing data file\n"
-    "is created with its defaults. Edit or replace any of them between runs.";
+    "The data folder:\n"
+    "  The player's files (the wallet, the machine tables, the lamp images and the\n"
+    "  notice sound) live in one folder, chosen in this order:\n"
+    "\n"
+    "  1.  DIR, when --data-dir DIR is given;\n"
+    "  2.  for an installed copy, $XDG_DATA_HOME/zelvane/data\n"
+    "      (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
+    "  3.  for a build run where it was built (as ./run.sh does), data/ in the\n"
+    "      working folder, made when its first file is written.\n"
+    "\n"
+    "  The folder of 1. or 2. is made at start when it is missing; if it cannot be,\n"
+    "  the program says so and ends. An installed copy puts a copy of each of its\n"
+    "  default images and sounds that the folder lacks into it. A missing data file\n"
+    "  is created with its defaults. Edit or replace any of them between runs.";
+
+// The keys of every screen, from the screens' own key tables, in English
+// when the build has its catalog (F1 shows the same in the run's language).
+std::string KeysSection(const std::string& program) {
+    Catalog english;
+    std::string problem;
+    ReadCatalog(CatalogFolder(program) + "/" + Language::English + "/LC_MESSAGES/zelvane.mo", english, problem);
+    struct Screen {
+        const char* name;
+        std::vector<KeyHelpLine> lines;
+    };
+    const Screen screens[] = {
+        {"At the entrance", EntranceKeyHelp()},
+        {"While playing", PlayKeyHelp(PlayScreen::Playing)},
+        {"In the pause menu (SPACE while playing)", PlayKeyHelp(PlayScreen::PauseMenu)},
+        {"When the coins run short (quick mode off)", PlayKeyHelp(PlayScreen::InvestmentPrompt)},
+    };
+    std::string text = "Keys:\n  F1 shows the keys of the screen on show, in the game's language.\n";
+    for (const Screen& screen : screens) {
+        text += std::string("\n") + screen.name + ":\n";
+        for (const KeyHelpLine& line : screen.lines) {
+            char what[200];
+            std::snprintf(what, sizeof what, Translate(english, line.what), line.name ? Translate(english, line.name) : "");
+            std::string keys = line.keys;
+            keys.resize(std::max<size_t>(keys.size() + 2, 16), ' ');
+            text += "  " + keys + what + "\n";
+        }
+    }
+    text += "\nAnywhere:\n"
+            "  F11, Alt+ENTER  window or whole screen\n"
+            "  any key         ends a result screen, the lamp and the banners";
+    return text;
+}
 
 }  // namespace
 
@@ -55,7 +96,8 @@ int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
         ->type_name("LANG")
         ->check(CLI::IsMember(Languages()).description(""));
     app.add_flag("--mute", options.mute, "no sound for this run");
-    app.footer(DataFolderRule);
+    const std::string program = argc > 0 && argv[0] ? argv[0] : "zelvane";
+    app.footer([program] { return std::string(DataFolderRule) + "\n\n" + KeysSection(program); });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

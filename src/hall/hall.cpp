@@ -49,6 +49,7 @@ int ExitStatus() {
 }
 
 void RunHall() {
+    CheckMediaFiles();
     RunEntrance();
     PlayMachines();
 }

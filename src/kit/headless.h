@@ -114,6 +114,9 @@ const std::vector<DrawOp>& PendingOps();  // drawn since the last flip
 void CheckChangedRows(bool on);
 int UnrecordedRowChanges();
 const std::vector<SoundPlay>& SoundsPlayed();
+// Whether the kit finds an audio device (after Reset it does); without one
+// it records the plays all the same.
+void SetSoundDevice(bool present);
 int SoundLengthMs(int handle);  // length the blocking play waits for
 
 // Pixels of the back buffer (0x00RRGGBB) and a PNG of it.

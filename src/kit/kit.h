@@ -39,6 +39,7 @@ constexpr int KEY_INPUT_B = 48;
 constexpr int KEY_INPUT_M = 50;
 constexpr int KEY_INPUT_SPACE = 57;
 constexpr int KEY_INPUT_CAPSLOCK = 58;
+constexpr int KEY_INPUT_F1 = 59;
 constexpr int KEY_INPUT_NUMPAD7 = 71;
 constexpr int KEY_INPUT_NUMPAD8 = 72;
 constexpr int KEY_INPUT_NUMPAD9 = 73;
@@ -82,6 +83,8 @@ int SetRandomSeed(uint32_t seed);
 int SetWindowScale(int scale);
 // Sound on (0) or off (1): a muted blocking play still takes the sound's time.
 int SetSoundMute(int mute);
+// 1 when there is an audio device to play sounds on, else 0.
+int CheckSoundDevice();
 // The window as the player has left it: its size as a whole multiple of
 // 640 x 480 (as last windowed), and 1 windowed, 0 over the whole screen (F11
 // and Alt+ENTER switch between the two).

@@ -56,6 +56,8 @@ int LoadSoundMem(const char* file, int /*bufferNum*/, int /*unionHandle*/) {
     return handle;
 }
 
+int CheckSoundDevice() { return kit::PlatformSoundDevice() ? 1 : 0; }
+
 int DeleteSoundMem(int sound, int /*logOutFlag*/) { return state.sounds.erase(sound) ? 0 : -1; }
 
 // A normal play returns when the sound has played, pumping messages; it

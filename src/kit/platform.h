@@ -132,6 +132,8 @@ bool PlatformPageHidden();
 // The caller times blocking plays itself from the sound's length; without an
 // audio device this plays nothing.
 void PlatformStartSound(int handle, int playType, const int16_t* samples, int frames);
+// Whether the half has an audio device to play sounds on.
+bool PlatformSoundDevice();
 
 // A seed for the random generator, read once at start-up.
 uint32_t PlatformSeed();

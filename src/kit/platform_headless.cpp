@@ -78,6 +78,7 @@ struct Headless {
     int frameCount = 0;
     std::vector<headless::DrawOp> pending;
     std::vector<headless::SoundPlay> sounds;
+    bool soundDevice = true;
     // Results handed out before the generator, and every GetRand argument.
     std::vector<int> randQueue;
     size_t randQueueNext = 0;
@@ -249,6 +250,8 @@ void PlatformStartSound(int handle, int playType, const int16_t* /*samples*/, in
     hs.sounds.push_back(headless::SoundPlay{hs.now, handle, playType});
 }
 
+bool PlatformSoundDevice() { return hs.soundDevice; }
+
 uint32_t PlatformSeed() { return hs.seed; }
 
 bool PlatformScriptedRand(int max, int& value) {
@@ -353,6 +356,7 @@ int UnrecordedRowChanges() { return hs.unrecordedChanges; }
 const std::vector<DrawOp>& PendingOps() { return hs.pending; }
 
 const std::vector<SoundPlay>& SoundsPlayed() { return hs.sounds; }
+void SetSoundDevice(bool present) { hs.soundDevice = present; }
 
 int SoundLengthMs(int handle) { return kit::SoundLengthMs(handle); }
 

@@ -286,6 +286,10 @@ void PlatformStartSound(int, int, const int16_t* samples, int frames) {
     if (web.started && samples && frames > 0) WebPlay(samples, frames, SoundRate);
 }
 
+// The page's audio is made at the first key or touch; a browser without
+// any is not one the page runs in.
+bool PlatformSoundDevice() { return true; }
+
 uint32_t PlatformSeed() { return WebSeed(); }
 bool PlatformScriptedRand(int, int&) { return false; }
 void PlatformFontRequested(int, int) {}

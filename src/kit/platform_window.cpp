@@ -761,6 +761,8 @@ void PlatformStartSound(int, int, const int16_t* samples, int frames) {
     SDL_PauseAudioDevice(win.audio, 0);
 }
 
+bool PlatformSoundDevice() { return win.audio != 0; }
+
 uint32_t PlatformSeed() {
     uint64_t x = SDL_GetPerformanceCounter() ^ (static_cast<uint64_t>(std::time(nullptr)) << 32) ^
                  static_cast<uint64_t>(getpid());

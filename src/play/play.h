@@ -2,7 +2,10 @@
 // notice, settlement and game over.
 #pragma once
 
+#include <vector>
+
 #include "core/hall_state.h"
+#include "display/display.h"
 
 // One game: bet, draw, outcome, payout, counters, history and records.
 void PlayOneGame();
@@ -37,6 +40,10 @@ PlayResult PlayLoop(int firstStep = 0);
 // R in play: the setting is revealed, then the machine is settled. The
 // entrance ends a kept machine this way.
 MachineEnd AbandonMachine();
+
+// The keys each screen of play reads, as F1 shows them.
+enum class PlayScreen { Playing, PauseMenu, InvestmentPrompt };
+std::vector<KeyHelpLine> PlayKeyHelp(PlayScreen screen);
 
 // What the player sees and hears when a bonus is drawn (not in quick mode).
 void ShowLampNotice(Outcome outcome);

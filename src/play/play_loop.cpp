@@ -6,6 +6,7 @@
 // [SECTION] pause menu and investment prompt: keys as tables
 // [SECTION] the frame: its steps in order
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/hall_state.h"
@@ -92,7 +93,36 @@ struct KeyOutcome {
 struct ScreenKey {
     int code;
     KeyOutcome (*act)();
+    const char* keyName;  // as the key help prints it
+    const char* help;     // what it does, for the key help
 };
+
+// What the keys of the screens do, each told once.
+constexpr const char* LeaveHelp = TrLater("台を捨てる");
+constexpr const char* QuitHelp = TrLater("設定を見て精算し、ゲーム終了");
+constexpr const char* KeysHelp = TrLater("この説明");
+
+// A screen's key table as the key help's lines: keys that do the same
+// share a line.
+std::vector<KeyHelpLine> HelpLines(std::span<const ScreenKey> keys) {
+    std::vector<KeyHelpLine> lines;
+    for (const ScreenKey& key : keys) {
+        if (!lines.empty() && lines.back().what == key.help) {
+            if (lines.back().keys.find(key.keyName) == std::string::npos)
+                lines.back().keys += std::string(", ") + key.keyName;
+            continue;
+        }
+        lines.push_back({key.keyName, key.help});
+    }
+    return lines;
+}
+
+// The key help over the screen as it stands until a key is pressed.
+void ShowKeys(std::span<const ScreenKey> keys) {
+    DrawKeyHelp(HelpLines(keys));
+    ScreenFlip();
+    WaitKey();
+}
 
 // A screen shown over the status screen and its wait, then back to its menu.
 KeyOutcome BackToMenu() {
@@ -141,25 +171,39 @@ KeyOutcome InvestAndPlayOn() {
 
 KeyOutcome AbandonFromMenu() { return {true, Abandon()}; }
 KeyOutcome QuitFromMenu() { return {true, Quit()}; }
+KeyOutcome ShowPauseKeys();
+KeyOutcome ShowPromptKeys();
 
 // Tested in this order; the first key down wins.
 constexpr ScreenKey pauseKeys[] = {
-    {KEY_INPUT_S, ShowOdds},
-    {KEY_INPUT_Q, SwitchQuickMode},
-    {KEY_INPUT_E, ShowEstimate},
-    {KEY_INPUT_V, SwitchSound},
-    {KEY_INPUT_R, AbandonFromMenu},
-    {KEY_INPUT_ESCAPE, QuitFromMenu},
-    {KEY_INPUT_SPACE, Resume},
+    {KEY_INPUT_S, ShowOdds, "S", TrLater("設定ごとの確率")},
+    {KEY_INPUT_Q, SwitchQuickMode, "Q", TrLater("クイックモードの切替")},
+    {KEY_INPUT_E, ShowEstimate, "E", TrLater("設定推測")},
+    {KEY_INPUT_V, SwitchSound, "V", TrLater("音の切替")},
+    {KEY_INPUT_R, AbandonFromMenu, "R", LeaveHelp},
+    {KEY_INPUT_ESCAPE, QuitFromMenu, "ESC", QuitHelp},
+    {KEY_INPUT_SPACE, Resume, "SPACE", TrLater("再開")},
+    {KEY_INPUT_F1, ShowPauseKeys, "F1", KeysHelp},
 };
 
 constexpr ScreenKey promptKeys[] = {
-    {KEY_INPUT_ESCAPE, QuitFromMenu},
-    {KEY_INPUT_R, AbandonFromMenu},
-    {KEY_INPUT_RETURN, InvestAndPlayOn},
-    {KEY_INPUT_SPACE, InvestAndPlayOn},
-    {KEY_INPUT_NUMPADENTER, InvestAndPlayOn},
+    {KEY_INPUT_ESCAPE, QuitFromMenu, "ESC", QuitHelp},
+    {KEY_INPUT_R, AbandonFromMenu, "R", LeaveHelp},
+    {KEY_INPUT_RETURN, InvestAndPlayOn, "ENTER", TrLater("千円を追加投資")},
+    {KEY_INPUT_SPACE, InvestAndPlayOn, "SPACE", TrLater("千円を追加投資")},
+    {KEY_INPUT_NUMPADENTER, InvestAndPlayOn, "ENTER", TrLater("千円を追加投資")},
+    {KEY_INPUT_F1, ShowPromptKeys, "F1", KeysHelp},
 };
+
+// Back to the screen, drawn afresh, which waits for a new key.
+KeyOutcome ShowPauseKeys() {
+    ShowKeys(pauseKeys);
+    return {false, KeepPlaying};
+}
+KeyOutcome ShowPromptKeys() {
+    ShowKeys(promptKeys);
+    return {false, KeepPlaying};
+}
 
 const ScreenKey* FirstKeyDown(std::span<const ScreenKey> keys) {
     for (const ScreenKey& key : keys) {
@@ -189,8 +233,10 @@ MachineEnd PauseMenu() {
         DrawString(150, 220, Tr("Sキーでこの機種の設定ごとの確率を表示"), White(), 0);
         DrawString(150, 240, Tr("QキーでクイックモードONOFF"), White(), 0);
         DrawString(150, 260, Tr("Eキーで設定推測"), White(), 0);
-        DrawString(150, 280, Tr(hall.mute == 1 ? TrLater("Vキーで音を出す(いまは消音中)") : TrLater("Vキーで消音(いまは音あり)")),
-                   White(), 0);
+        const char* sound = CheckSoundDevice() != 1 ? NoSoundDevice
+                            : hall.mute == 1   ? TrLater("Vキーで音を出す(いまは消音中)")
+                                               : TrLater("Vキーで消音(いまは音あり)");
+        DrawString(150, 280, Tr(sound), White(), 0);
         ScreenFlip();
         const KeyOutcome outcome = RunKeys(pauseKeys);
         if (outcome.done) return outcome.end;
@@ -198,12 +244,15 @@ MachineEnd PauseMenu() {
 }
 
 MachineEnd InvestmentPrompt() {
-    DrawStatusScreen();
-    DrawString(200, 220, Tr("追加投資しますか？"), White(), 0);
-    DrawString(180, 260, Tr("ENTERかSPACEで追加投資"), White(), 0);
-    DrawString(180, 280, Tr("Rキーで捨て、ESCキーで終了"), White(), 0);
-    ScreenFlip();
-    return RunKeys(promptKeys).end;
+    for (;;) {
+        DrawStatusScreen();
+        DrawString(200, 220, Tr("追加投資しますか？"), White(), 0);
+        DrawString(180, 260, Tr("ENTERかSPACEで追加投資"), White(), 0);
+        DrawString(180, 280, Tr("Rキーで捨て、ESCキーで終了"), White(), 0);
+        ScreenFlip();
+        const KeyOutcome outcome = RunKeys(promptKeys);
+        if (outcome.done) return outcome.end;
+    }
 }
 
 bool NoFundsForAFreshMachine() { return hall.session.gamesPlayed == 0 && hall.wallet.funds < 1; }
@@ -227,9 +276,27 @@ MachineEnd CheckTheHistory() {
 // Tested only after the status screen, so the last game's screen has been shown.
 MachineEnd CheckTheClosing() { return hall.session.gamesPlayed >= DayGames ? CloseTheHall() : KeepPlaying; }
 
-MachineEnd KeyAbandon() { return CheckHitKey(KEY_INPUT_R) == 1 ? Abandon() : KeepPlaying; }
-MachineEnd KeyQuit() { return CheckHitKey(KEY_INPUT_ESCAPE) == 1 ? Quit() : KeepPlaying; }
-MachineEnd KeyPause() { return CheckHitKey(KEY_INPUT_SPACE) == 1 ? PauseMenu() : KeepPlaying; }
+// The keys a frame reads, in the order of its steps; for the key help.
+constexpr ScreenKey playKeys[] = {
+    {KEY_INPUT_R, nullptr, "R", LeaveHelp},
+    {KEY_INPUT_ESCAPE, nullptr, "ESC", QuitHelp},
+    {KEY_INPUT_SPACE, nullptr, "SPACE", TrLater("一時停止")},
+    {KEY_INPUT_F1, nullptr, "F1", KeysHelp},
+};
+
+MachineEnd KeyAbandon() { return CheckHitKey(playKeys[0].code) == 1 ? Abandon() : KeepPlaying; }
+MachineEnd KeyQuit() { return CheckHitKey(playKeys[1].code) == 1 ? Quit() : KeepPlaying; }
+MachineEnd KeyPause() { return CheckHitKey(playKeys[2].code) == 1 ? PauseMenu() : KeepPlaying; }
+
+// The key help stops the frame where it stands: no game is played, and the
+// next frame starts again with the status screen.
+bool frameStopped = false;
+MachineEnd KeyHelp() {
+    if (CheckHitKey(playKeys[3].code) != 1) return KeepPlaying;
+    ShowKeys(playKeys);
+    frameStopped = true;
+    return KeepPlaying;
+}
 
 // Game over when nothing is left to bet or put in; otherwise another 1000 yen
 // when fewer than 3 coins remain, asked for unless in quick mode.
@@ -255,14 +322,23 @@ MachineEnd PlayTheGame() {
 }
 
 constexpr MachineEnd (*frameSteps[])() = {
-    ShowTheMachine, CheckTheHistory, CheckTheClosing,    KeyAbandon, KeyQuit,
-    KeyPause,       CheckTheFunds,   CheckTheNewMachine, PlayTheGame,
+    ShowTheMachine, CheckTheHistory, CheckTheClosing,    KeyAbandon,  KeyQuit,
+    KeyPause,       KeyHelp,         CheckTheFunds,      CheckTheNewMachine, PlayTheGame,
 };
 constexpr int FrameStepCount = sizeof frameSteps / sizeof frameSteps[0];
 
 }  // namespace
 
 MachineEnd AbandonMachine() { return Abandon(); }
+
+std::vector<KeyHelpLine> PlayKeyHelp(PlayScreen screen) {
+    switch (screen) {
+    case PlayScreen::PauseMenu: return HelpLines(pauseKeys);
+    case PlayScreen::InvestmentPrompt: return HelpLines(promptKeys);
+    case PlayScreen::Playing: break;
+    }
+    return HelpLines(playKeys);
+}
 
 PlayResult PlayLoop(int firstStep) {
     int step = firstStep >= 0 && firstStep < FrameStepCount ? firstStep : 0;
@@ -272,5 +348,9 @@ PlayResult PlayLoop(int firstStep) {
         // as it stands, to be offered at the next start.
         if (end == MachineEnd::WindowGone) KeepMachine();
         if (end != KeepPlaying) return {end, (step + 1) % FrameStepCount};
+        if (frameStopped) {
+            frameStopped = false;
+            step = -1;  // the next frame
+        }
     }
 }

@@ -76,7 +76,7 @@ void SettleMachine(MachineEnd end) {
     DrawFormatString(200, 40, white, Tr("投資 %d千円"), m.investment);
     // An edited wallet can hold a rate of 0 or less: then nothing is exchanged.
     const int cash = w.exchangeRate > 0 ? m.coins / w.exchangeRate : 0;
-    DrawFormatString(200, 80, white, Tr("%d枚→%d千円"), m.coins, cash);
+    DrawFormatString(200, 80, white, TrCount("%d枚→%d千円", m.coins), m.coins, cash);
     m.exchanged = cash;
     w.funds = ClampToInt(int64_t{w.funds} + cash - m.investment);
     if (w.funds > w.bestFunds) w.bestFunds = w.funds;

@@ -421,6 +421,17 @@ int RunBook(const StatsRun& run, const BookOptions& options) {
     }
     const BalanceSummary summary = SummarizeBook(rows);
     const std::vector<TotalsRow> table = RowsOf(summary);
+    // Edited rows that no type or setting row can take are named, once.
+    if (summary.leftOut > 0) {
+        std::string named;
+        for (const BookRow& row : rows) {
+            if (HasItsRows(row)) continue;
+            named += (named.empty() ? "" : ", ") + row.time + " (type " + std::to_string(row.machineType) + ", setting " +
+                     std::to_string(row.setting) + ")";
+        }
+        std::fprintf(stderr, "%s: %s of no known type or setting left out of the totals: %s\n", path.c_str(),
+                     Counted(summary.leftOut, "machine", "machines").c_str(), named.c_str());
+    }
     const BookTypes types = ReadBookTypes(rows);
     const TypeTables& tables = types.tables;
     const LuckSummary luck = SummarizeLuck(rows, tables);

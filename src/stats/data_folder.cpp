@@ -89,6 +89,21 @@ std::string KeyName(const char* name) {
     return key;
 }
 
+std::string JsonKeyName(const char* name) {
+    std::string key;
+    bool wordStart = false;
+    for (const char* c = name; *c; ++c) {
+        if (*c == ' ' || *c == '-') {
+            wordStart = !key.empty();
+            continue;
+        }
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        key += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(lower))) : lower;
+        wordStart = false;
+    }
+    return key;
+}
+
 int64_t QuantileOfSorted(const std::vector<int64_t>& sorted, int percent) {
     if (sorted.empty()) return 0;
     const int64_t n = static_cast<int64_t>(sorted.size());

@@ -138,7 +138,7 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
     nlohmann::ordered_json wins;
     for (const OutcomeRow& row : outcomeTable) {
         if (!IsCounted(row)) continue;
-        wins[KeyName(row.name)] = counts.unknown[row.outcome] ? nlohmann::ordered_json(nullptr)
+        wins[JsonKeyName(row.name)] = counts.unknown[row.outcome] ? nlohmann::ordered_json(nullptr)
                                                                : nlohmann::ordered_json(counts.wins[row.outcome]);
     }
     out["counts"] = wins;

@@ -204,7 +204,7 @@ nlohmann::ordered_json ColumnJson(const TypeData& data, const Column& c) {
         outcomes.push_back(outcome);
     }
     column["outcomes"] = outcomes;
-    for (const Group& g : groups) column[KeyName(g.name)] = chance(BonusDraws(c.figures, g.kind));
+    for (const Group& g : groups) column[JsonKeyName(g.name)] = chance(BonusDraws(c.figures, g.kind));
     const Fraction rate = PayoutRate(c.figures, data.type);
     column["coinsPerGame"] = ToDouble(CoinsPerGame(c.figures, data.type));
     column["payoutRate"] = {{"numerator", rate.numerator},

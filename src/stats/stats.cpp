@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "text/text.h"
 
@@ -35,12 +36,35 @@ std::string Counted(int64_t count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
+// The help laid out so that help2man makes the manual page from it as it
+// stands: a heading line for each command, its options one to a line (the
+// options that exclude each other say so in their words, not in the name's
+// column), and "Commands" for the list of them.
+class StatsHelp : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        std::string out;
+        if (option->get_type_size() != 0 && !option->get_type_name().empty()) out += " " + option->get_type_name();
+        if (option->get_required()) out += " (required)";
+        return out;
+    }
+    std::string make_expanded(const CLI::App* command) const override {
+        std::string out = "\n" + command->get_display_name() + " command:\n  " + command->get_description() + "\n\n";
+        for (const CLI::Option* option : command->get_options()) {
+            if (option->get_name() == "--help" || option->get_name() == "--help-all") continue;
+            out += make_option(option, false);
+        }
+        return out;
+    }
+};
+
 int RunStats(int argc, const char* const* argv) {
     StatsRun run;
     CLI::App app{
         "zelvane-stats: odds, setting estimates, long runs of days and the balance book, from the data folder the game plays "
         "(read only, never written)",
         "zelvane-stats"};
+    app.formatter(std::make_shared<StatsHelp>());
     app.require_subcommand(1);
     app.fallthrough();
     app.set_version_flag("--version", std::string("zelvane-stats ") + ZELVANE_VERSION);
@@ -65,6 +89,7 @@ int RunStats(int argc, const char* const* argv) {
     AddSimCommand(app, run);
     AddEstimateCommand(app, run);
     AddBookCommand(app, run);
+    for (CLI::App* command : app.get_subcommands({})) command->group("Commands");
 
     try {
         app.parse(argc, argv);

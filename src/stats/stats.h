@@ -81,8 +81,10 @@ bool SomeFileUnreadable();
 
 // An option's name for a counted outcome: "single BIG" gives "single-big".
 std::string OptionName(const OutcomeRow& row);
-// The same with underscores, for CSV columns and JSON keys.
+// The same with underscores, for CSV columns: "single_big".
 std::string KeyName(const char* name);
+// The same in camelCase, the style of every JSON key: "singleBig".
+std::string JsonKeyName(const char* name);
 
 // [SECTION] charts, drawn with cairo as PNG or SVG by the file's extension
 

@@ -122,7 +122,114 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
+// The plural rules of gettext: a C expression of n with the conditional,
+// logical, comparison and arithmetic operators. Read by recursive descent;
+// `ok` falls at the first thing it cannot read (a division by zero included).
+struct PluralRule {
+    std::string_view s;
+    long long n;
+    size_t at = 0;
+    bool ok = true;
+
+    void Space() {
+        while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+    }
+    bool Take(std::string_view token) {
+        Space();
+        if (s.substr(at, token.size()) != token) return false;
+        // "<" is not "<=", "!" is not "!=", "|" is no operator of its own.
+        if (token.size() == 1 && at + 1 < s.size() && std::strchr("<>!=", token[0]) && s[at + 1] == '=') return false;
+        at += token.size();
+        return true;
+    }
+    long long Conditional() {
+        const long long condition = Or();
+        if (!Take("?")) return condition;
+        const long long yes = Conditional();
+        if (!Take(":")) ok = false;
+        const long long no = Conditional();
+        return condition ? yes : no;
+    }
+    long long Or() {
+        long long v = And();
+        while (Take("||")) v = (And() != 0) | (v != 0);
+        return v;
+    }
+    long long And() {
+        long long v = Equality();
+        while (Take("&&")) v = (Equality() != 0) & (v != 0);
+        return v;
+    }
+    long long Equality() {
+        long long v = Relation();
+        for (;;) {
+            if (Take("==")) v = v == Relation();
+            else if (Take("!=")) v = v != Relation();
+            else return v;
+        }
+    }
+    long long Relation() {
+        long long v = Sum();
+        for (;;) {
+            if (Take("<=")) v = v <= Sum();
+            else if (Take(">=")) v = v >= Sum();
+            else if (Take("<")) v = v < Sum();
+            else if (Take(">")) v = v > Sum();
+            else return v;
+        }
+    }
+    long long Sum() {
+        long long v = Product();
+        for (;;) {
+            if (Take("+")) v += Product();
+            else if (Take("-")) v -= Product();
+            else return v;
+        }
+    }
+    long long Product() {
+        long long v = Unary();
+        for (;;) {
+            const bool times = Take("*");
+            const bool divide = !times && Take("/");
+            const bool remainder = !times && !divide && Take("%");
+            if (!times && !divide && !remainder) return v;
+            const long long w = Unary();
+            if (times) v *= w;
+            else if (w == 0) ok = false;
+            else v = divide ? v / w : v % w;
+        }
+    }
+    long long Unary() {
+        if (Take("!")) return !Unary();
+        Space();
+        if (Take("(")) {
+            const long long v = Conditional();
+            if (!Take(")")) ok = false;
+            return v;
+        }
+        if (at < s.size() && s[at] == 'n') {
+            ++at;
+            return n;
+        }
+        if (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]))) {
+            long long v = 0;
+            while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])) && v < 1000000000) v = v * 10 + (s[at++] - '0');
+            return v;
+        }
+        ok = false;
+        return 0;
+    }
+};
+
 }  // namespace
+
+int PluralForm(std::string_view rule, long long n) {
+    PluralRule reader{rule, n < 0 ? -n : n};
+    const long long form = reader.Conditional();
+    reader.Space();
+    if (!reader.ok || reader.at != rule.size() || form < 0 || form > 100) return -1;
+    return static_cast<int>(form);
+}
 
 bool SameConversions(std::string_view original, std::string_view translation) {
     return Conversions(original) == Conversions(translation);
@@ -143,15 +250,39 @@ bool ReadCatalog(const std::string& path, Catalog& catalog, std::string& problem
     sound = sound && mo.Word(4, revision) && revision >> 16 <= 1 && mo.Word(8, count) && mo.Word(12, originals) &&
             mo.Word(16, translations);
     std::unordered_map<std::string_view, const char*> texts;
+    std::unordered_map<std::string_view, std::vector<const char*>> plurals;
+    std::string rule = "n != 1";
     for (uint32_t i = 0; sound && i < count; ++i) {
         std::string_view original, translation;
         sound = mo.String(originals, i, original) && mo.String(translations, i, translation);
         if (!sound) break;
-        // The header (empty original), plural and context entries, and
-        // translations that would draw garbage or read the wrong arguments.
-        if (original.empty() || translation.empty() || original.find('\0') != std::string_view::npos ||
-            translation.find('\0') != std::string_view::npos ||
-            !ValidUtf8(translation) || !SameConversions(original, translation))
+        if (original.empty()) {  // the header
+            if (const size_t at = translation.find("plural="); at != std::string_view::npos) {
+                const std::string_view rest = translation.substr(at + 7);
+                rule = std::string(rest.substr(0, rest.find_first_of(";\n")));
+            }
+            continue;
+        }
+        // A text with forms by count: "singular NUL plural", and its forms
+        // one after another, each ended by a NUL.
+        if (const size_t nul = original.find('\0'); nul != std::string_view::npos) {
+            const std::string_view singular = original.substr(0, nul);
+            std::vector<const char*> forms;
+            bool usable = !translation.empty();
+            for (std::string_view rest = translation; usable;) {
+                const size_t end = rest.find('\0');
+                const std::string_view form = rest.substr(0, end);
+                usable = !form.empty() && ValidUtf8(form) && SameConversions(singular, form);
+                forms.push_back(form.data());
+                if (end == std::string_view::npos) break;
+                rest.remove_prefix(end + 1);
+            }
+            if (usable) plurals.emplace(singular, std::move(forms));
+            continue;
+        }
+        // Translations that would draw garbage or read the wrong arguments.
+        if (translation.empty() || translation.find('\0') != std::string_view::npos || !ValidUtf8(translation) ||
+            !SameConversions(original, translation))
             continue;
         texts.emplace(original, translation.data());
     }
@@ -161,6 +292,8 @@ bool ReadCatalog(const std::string& path, Catalog& catalog, std::string& problem
         return false;
     }
     catalog.texts = std::move(texts);
+    catalog.plurals = std::move(plurals);
+    catalog.pluralRule = PluralForm(rule, 1) < 0 ? "n != 1" : rule;
     return true;
 }
 
@@ -175,6 +308,19 @@ const char* Translate(const Catalog& catalog, const char* japanese, const char* 
         found = catalog.texts.find(std::string_view(japanese));
     }
     return found == catalog.texts.end() ? japanese : found->second;
+}
+
+const char* TranslateCount(const Catalog& catalog, const char* japanese, long long n) {
+    if (!japanese) return japanese;
+    const auto found = catalog.plurals.find(std::string_view(japanese));
+    if (found == catalog.plurals.end()) return Translate(catalog, japanese);
+    const int form = PluralForm(catalog.pluralRule, n);
+    const std::vector<const char*>& forms = found->second;
+    return forms[form >= 0 && static_cast<size_t>(form) < forms.size() ? form : forms.size() - 1];
+}
+
+const char* TrCount(const char* japanese, long long n) {
+    return text.catalog ? TranslateCount(*text.catalog, japanese, n) : japanese;
 }
 
 const char* Tr(const char* japanese) { return text.catalog ? Translate(*text.catalog, japanese) : japanese; }

@@ -18,6 +18,8 @@
 
 // [SECTION] marking and translating
 
+// Marks a Japanese text that TrCount translates where it is drawn.
+constexpr const char* TrLaterCount(const char* japanese) { return japanese; }
 // Marks a Japanese text that is kept in a table for the catalogs; Tr
 // translates it where it is drawn. (The catalog extraction looks for both names.)
 constexpr const char* TrLater(const char* japanese) { return japanese; }
@@ -30,6 +32,11 @@ const char* Tr(const char* japanese);
 // The same for a text whose translation depends on its place (a gettext
 // context): where the same Japanese has less room than elsewhere.
 const char* TrIn(const char* context, const char* japanese);
+// The same for a text that shows a count `n` (Japanese has one form for
+// every count; a catalog gives each form its language has, and its rule for
+// which count takes which: "1 machine", "2 machines"). The catalog extraction
+// takes the Japanese as both the singular and the plural original.
+const char* TrCount(const char* japanese, long long n);
 
 // [SECTION] catalogs
 
@@ -38,17 +45,26 @@ const char* TrIn(const char* context, const char* japanese);
 struct Catalog {
     std::string bytes;
     std::unordered_map<std::string_view, const char*> texts;
+    // The texts with forms by count: each form, and the rule (the header's
+    // "plural=" expression of n) that picks one; "n != 1" when it gives none.
+    std::unordered_map<std::string_view, std::vector<const char*>> plurals;
+    std::string pluralRule = "n != 1";
 };
 
 // Reads the .mo file at `path`. False, with one line in `problem`, when it
 // is missing or is no catalog; the catalog is then empty. Entries that
-// cannot be used as they stand (plural entries, a translation
-// that is not UTF-8 or whose printf conversions differ from the original's)
-// are left out, so those texts stay Japanese.
+// cannot be used as they stand (a translation, or one form of it, that is not
+// UTF-8 or whose printf conversions differ from the original's) are left
+// out, so those texts stay Japanese.
 bool ReadCatalog(const std::string& path, Catalog& catalog, std::string& problem);
 // The translation of `japanese` (in `context`, unless null) in `catalog`, or
 // `japanese` itself.
 const char* Translate(const Catalog& catalog, const char* japanese, const char* context = nullptr);
+// The form of `japanese` for the count `n` in `catalog`, or `japanese` itself.
+const char* TranslateCount(const Catalog& catalog, const char* japanese, long long n);
+// The index of the form a plural rule (a C expression of n, as in a PO
+// file's header) picks for `n`; -1 when the rule cannot be read.
+int PluralForm(std::string_view rule, long long n);
 // Whether two printf formats take the same arguments in the same order.
 bool SameConversions(std::string_view original, std::string_view translation);
 

@@ -58,12 +58,23 @@ TEST(BalanceTest, TotalsForAllPerTypeAndPerSetting) {
     EXPECT_EQ(PayoutPercentHundredths(s.byType[1]), 0);  // no games, no rate
 }
 
-TEST(BalanceTest, RowsOutsideTheKnownTypesAndSettingsCountOnlyInTheWhole) {
-    const std::vector<BookRow> book = {Row(0, 7, 10, 0, 0, 1, 0, 0), Row(5, 0, 10, 0, 0, 1, 0, 0)};
+// An edited row of no known type or setting has no row to go to: it is left
+// out of every sum, so that the types and the settings each add up to "all".
+TEST(BalanceTest, RowsOutsideTheKnownTypesAndSettingsAreLeftOutSoTheRowsAddUp) {
+    const std::vector<BookRow> book = {Row(0, 7, 10, 0, 0, 1, 0, 0), Row(5, 2, 10, 0, 0, 1, 0, 0),
+                                       Row(2, 7, 10, 0, 0, 1, 0, 0), Row(3, 2, 400, 1, 0, 2, 60, 1)};
     const BalanceSummary s = SummarizeBook(book);
-    EXPECT_EQ(s.all.machines, 2);
-    for (const BalanceTotals& t : s.byType) EXPECT_EQ(t.machines, 0);
-    for (const BalanceTotals& t : s.bySetting) EXPECT_EQ(t.machines, 0);
+    EXPECT_EQ(s.leftOut, 3);
+    EXPECT_EQ(s.all.machines, 1);
+    EXPECT_EQ(s.all.games, 400);
+    int64_t byType = 0, bySetting = 0, gamesByType = 0, gamesBySetting = 0;
+    for (const BalanceTotals& t : s.byType) byType += t.machines, gamesByType += t.games;
+    for (const BalanceTotals& t : s.bySetting) bySetting += t.machines, gamesBySetting += t.games;
+    EXPECT_EQ(byType, s.all.machines);
+    EXPECT_EQ(bySetting, s.all.machines);
+    EXPECT_EQ(gamesByType, s.all.games);
+    EXPECT_EQ(gamesBySetting, s.all.games);
+    for (const BookRow& row : book) EXPECT_EQ(HasItsRows(row), row.machineType == 3) << row.machineType;
 }
 
 // Rows edited to the limits of an int: the sums stay at the ends of 64 bits

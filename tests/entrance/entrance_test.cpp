@@ -747,6 +747,38 @@ TEST_F(EntranceTest, MissingLampsAndSoundComeFromTheDefaultsAndFailuresAreTold) 
                "読めずに遊んだ画像・音：nasi1.png", DX_DEFAULT_FONT_HANDLE);
 }
 
+// The images and the sound that the data folder holds are tried before the
+// first entrance: one that cannot be loaded is told there (the first three
+// by name) and on stderr, until a machine's installation tells its own.
+TEST_F(EntranceTest, ImagesAndSoundThatCannotBeLoadedAreToldAtTheFirstEntrance) {
+    for (const char* name : {"lamp2.png", "nasi3.png", "oto.wav", "nasi4.png"}) WriteBytes(std::string("data/") + name, "broken");
+    ClearDrawScreen();
+    DrawBox(0, 0, 8, 8, GetColor(255, 0, 0), 1);
+    ASSERT_TRUE(headless::SavePng("data/lamp1.png"));  // a good picture is not told
+    testing::internal::CaptureStderr();
+    CheckMediaFiles();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "zelvane: cannot load data/oto.wav: a machine of that type plays without it\n"
+              "zelvane: cannot load data/lamp2.png: a machine of that type plays without it\n"
+              "zelvane: cannot load data/nasi3.png: a machine of that type plays without it\n"
+              "zelvane: cannot load data/nasi4.png: a machine of that type plays without it\n");
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    ASSERT_FALSE(EntranceFrames().empty());
+    ExpectText(headless::FindText(EntranceFrames().back(), "読めない画像・音：oto.wav lamp2.png nasi3.png ..."), 150, 220,
+               "読めない画像・音：oto.wav lamp2.png nasi3.png ...", DX_DEFAULT_FONT_HANDLE);
+
+    // An installation tells the files of its own type instead.
+    hall.quitRequested = 0;
+    headless::QueueTap(KEY_INPUT_1);
+    RunEntrance();
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    EXPECT_EQ(headless::FindText(EntranceFrames().back(), "読めない画像・音：oto.wav lamp2.png nasi3.png ..."), nullptr);
+    EXPECT_NE(headless::FindText(EntranceFrames().back(), "読めずに遊んだ画像・音：nasi1.png oto.wav"), nullptr);
+}
+
 TEST_F(EntranceTest, InstallationLoadsTheTypesLampsAndTheSound) {
     auto savePicture = [](const char* path, unsigned color) {
         ClearDrawScreen();

@@ -2,13 +2,16 @@
 // every file of the player in the chosen folder.
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../support/hall_fixture.h"
+#include "entrance/entrance.h"
 #include "files/files.h"
 #include "hall/hall.h"
+#include "play/play.h"
 
 namespace {
 
@@ -63,6 +66,36 @@ TEST(CommandLine, HelpAndVersionEndTheRunWithStatusZero) {
     Parsed version = Parse({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "zelvane " ZELVANE_VERSION "\n");
+}
+
+// The help lists the keys of every screen from the screens' own tables, one
+// line each, under headings that help2man makes sections of.
+TEST(CommandLine, HelpListsTheKeysOfEveryScreen) {
+    const std::string out = Parse({"--help"}).out;
+    const struct {
+        const char* heading;
+        std::vector<KeyHelpLine> lines;
+    } screens[] = {
+        {"\nAt the entrance:\n", EntranceKeyHelp()},
+        {"\nWhile playing:\n", PlayKeyHelp(PlayScreen::Playing)},
+        {"\nIn the pause menu (SPACE while playing):\n", PlayKeyHelp(PlayScreen::PauseMenu)},
+        {"\nWhen the coins run short (quick mode off):\n", PlayKeyHelp(PlayScreen::InvestmentPrompt)},
+    };
+    ASSERT_NE(out.find("\nKeys:\n"), std::string::npos) << out;
+    for (const auto& screen : screens) {
+        size_t at = out.find(screen.heading);
+        ASSERT_NE(at, std::string::npos) << screen.heading;
+        at += std::strlen(screen.heading);
+        for (const KeyHelpLine& line : screen.lines) {
+            EXPECT_EQ(out.compare(at, 2 + line.keys.size() + 2, "  " + line.keys + "  "), 0)
+                << screen.heading << line.keys;
+            at = out.find('\n', at) + 1;
+        }
+        EXPECT_TRUE(out.compare(at, 1, "\n") == 0) << "one line a key: " << screen.heading;
+    }
+    // The data folder's rule in paragraphs and tagged items.
+    EXPECT_NE(out.find("The data folder:\n"), std::string::npos);
+    EXPECT_NE(out.find("\n\n  1.  DIR, when --data-dir DIR is given;\n  2.  "), std::string::npos);
 }
 
 TEST(CommandLine, AMistakeIsOneLineAndStatusTwo) {

@@ -151,7 +151,7 @@ TEST_F(GoldenTest, Estimate) {
         EXPECT_EQ(prior[0].at("setting_" + std::to_string(s) + "_percent"), shares[s - 1]) << s;
     }
     const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + args + " --json"));
-    EXPECT_EQ(json["counts"]["middle_cherry_big"], 1);
+    EXPECT_EQ(json["counts"]["middleCherryBig"], 1);
     EXPECT_EQ(json["settings"][0]["setting"], 1);
 }
 

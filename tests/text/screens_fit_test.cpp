@@ -107,6 +107,46 @@ int RoomOf(const Frame& frame, const std::vector<const DrawOp*>& japanese, size_
     return std::max(end - box.left, box.right - box.left);
 }
 
+// The part of a text that shows: without the spaces at its ends.
+Box InkBox(const DrawOp& op) {
+    const size_t first = op.text.find_first_not_of(' ');
+    if (first == std::string::npos) return {op.x, op.y, op.x, op.y};
+    const size_t last = op.text.find_last_not_of(' ');
+    const int left = op.x + headless::TextWidth(op.font, op.text.substr(0, first));
+    return {left, op.y, left + headless::TextWidth(op.font, op.text.substr(first, last - first + 1)),
+            op.y + headless::TextHeight(op.font)};
+}
+
+// The gap between text i and the nearest text of its font that starts to its
+// right on its line, or -1 when there is none: the gap between two columns.
+int GapToTheRight(const Frame& frame, const std::vector<const DrawOp*>& texts, size_t i) {
+    if (Hidden(frame, texts[i])) return -1;
+    const Box box = InkBox(*texts[i]);
+    int gap = -1;
+    for (size_t j = 0; j < texts.size(); ++j) {
+        if (j == i || texts[j]->font != texts[i]->font || Hidden(frame, texts[j])) continue;
+        const Box other = InkBox(*texts[j]);
+        if (other.left <= box.left || other.top >= box.bottom || box.top >= other.bottom) continue;
+        if (gap < 0 || other.left - box.right < gap) gap = other.left - box.right;
+    }
+    return gap;
+}
+
+// Two columns must not read as one text: the gap between them is wider than
+// the space between two words (a quarter of a space more), unless the Japanese
+// screen already sets them that close.
+void ExpectColumnsApart(const Frame& japaneseFrame, const Frame& translatedFrame) {
+    const auto japanese = TextOps(japaneseFrame), translated = TextOps(translatedFrame);
+    for (size_t i = 0; i < translated.size(); ++i) {
+        const int gap = GapToTheRight(translatedFrame, translated, i);
+        const int japaneseGap = GapToTheRight(japaneseFrame, japanese, i);
+        if (gap < 0 || japaneseGap < 0) continue;
+        const int wider = headless::TextWidth(translated[i]->font, " ") * 5 / 4;
+        EXPECT_GE(gap, std::min(japaneseGap, wider))
+            << "\"" << translated[i]->text << "\" runs into the next column (for \"" << japanese[i]->text << "\")";
+    }
+}
+
 void ExpectFits(const Frame& japaneseFrame, const Frame& englishFrame, const std::string& language) {
     const auto japanese = TextOps(japaneseFrame), english = TextOps(englishFrame);
     ASSERT_EQ(japanese.size(), english.size());
@@ -209,6 +249,13 @@ const Scene scenes[] = {
          Keys({KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
+    {"entrance with one value missing from each file", [] {
+         WriteBytes("data/money.txt", "a\n30\nb\n0\nc\n47\nd\n60\ne\n0\nf\n0\ng\n30\nh\n0\n");  // lacks one
+         hall.files.machineType = 2;
+         hall.files.machineValuesMissing = 1;
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
     {"entrance with images and sound that could not be read", [] {
          hall.files.machineType = 4;
          hall.files.mediaNotLoaded = 1 | 2 | 4;
@@ -227,6 +274,11 @@ const Scene scenes[] = {
          ASSERT_TRUE(WriteKeptMachineFile("data", kept));
          hall.kept.setAside = true;
          Keys({KEY_INPUT_1, KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"entrance with images and sound found unreadable at start", [] {
+         hall.files.mediaUnreadable = 0x1FF;
+         Keys({KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
     {"entrance with an unreadable wallet", [] {
@@ -254,6 +306,14 @@ const Scene scenes[] = {
          luck.byType[3].luckierThan = -1;
          DrawBalanceLuck(luck);
          ScreenFlip();
+         ShowBalanceScreen(std::vector<BookRow>{WidestRow(0)}, true);
+         ScreenFlip();
+         // Edited rows of no known type or setting: one, and many.
+         for (int unknown : {1, 250}) {
+             for (int i = 0; i < unknown; ++i) rows[i].machineType = 9;
+             ShowBalanceScreen(rows, true);
+             ScreenFlip();
+         }
          ShowBalanceScreen({}, false);
          ScreenFlip();
          ShowBalanceScreen({}, false, true);
@@ -268,6 +328,11 @@ const Scene scenes[] = {
          hall.session.singleBigCount = 10, hall.session.grapeCount = 10;
          SettingOdds odds;
          odds.weight[5] = 100;  // only setting 6, which cannot give ten BIGs in ten games
+         ShowSettingEstimate(odds);
+         ScreenFlip();
+         hall.session = MachineSession{};
+         hall.session.machineType = Center;
+         hall.session.gamesPlayed = 1;
          ShowSettingEstimate(odds);
          ScreenFlip();
      }},
@@ -319,6 +384,30 @@ const Scene scenes[] = {
          Keys({KEY_INPUT_R, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE});
          PlayMachines();
      }},
+    {"key help over the entrance, play, the pause menu and the investment prompt, and no sound device",
+     [] {
+         headless::SetSoundDevice(false);
+         Keys({KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE});
+         RunEntrance();
+         // The investment prompt.
+         hall.quitRequested = 0;
+         FreshMachine();
+         hall.session.coins = 0;
+         Keys({KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE, KEY_INPUT_SPACE, KEY_INPUT_SPACE});
+         PlayMachines();
+         // The pause menu.
+         FreshMachine();
+         headless::KeyDown(KEY_INPUT_SPACE, headless::Now());
+         headless::KeyUp(KEY_INPUT_SPACE, headless::Now() + 100);
+         Keys({KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE, KEY_INPUT_SPACE, KEY_INPUT_SPACE});
+         PlayMachines();
+         // Play.
+         FreshMachine();
+         headless::KeyDown(KEY_INPUT_F1, headless::Now());
+         headless::KeyUp(KEY_INPUT_F1, headless::Now() + 50);
+         Keys({KEY_INPUT_SPACE, KEY_INPUT_ESCAPE, KEY_INPUT_SPACE, KEY_INPUT_SPACE});
+         PlayMachines();
+     }},
     {"hall closing", [] {
          WidestMachine(Center);
          hall.session.historyCount = 0;
@@ -334,12 +423,12 @@ const Scene scenes[] = {
      }},
     {"settlements and the game over",
      [] {
-         Keys({KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE});
-         const int coins[] = {0, 99999 * 60 / 3000, 1};
+         Keys({KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_SPACE});
+         const int coins[] = {0, 99999 * 60 / 3000 * 60, 60, 1};
          for (int c : coins) {
              WidestMachine(Center);
              hall.wallet.exchangeRate = 60;
-             hall.session.coins = c * 60;
+             hall.session.coins = c;
              hall.session.investment = 1;
              hall.wallet.funds = 99999;
              SettleMachine();
@@ -406,6 +495,7 @@ Catalog CatalogOf(const std::string& language) {
 TEST_F(ScreensFitTest, EveryScreenFitsInEveryLanguage) {
     ASSERT_GE(Languages().size(), 2u);
     std::vector<std::string> drawn;  // every Japanese text of every scene
+    std::vector<std::string> drawnTranslated;  // and every translated one
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
         const std::vector<Frame> japanese = Run(scene, Language::Japanese);
@@ -420,7 +510,9 @@ TEST_F(ScreensFitTest, EveryScreenFitsInEveryLanguage) {
             EXPECT_GT(translated.size(), 0u);
             for (size_t f = 0; f < translated.size(); ++f) {
                 SCOPED_TRACE("frame " + std::to_string(f));
+                for (const DrawOp* op : TextOps(translated[f])) drawnTranslated.push_back(op->text);
                 ExpectFits(japanese[f], translated[f], language);
+                ExpectColumnsApart(japanese[f], translated[f]);
             }
         }
     }
@@ -443,6 +535,15 @@ TEST_F(ScreensFitTest, EveryScreenFitsInEveryLanguage) {
             bool seen = false;
             for (const std::string& text : drawn) seen = seen || std::regex_search(text, pattern);
             EXPECT_TRUE(seen) << "no scene shows \"" << original << "\"";
+        }
+        // A text with forms by count: every form is drawn by some scene.
+        for (const auto& [original, forms] : catalog.plurals) {
+            for (const char* form : forms) {
+                const std::regex pattern = PatternOf(form);
+                bool seen = false;
+                for (const std::string& text : drawnTranslated) seen = seen || std::regex_search(text, pattern);
+                EXPECT_TRUE(seen) << "no scene shows \"" << form << "\" (for \"" << original << "\")";
+            }
         }
     }
 }

@@ -69,7 +69,9 @@ TEST_F(TextTest, TheBuiltCatalogTranslatesAndJapaneseStaysItself) {
     ASSERT_TRUE(ReadCatalog(BuiltCatalog, catalog, problem)) << problem;
     EXPECT_STREQ(Translate(catalog, "一時停止中"), "Paused");
     EXPECT_STREQ(Translate(catalog, "設定%d"), "Setting %d");
-    EXPECT_STREQ(Translate(catalog, "設定%d", "estimate"), "Set %d");
+    EXPECT_STREQ(Translate(catalog, "設定%d", "narrow"), "Set. %d");
+    EXPECT_STREQ(TranslateCount(catalog, "設定推測(%dゲーム)", 1), "Setting estimate after %d game");
+    EXPECT_STREQ(TranslateCount(catalog, "設定推測(%dゲーム)", 2), "Setting estimate after %d games");
     const char* unknown = "どこにも無い文";
     EXPECT_EQ(Translate(catalog, unknown), unknown);
 
@@ -78,7 +80,8 @@ TEST_F(TextTest, TheBuiltCatalogTranslatesAndJapaneseStaysItself) {
     const char* japanese = "一時停止中";
     SetLanguage(Language::Japanese);
     EXPECT_EQ(Tr(japanese), japanese);
-    EXPECT_EQ(TrIn("estimate", japanese), japanese);
+    EXPECT_EQ(TrIn("narrow", japanese), japanese);
+    EXPECT_EQ(TrCount(japanese, 1), japanese);
     SetLanguage(Language::English);
     EXPECT_STREQ(Tr(japanese), "Paused");
 }
@@ -142,6 +145,72 @@ TEST_F(TextTest, UnsoundEntriesStayJapaneseAndTheRestTranslate) {
         EXPECT_EQ(Translated("mixed.mo", "設定%d"), "設定%d");
         EXPECT_EQ(Translated("mixed.mo", "%d回"), "%d回");
     }
+}
+
+// A text with forms by count: the header's rule picks the form, a form that
+// would read the wrong arguments leaves the whole text Japanese, and a text
+// that has no forms is translated as usual.
+TEST_F(TextTest, CountsTakeTheFormTheCatalogsRuleGives) {
+    using namespace std::string_literals;
+    const auto catalogWith = [](const std::string& header) {
+        return std::vector<std::pair<std::string, std::string>>{
+            {"", "Content-Type: text/plain; charset=UTF-8\n" + header},
+            {"全%d台\0全%d台"s, "%d machine\0%d machines"s},
+            {"%d個\0%d個"s, "%d value\0%s values"s},  // the second form reads a pointer
+            {"%d日目", "Day %d"},
+        };
+    };
+    WriteBytes("two.mo", MoFile(catalogWith("Plural-Forms: nplurals=2; plural=(n != 1);\n")));
+    Catalog catalog;
+    std::string problem;
+    ASSERT_TRUE(ReadCatalog("two.mo", catalog, problem)) << problem;
+    EXPECT_STREQ(TranslateCount(catalog, "全%d台", 0), "%d machines");
+    EXPECT_STREQ(TranslateCount(catalog, "全%d台", 1), "%d machine");
+    EXPECT_STREQ(TranslateCount(catalog, "全%d台", 250), "%d machines");
+    EXPECT_STREQ(TranslateCount(catalog, "%d個", 1), "%d個");
+    EXPECT_STREQ(TranslateCount(catalog, "%d日目", 1), "Day %d");
+    EXPECT_STREQ(Translate(catalog, "全%d台"), "全%d台");  // only with its count
+
+    // Three forms and a rule of the kind Slavic languages use; a header
+    // without a rule means "n != 1", and an unreadable one too.
+    auto three = catalogWith("Plural-Forms: nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
+                             "(n%100<10 || n%100>=20) ? 1 : 2);\n");
+    three[1].second = "%d one\0%d few\0%d many"s;
+    WriteBytes("three.mo", MoFile(three));
+    ASSERT_TRUE(ReadCatalog("three.mo", catalog, problem)) << problem;
+    EXPECT_STREQ(TranslateCount(catalog, "全%d台", 21), "%d one");
+    EXPECT_STREQ(TranslateCount(catalog, "全%d台", 11), "%d many");
+    EXPECT_STREQ(TranslateCount(catalog, "全%d台", 3), "%d few");
+    for (const char* header : {"", "Plural-Forms: nplurals=2; plural=n !!! 1;\n"}) {
+        WriteBytes("plain.mo", MoFile(catalogWith(header)));
+        ASSERT_TRUE(ReadCatalog("plain.mo", catalog, problem)) << problem;
+        EXPECT_STREQ(TranslateCount(catalog, "全%d台", 1), "%d machine") << header;
+        EXPECT_STREQ(TranslateCount(catalog, "全%d台", 2), "%d machines") << header;
+    }
+}
+
+TEST_F(TextTest, PluralRulesReadAsCExpressions) {
+    struct Case {
+        const char* rule;
+        long long n;
+        int form;
+    };
+    const Case cases[] = {
+        {"0", 5, 0},
+        {"(n != 1)", 1, 0},
+        {"(n != 1)", 0, 1},
+        {"n>1", 1, 0},
+        {"n>1", 2, 1},
+        {"n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4", 8, 3},
+        {"n==1 ? 0 : n==2 ? 1 : (n>2 && n<7) ? 2 : (n>6 && n<11) ? 3 : 4", 12, 4},
+        {"(n%10==1 && n%100!=11 ? 0 : n != 0 ? 1 : 2)", 111, 1},
+        {"!(n <= 1)", 1, 0},
+        {"n / 0", 1, -1},
+        {"n +", 1, -1},
+        {"(n", 1, -1},
+        {"m != 1", 1, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PluralForm(c.rule, c.n), c.form) << c.rule << " for " << c.n;
 }
 
 TEST_F(TextTest, FormatsMustTakeTheSameArguments) {
@@ -427,6 +496,14 @@ TEST_F(TextTest, HostileSettingsFilesCostOneLineAndNeverHangOrWriteElsewhere) {
 
 // [SECTION] the entrance's L and V
 
+// The text drawn at (x, y) in a frame, or "" when there is none.
+std::string TextAt(const headless::Frame& frame, int x, int y) {
+    for (const headless::DrawOp& op : frame.ops) {
+        if (op.kind == headless::DrawOp::Text && op.x == x && op.y == y) return op.text;
+    }
+    return "";
+}
+
 struct EntranceKeysTest : TextTest {
     EntranceKeysTest() {
         startKit = true;
@@ -468,7 +545,7 @@ TEST_F(EntranceKeysTest, LSwitchesTheLanguageAtOnceAndRemembersIt) {
     if (en + 1 == n) {
         EXPECT_NE(headless::FindText(frames[en], "L: 日本語"), nullptr);
     }
-    EXPECT_NE(headless::FindText(frames[en], "Every day costs at least 1000 yen"), nullptr);
+    EXPECT_NE(headless::FindText(frames[en], "Every machine costs at least 1000 yen"), nullptr);
     EXPECT_EQ(headless::Texts(frames[n]), headless::Texts(frames[0]));
     EXPECT_EQ(CurrentLanguage(), Language::Japanese);
     EXPECT_EQ(ReadBytes("data/settings.txt"), "language=ja\r\nfullscreen=0\r\nmute=0\r\n");
@@ -525,6 +602,49 @@ TEST_F(EntranceKeysTest, VInThePauseMenuMutesAndTheMenuSaysSo) {
     EXPECT_EQ(lines[1], "Vキーで音を出す(いまは消音中)");
     EXPECT_EQ(hall.mute, 1);
     EXPECT_NE(ReadBytes("data/settings.txt").find("mute=1"), std::string::npos);
+}
+
+// Without a sound device the entrance and the pause menu say so, whatever
+// V chose; V still keeps its choice for the runs that have one.
+TEST_F(EntranceKeysTest, WithoutASoundDeviceTheScreensSaySo) {
+    headless::SetSoundDevice(false);
+    for (const std::string language : {Language::Japanese, Language::English}) {
+        SCOPED_TRACE(language);
+        Restart();
+        headless::SetSoundDevice(false);
+        SetLanguage(language);
+        SetSettingsFile("data/settings.txt");
+        headless::QueueTap(KEY_INPUT_V);
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        RunEntrance();
+        const std::string said = language == Language::English ? "No sound device" : "音を出す機器がありません";
+        ASSERT_EQ(headless::Frames().size(), 2u);
+        for (const headless::Frame& frame : headless::Frames()) EXPECT_EQ(TextAt(frame, 150, 160), said);
+        EXPECT_EQ(hall.mute, 1);
+
+        hall.quitRequested = 0;
+        hall.table = DefaultMachineTable();
+        hall.session.machineType = Center;
+        hall.session.investment = 1;
+        hall.session.coins = 47;
+        headless::KeyDown(KEY_INPUT_SPACE, headless::Now());
+        headless::KeyUp(KEY_INPUT_SPACE, headless::Now() + 100);
+        for (int key : {KEY_INPUT_V, KEY_INPUT_ESCAPE}) headless::QueueTap(key);
+        PlayMachines();
+        int menus = 0;
+        for (const headless::Frame& frame : headless::Frames()) {
+            if (TextAt(frame, 150, 280).empty()) continue;
+            EXPECT_EQ(TextAt(frame, 150, 280), said);
+            ++menus;
+        }
+        EXPECT_EQ(menus, 2);
+    }
+    // With a device, the line tells the sound's state as before.
+    Restart();
+    SetLanguage(Language::Japanese);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    RunEntrance();
+    EXPECT_EQ(TextAt(headless::Frames().at(0), 150, 160), "音ありです(Vキーで消音)");
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The key help: over any screen, the keys it reads and what each does.
+#include <string>
+
+#include "core/hall_state.h"
+#include "display/display.h"
+#include "kit/kit.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr int PanelLeft = 40;
+constexpr int PanelTop = 30;
+constexpr int PanelRight = 600;
+constexpr int PanelBottom = 450;
+constexpr int KeysX = 60;
+constexpr int WhatX = 190;
+constexpr int FirstLineY = 70;
+constexpr int LineStep = 20;
+
+struct KeyHelpTexts {
+    const char* heading = TrLater("この画面で使えるキー");
+    const char* anyKey = TrLater("何かキーを押すと戻ります");
+};
+constexpr KeyHelpTexts texts;
+
+}  // namespace
+
+void DrawKeyHelp(std::span<const KeyHelpLine> lines) {
+    const unsigned white = White();
+    DrawBox(PanelLeft, PanelTop, PanelRight, PanelBottom, Black(), 1);
+    DrawBox(PanelLeft, PanelTop, PanelRight, PanelBottom, white, 0);
+    DrawString(KeysX, PanelTop + 10, Tr(texts.heading), white, 0);
+    int y = FirstLineY;
+    for (const KeyHelpLine& line : lines) {
+        DrawString(KeysX, y, line.keys.c_str(), white, 0);
+        if (line.name) DrawFormatString(WhatX, y, white, Tr(line.what), Tr(line.name));
+        else DrawString(WhatX, y, Tr(line.what), white, 0);
+        y += LineStep;
+    }
+    DrawString(KeysX, PanelBottom - 30, Tr(texts.anyKey), white, 0);
+}
