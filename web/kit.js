@@ -113,6 +113,12 @@ var ZelvaneKit = (function () {
 
   function press(source, slot) {
     var hold = holds[source];
+    // A second tap that comes while the first is still held for the program
+    // is a press of its own: it begins as soon as the first has been seen.
+    if (hold && hold.releasing && source.indexOf('key:') !== 0) {
+      hold.again = {up: false};
+      return;
+    }
     if (hold) {
       if (hold.timer) { clearTimeout(hold.timer); hold.timer = null; }
       hold.at = performance.now();
@@ -133,6 +139,10 @@ var ZelvaneKit = (function () {
     delete holds[source];
     counts[hold.slot]--;
     changed();
+    if (hold.again) {
+      press(source, hold.slot);
+      if (hold.again.up) release(source, false);
+    }
   }
 
   function releasable(hold) {
@@ -144,6 +154,11 @@ var ZelvaneKit = (function () {
   function release(source, force) {
     var hold = holds[source];
     if (!hold) return;
+    if (hold.again && !force) {
+      hold.again.up = true;
+      return;
+    }
+    if (force) hold.again = null;
     if (force || releasable(hold)) {
       if (hold.timer) clearTimeout(hold.timer);
       finish(source, hold);
@@ -163,6 +178,7 @@ var ZelvaneKit = (function () {
     for (var source in holds) {
       var hold = holds[source];
       if (hold.timer) clearTimeout(hold.timer);
+      hold.again = null;
       finish(source, hold);
     }
   }

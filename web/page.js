@@ -149,7 +149,7 @@
       } else if (placement === 'below') {
         var perRow = Math.floor((roomWidth + KeyGap) / (key + KeyGap));
         var rows = Math.ceil(MostKeys / perRow);
-        padWidth = roomWidth;
+        padWidth = perRow * (key + KeyGap) - KeyGap;
         padHeight = rows * (key + KeyGap) - KeyGap + lineRoom(key);
         roomHeight -= padHeight + Gap;
       }
@@ -194,7 +194,7 @@
       var usedHeight = pictureHeight + Gap + at.padHeight + (turnShown ? Gap + turnHeight : 0);
       left = (width - pictureWidth) / 2;
       top = (height - usedHeight) / 2;
-      padLeft = Gap;
+      padLeft = (width - at.padWidth) / 2;
       padTop = top + pictureHeight + Gap;
     } else {
       left = (width - pictureWidth - (keys ? Gap + at.padWidth : 0)) / 2;
@@ -209,7 +209,7 @@
     if (keys) {
       pad.style.left = padLeft + 'px';
       pad.style.top = padTop + 'px';
-      pad.style.width = (at.placement === 'below' ? width - 2 * Gap : at.padWidth) + 'px';
+      pad.style.width = at.padWidth + 'px';
       pad.style.height = at.padHeight + 'px';
       pad.style.setProperty('--key', at.key + 'px');
       pad.style.setProperty('--key-gap', KeyGap + 'px');
@@ -304,10 +304,11 @@
     shown = key;
     codesShown = codes;
     pad.textContent = '';
+    // ? first, so that it stays in its place whatever keys follow it.
+    pad.appendChild(button(Help));
     Keys.forEach(function (entry) {
       if (codes.indexOf(entry[0]) >= 0) pad.appendChild(button(entry));
     });
-    pad.appendChild(button(Help));
     if (codes.indexOf(0) >= 0) {
       var hint = document.createElement('span');
       hint.className = 'hint';
