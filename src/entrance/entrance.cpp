@@ -485,9 +485,6 @@ KeptChoice RunEntranceKeys() {
         case KeyAction::Help:
             ShowEntranceKeys();
             break;
-        case KeyAction::Help:
-            ShowEntranceKeys();
-            break;
         case KeyAction::Install:
             hall.session.machineType = key->machineType;
             InstallMachine();

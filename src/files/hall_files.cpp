@@ -228,14 +228,14 @@ struct Journal {
 std::string CheckJournal(const std::string& bytes, Journal& journal) {
     const size_t headEnd = bytes.find('\n');
     if (bytes.compare(0, JournalMark.size(), JournalMark) != 0 || headEnd == std::string::npos)
-        return "no journal of this game";
+        return "is no journal of this game";
     unsigned long long length = 0;
     unsigned crc = 0;
     char extra = 0;
     const std::string head = bytes.substr(JournalMark.size(), headEnd - JournalMark.size());
-    if (std::sscanf(head.c_str(), "%llu %8x%c", &length, &crc, &extra) != 2) return "no journal of this game";
+    if (std::sscanf(head.c_str(), "%llu %8x%c", &length, &crc, &extra) != 2) return "is no journal of this game";
     const std::string_view body = std::string_view(bytes).substr(headEnd + 1);
-    if (body.size() != length) return "cut short or lengthened";
+    if (body.size() != length) return "is cut short or lengthened";
     if (Crc32(body) != crc) return "its checksum does not match";
     const size_t lineEnd = body.find('\n');
     if (lineEnd == std::string_view::npos || !ParseBookLine(body.substr(0, lineEnd), journal.row))
@@ -347,7 +347,7 @@ LeftOverSave FinishPendingSave(const std::string& folder) {
     if (read == JournalRead::Refused) {
         left.setAside = true;
         std::string aside;
-        const std::string what = "is not applied: it " + why;
+        const std::string what = "is not applied: " + (why.rfind("its ", 0) == 0 ? why : "it " + why);
         if (SetJournalAside(path, aside)) {
             TellFile(path, what.c_str(), error, ("it is kept as " + aside + "; the wallet and the book stay as they are").c_str());
         } else {

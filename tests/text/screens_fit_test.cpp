@@ -262,7 +262,7 @@ const Scene scenes[] = {
          Keys({KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
-    {"entrance with a kept machine, a key it refuses and a kept file set aside", [] {
+    {"entrance with a kept machine, a key it refuses, its key help and a kept file set aside", [] {
          KeptMachine kept;
          kept.session.machineType = Couple;
          kept.session.gamesPlayed = 8000;
@@ -273,7 +273,8 @@ const Scene scenes[] = {
          kept.randWords[0] = 1;
          ASSERT_TRUE(WriteKeptMachineFile("data", kept));
          hall.kept.setAside = true;
-         Keys({KEY_INPUT_1, KEY_INPUT_ESCAPE});
+         // The key help lists C and R while the machine waits.
+         Keys({KEY_INPUT_1, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
     {"entrance with images and sound found unreadable at start", [] {
