@@ -225,6 +225,21 @@ var ZelvaneKit = (function () {
     watched('mkdir', function (path) { return path; });
     watched('truncate', function (path) { return typeof path === 'string' ? path : ''; });
     watched('ftruncate', function (fd) { var stream = FS.getStream(fd); return stream && stream.path; });
+    // A rename over a file leaves the file it replaced in the file system's
+    // table of names: once the new one is removed, a lookup by name would
+    // find the old one again (a settled machine's kept file offered anew).
+    // The replaced file leaves that table with the rename.
+    var rename = FS.rename;
+    FS.rename = function (from, to) {
+      var moved = null, replaced = null;
+      try {
+        moved = FS.lookupPath(from).node;
+        replaced = FS.lookupPath(to).node;
+      } catch (e) {}
+      var result = rename.apply(FS, arguments);
+      if (replaced && replaced !== moved) FS.hashRemoveNode(replaced);
+      return result;
+    };
     addRunDependency('zelvane-files');
     FS.syncfs(true, function (error) {
       if (error) console.warn('zelvane: the saved files could not be read: ' + error);

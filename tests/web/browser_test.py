@@ -382,6 +382,34 @@ def test_reload(args):
     assert not browser.errors, "console errors: %s" % browser.errors
 
 
+def test_replaced_file(args):
+    """A file replaced by a rename and then removed is gone for the game: its
+    name finds neither the new file nor the one the rename replaced."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        found = browser.js("""
+            var folder = ZelvaneKit.home + '/.local/share/zelvane/data', path = folder + '/replaced.check';
+            var found = [];
+            FS.writeFile(path, 'first');
+            ['second', 'third'].forEach(function (text, i) {
+              FS.writeFile(folder + '/replaced.new' + i, text);
+              FS.rename(folder + '/replaced.new' + i, path);
+              found.push(FS.readFile(path, {encoding: 'utf8'}));
+            });
+            FS.unlink(path);
+            found.push(FS.analyzePath(path).exists);
+            try { FS.lstat(path); found.push('still there'); } catch (e) { found.push(e.errno === 44); }
+            return found;""")
+        assert found == ["second", "third", False, True], found
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
 def kept_games(browser):
     """The games of the machine kept in the browser's storage; None when none is kept."""
     kept = read_files(browser).get("kept_machine.txt")
