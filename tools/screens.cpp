@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
         row.coinsAtEnd = m.coins;
         row.moneyOut = m.coins / hall.wallet.exchangeRate;
         row.lendRate = hall.wallet.lendRate;
+        row.exchangeRate = hall.wallet.exchangeRate;
         funds += row.moneyOut - row.moneyIn;
         row.fundsAfter = funds;
         book.push_back(row);
