@@ -169,7 +169,7 @@ TEST_F(GoldenTest, EstimateWithCountsLeftOutAndPlayingOn) {
     EXPECT_EQ(rows[0].at("cherry_big"), "");
     const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + unknown + " --grape 0 --json"));
     EXPECT_EQ(json["counts"]["grape"], 0);  // given as 0: a count
-    EXPECT_EQ(json["counts"]["cherry_reg"], nullptr);
+    EXPECT_EQ(json["counts"]["cherryReg"], nullptr);
 
     const std::string more =
         "estimate --type 1 --games 6000 --single-big 20 --single-reg 18 --grape 980 --more --coins 400 --days 100 "
