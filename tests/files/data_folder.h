@@ -45,3 +45,16 @@ struct DataFolderTest : HallFixture {
     }
     FileSteps realSteps{};
 };
+
+// The lines written to stderr while `work` runs.
+template <typename Work>
+std::vector<std::string> StderrLines(Work work) {
+    testing::internal::CaptureStderr();
+    work();
+    const std::string text = testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}

@@ -172,47 +172,6 @@ TEST_F(BookTest, ABookThatCannotBeWrittenLetsPlayGoOn) {
 
 // [SECTION] kills at every step of a machine's end
 
-// The child process dies at this step of the file work (counting from 1);
-// at a write it first writes half, as a kill in the middle of one would.
-int killAt = 0;
-int stepsSeen = 0;
-
-void DieAt(int fd, const void* data, size_t size) {
-    if (++stepsSeen != killAt) return;
-    if (data != nullptr) (void)::write(fd, data, size / 2);
-    _exit(9);
-}
-
-void KillAtStep(int step) {
-    killAt = step;
-    stepsSeen = 0;
-    fileSteps.createNew = [](const char* path, mode_t mode) {
-        DieAt(-1, nullptr, 0);
-        return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    };
-    fileSteps.openToAppend = [](const char* path) {
-        DieAt(-1, nullptr, 0);
-        return open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    };
-    fileSteps.write = [](int fd, const void* data, size_t size) -> ssize_t {
-        DieAt(fd, data, size);
-        return ::write(fd, data, size);
-    };
-    // Nothing here outlives the machine, so the syncs need not reach the disk.
-    fileSteps.sync = [](int) {
-        DieAt(-1, nullptr, 0);
-        return 0;
-    };
-    fileSteps.rename = [](const char* from, const char* to) {
-        DieAt(-1, nullptr, 0);
-        return ::rename(from, to);
-    };
-    fileSteps.syncFolder = [](int) {
-        DieAt(-1, nullptr, 0);
-        return 0;
-    };
-}
-
 struct KillCase {
     const char* name;
     int funds, investment, coins;

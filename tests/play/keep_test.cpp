@@ -112,45 +112,6 @@ struct KeepTest : PlayTest {
 
 // [SECTION] kills at the file steps of the keeps
 
-// The child dies at this file step (from 1); at a write it first writes half.
-int killAt = 0;
-int stepsSeen = 0;
-
-void DieAt(int fd, const void* data, size_t size) {
-    if (++stepsSeen != killAt) return;
-    if (data != nullptr) (void)::write(fd, data, size / 2);
-    _exit(9);
-}
-
-void KillAtStep(int step) {
-    killAt = step;
-    stepsSeen = 0;
-    fileSteps.createNew = [](const char* path, mode_t mode) {
-        DieAt(-1, nullptr, 0);
-        return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    };
-    fileSteps.openToAppend = [](const char* path) {
-        DieAt(-1, nullptr, 0);
-        return open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    };
-    fileSteps.write = [](int fd, const void* data, size_t size) -> ssize_t {
-        DieAt(fd, data, size);
-        return ::write(fd, data, size);
-    };
-    fileSteps.sync = [](int) {
-        DieAt(-1, nullptr, 0);
-        return 0;
-    };
-    fileSteps.rename = [](const char* from, const char* to) {
-        DieAt(-1, nullptr, 0);
-        return ::rename(from, to);
-    };
-    fileSteps.syncFolder = [](int) {
-        DieAt(-1, nullptr, 0);
-        return 0;
-    };
-}
-
 // 500 games unbroken, or killed at a step of any keep (a bonus's, an
 // investment's, a second's) and continued: the same figures, draw for draw:
 // every count, the graph's samples, the history, the coins and the book.

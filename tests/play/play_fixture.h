@@ -3,6 +3,9 @@
 // readings of the recorded frames.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "../support/hall_fixture.h"
 #include "core/outcomes.h"
+#include "files/file_io.h"
 #include "play/play.h"
 
 // Weights of the eight winning outcomes at setting index s, in lottery order.
@@ -117,4 +121,47 @@ inline std::string TextAt(const headless::Frame& frame, int x, int y) {
         if (op.kind == headless::DrawOp::Text && op.x == x && op.y == y) return op.text;
     }
     return "";
+}
+
+// [SECTION] kills at the file steps, in a child process
+
+// The child process dies at this step of the file work (counting from 1);
+// at a write it first writes half, as a kill in the middle of one would.
+inline int killAt = 0;
+inline int stepsSeen = 0;
+
+inline void DieAt(int fd, const void* data, size_t size) {
+    if (++stepsSeen != killAt) return;
+    if (data != nullptr) (void)::write(fd, data, size / 2);
+    _exit(9);
+}
+
+inline void KillAtStep(int step) {
+    killAt = step;
+    stepsSeen = 0;
+    fileSteps.createNew = [](const char* path, mode_t mode) {
+        DieAt(-1, nullptr, 0);
+        return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    };
+    fileSteps.openToAppend = [](const char* path) {
+        DieAt(-1, nullptr, 0);
+        return open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    };
+    fileSteps.write = [](int fd, const void* data, size_t size) -> ssize_t {
+        DieAt(fd, data, size);
+        return ::write(fd, data, size);
+    };
+    // Nothing here outlives the test, so the syncs need not reach the disk.
+    fileSteps.sync = [](int) {
+        DieAt(-1, nullptr, 0);
+        return 0;
+    };
+    fileSteps.rename = [](const char* from, const char* to) {
+        DieAt(-1, nullptr, 0);
+        return ::rename(from, to);
+    };
+    fileSteps.syncFolder = [](int) {
+        DieAt(-1, nullptr, 0);
+        return 0;
+    };
 }

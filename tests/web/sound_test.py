@@ -27,13 +27,13 @@ def load_with_sdl(path):
     sdl.SDL_LoadWAV_RW.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.POINTER(AudioSpec),
                                    ctypes.POINTER(ctypes.POINTER(ctypes.c_uint8)), ctypes.POINTER(ctypes.c_uint32)]
     sdl.SDL_GetError.restype = ctypes.c_char_p
-    spec, data, length = AudioSpec(), ctypes.POINTER(ctypes.c_uint8)(), ctypes.c_uint32()
-    loaded = sdl.SDL_LoadWAV_RW(sdl.SDL_RWFromFile(path.encode(), b"rb"), 1, ctypes.byref(spec), ctypes.byref(data),
+    audio, data, length = AudioSpec(), ctypes.POINTER(ctypes.c_uint8)(), ctypes.c_uint32()
+    loaded = sdl.SDL_LoadWAV_RW(sdl.SDL_RWFromFile(path.encode(), b"rb"), 1, ctypes.byref(audio), ctypes.byref(data),
                                 ctypes.byref(length))
     assert loaded, sdl.SDL_GetError()
     samples = struct.unpack("<%dh" % (length.value // 2), ctypes.string_at(data, length.value))
     sdl.SDL_FreeWAV(data)
-    return spec, samples
+    return audio, samples
 
 
 def main():
@@ -45,8 +45,8 @@ def main():
         copy = os.path.join(work, "oto.wav")
         subprocess.run([sys.executable, os.path.join(ROOT, "tools", "web_sound.py"), original, copy], check=True)
         assert os.path.getsize(copy) < os.path.getsize(original) / 3.5, os.path.getsize(copy)
-        spec, samples = load_with_sdl(copy)
-    assert (spec.freq, spec.channels, spec.format) == (rate, channels, 0x8010), (spec.freq, spec.channels, spec.format)
+        audio, samples = load_with_sdl(copy)
+    assert (audio.freq, audio.channels, audio.format) == (rate, channels, 0x8010), (audio.freq, audio.channels, audio.format)
     assert len(samples) == len(expected), (len(samples), len(expected))
     signal = sum(s * s for s in expected)
     noise = sum((a - b) ** 2 for a, b in zip(expected, samples))
