@@ -584,8 +584,15 @@ def test_export(args):
             fresh.wait_keys(ENTRANCE)
             assert read_files(fresh) == untouched
             close_hall(fresh)
+            # The fresh profile has its own wallet and book, so the import asks
+            # before it replaces them. The question is answered in the page: a
+            # real dialog that opens while a script of the test runs ends that
+            # script with an error, whatever the driver is told to do with it.
+            fresh.js("window.asked = []; window.confirm = function (line) { window.asked.push(line); return true; }")
             set_import_files(fresh, [os.path.join(downloads, archive)])
             fresh.wait(lambda: files_line(fresh), 10, "the import")
+            asked = fresh.js("return window.asked")
+            assert len(asked) == 1 and "money.txt" in asked[0], asked
             fresh.js("document.getElementById('notice-button').click()")
             fresh.wait_keys(ENTRANCE)
             time.sleep(0.5)
