@@ -8,7 +8,10 @@
 // cost what they cost there. The headless frames take no display time, so
 // games/s with and without keeping compares the keeps with the program's own
 // work alone; "keep % of play" sets the keeps' time against the play time
-// the same games take on the desktop, where every game is a 60 Hz frame.
+// the same games take on the desktop: the virtual clock, which counts every
+// frame at 60 Hz and the lamp's second with the notices on. The banner waits
+// for a key that is already queued, so its time counts a frame at most and
+// the share stays an upper bound.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -28,7 +31,6 @@
 namespace {
 
 constexpr int GamesPlayed = 1000;
-constexpr double FrameSeconds = 1.0 / 60;  // one game a frame at the display's 60 Hz
 
 // The time the keeps spend in their file steps, from the exclusive create of
 // the temporary file to the sync of the folder after its rename.
@@ -79,6 +81,7 @@ void PlayToTheClosing(benchmark::State& state) {
     ReadMachineTable();
     ReadWallet();
     long long games = 0;
+    double playSeconds = 0;
     keepSeconds = 0;
     keeps = 0;
     TimeTheKeeps();
@@ -95,17 +98,21 @@ void PlayToTheClosing(benchmark::State& state) {
         hall.session.coins = hall.wallet.lendRate;
         hall.session.gamesPlayed = DayGames - GamesPlayed;
         hall.kept.playing = keep;
+        hall.kept.keptAtMs = 0;  // the clock starts again at 0
         state.ResumeTiming();
+        const int started = headless::Now();
         PlayLoop();
+        playSeconds += (headless::Now() - started) / 1000.0;
         games += GamesPlayed;
     }
     fileSteps = realSteps;
     state.SetItemsProcessed(games);
     state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
     // What the keeps cost a player: their time against the play time of the
-    // same games on the desktop, one frame of the display each.
+    // same games on the desktop.
     state.counters["keeps/1000 games"] = 1000.0 * keeps / static_cast<double>(games);
-    state.counters["keep % of play"] = 100.0 * keepSeconds / (static_cast<double>(games) * FrameSeconds);
+    state.counters["play s/1000 games"] = 1000.0 * playSeconds / static_cast<double>(games);
+    state.counters["keep % of play"] = playSeconds > 0 ? 100.0 * keepSeconds / playSeconds : 0.0;
     DxLib_End();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);

@@ -181,7 +181,9 @@ TEST_F(JournalTest, AHostileJournalIsSetAsideAndNotApplied) {
         EXPECT_NE(told[0].find("data/money.txt.pending is not applied"), std::string::npos) << told[0];
         EXPECT_NE(told[0].find(c.why), std::string::npos) << told[0];
         EXPECT_NE(told[0].find("kept as data/money.txt.pending.bak"), std::string::npos) << told[0];
-        if (c.make == cases[8].make) EXPECT_EQ(ReadBytes("elsewhere.txt"), whole);
+        if (c.make == cases[8].make) {
+            EXPECT_EQ(ReadBytes("elsewhere.txt"), whole);
+        }
     }
 }
 

@@ -237,7 +237,9 @@ TEST_F(KeepTest, AMachineStoppedOnEachScreenOfPlayGoesOnWithTheSameDraws) {
                                      : std::string(c.screen) == "banner" ? outcomeTable[SingleBig].bannerTitle
                                                                          : c.screen;
         EXPECT_EQ(shown, expected);
-        if (c.bigFirst) EXPECT_EQ(hall.session.bigCount, 1);  // the game of the bonus is whole
+        if (c.bigFirst) {
+            EXPECT_EQ(hall.session.bigCount, 1);  // the game of the bonus is whole
+        }
         int resumedAt = 0;
         ASSERT_NO_FATAL_FAILURE(ContinueToTheClosing(resumedAt));
         ExpectSameEnd(figures, row);
