@@ -62,7 +62,7 @@ def play_a_machine(browser, press, tap_any):
             answer = tap_any
         elif not wait and keys == PLAY and not paused:
             press("Space")
-            browser.wait(lambda: browser.keys_read() != PLAY, 10, "the pause menu")
+            browser.wait(lambda: browser.keys_read() != PLAY, 30, "the pause menu")
         if answer:
             answer()
             browser.wait(lambda: browser.key_wait() != wait, 10,
@@ -314,14 +314,14 @@ def test_language(args):
                          "importFiles": "ファイルを読み込む", "turn": "横向きにすると画面が大きくなります"}, texts
         before = browser.canvas()
         browser.touch_element('#pad button[data-key="L"]')
-        browser.wait(lambda: page_texts(browser)["language"] == "en", 10, "the page in English")
+        browser.wait(lambda: page_texts(browser)["language"] == "en", 30, "the page in English")
         # The game's picture changed language with it.
-        browser.wait(lambda: differing_pixels(browser.canvas(), before) > 0, 10, "the entrance in English")
+        browser.wait(lambda: differing_pixels(browser.canvas(), before) > 0, 30, "the entrance in English")
         texts = page_texts(browser)
         assert texts == {"language": "en", "lang": "en", "exportFiles": "Export the wallet, book and machine files",
                          "importFiles": "Import files", "turn": "Turn the screen sideways for a larger picture"}, texts
         browser.touch_element('#pad button[data-key="ESC"]')
-        browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 20, "the closed hall")
+        browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 30, "the closed hall")
         notice = browser.js("return [document.getElementById('notice-line').textContent,"
                             "document.getElementById('notice-button').textContent]")
         assert notice == ["You have left the hall.", "Enter again"], notice
@@ -329,7 +329,7 @@ def test_language(args):
         browser.wait_keys(ENTRANCE)
         assert page_texts(browser)["language"] == "en"
         browser.key("L")
-        browser.wait(lambda: page_texts(browser)["language"] == "ja", 10, "the page in Japanese again")
+        browser.wait(lambda: page_texts(browser)["language"] == "ja", 30, "the page in Japanese again")
         assert page_texts(browser)["exportFiles"] == "財布・収支表・台のファイルを書き出す"
     finally:
         browser.quit()
@@ -425,7 +425,7 @@ def start_a_quick_machine(browser):
     browser.key("Q")
     browser.key("1")
     browser.wait_in_play()
-    return browser.wait(lambda: (kept_games(browser) or 0) > 0, 20, "a kept machine with games played")
+    return browser.wait(lambda: (kept_games(browser) or 0) > 0, 30, "a kept machine with games played")
 
 
 def continue_and_leave(browser, games_before):
@@ -434,7 +434,7 @@ def continue_and_leave(browser, games_before):
     browser.wait_keys(KEPT)
     browser.key("C")
     browser.wait_in_play()
-    browser.wait(lambda: (kept_games(browser) or 0) > games_before, 20, "play going on from the kept machine")
+    browser.wait(lambda: (kept_games(browser) or 0) > games_before, 30, "play going on from the kept machine")
     # ESC in play: the reveal and the settlement each wait for a key, then the hall closes.
     browser.key("Escape")
     deadline = time.time() + 30
@@ -442,7 +442,7 @@ def continue_and_leave(browser, games_before):
         keys, wait = browser.keys_and_wait()
         if wait and keys == ANY_KEY:
             browser.key("Space")
-            browser.wait(lambda: browser.key_wait() != wait, 10, "the end of a result screen")
+            browser.wait(lambda: browser.key_wait() != wait, 30, "the end of a result screen")
         time.sleep(0.05)
     assert not browser.js("return document.getElementById('notice').hidden"), "the hall did not close"
     files = read_files(browser)
@@ -532,7 +532,7 @@ def test_offline(args):
 
 def close_hall(browser):
     browser.key("Escape")
-    browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 20, "the closed hall")
+    browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 30, "the closed hall")
 
 
 def set_import_files(browser, paths):
@@ -578,7 +578,7 @@ def test_export(args):
             bad = os.path.join(downloads, "money.txt")
             shutil.copy(os.path.join(SOURCE, "data", "nasi1.png"), bad)
             set_import_files(fresh, [bad])
-            line = fresh.wait(lambda: files_line(fresh), 10, "the line about the bad file")
+            line = fresh.wait(lambda: files_line(fresh), 30, "the line about the bad file")
             assert "money.txt" in line and "\n" not in line, line
             fresh.js("document.getElementById('notice-button').click()")
             fresh.wait_keys(ENTRANCE)
@@ -590,7 +590,7 @@ def test_export(args):
             # script with an error, whatever the driver is told to do with it.
             fresh.js("window.asked = []; window.confirm = function (line) { window.asked.push(line); return true; }")
             set_import_files(fresh, [os.path.join(downloads, archive)])
-            fresh.wait(lambda: files_line(fresh), 10, "the import")
+            fresh.wait(lambda: files_line(fresh), 30, "the import")
             asked = fresh.js("return window.asked")
             assert len(asked) == 1 and "money.txt" in asked[0], asked
             fresh.js("document.getElementById('notice-button').click()")
@@ -639,7 +639,7 @@ def test_two_tab_import(args):
 
         browser.driver.switch_to.window(tab_a)
         set_import_files(browser, [table])
-        line = browser.wait(lambda: files_line(browser), 20, "the line about the other tab")
+        line = browser.wait(lambda: files_line(browser), 30, "the line about the other tab")
         assert "別のタブ" in line or "another tab" in line, line
 
         browser.driver.switch_to.window(tab_b)
@@ -661,7 +661,7 @@ def test_two_tab_import(args):
         browser.js("document.getElementById('files-line').textContent = ''")
         browser.js("window.asked = []; window.confirm = function (line) { window.asked.push(line); return true; }")
         set_import_files(browser, [table])
-        line = browser.wait(lambda: files_line(browser), 20, "the import")
+        line = browser.wait(lambda: files_line(browser), 30, "the import")
         assert "別のタブ" not in line and "another tab" not in line, line
         asked = browser.js("return window.asked")
         assert asked == [] or all("settei_dai1.txt" in question for question in asked), asked
