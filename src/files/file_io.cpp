@@ -67,6 +67,15 @@ void NothingMore(const char*) {}
 FileSteps fileSteps = {::write,   ::fsync,      ::rename,    OpenToRead, GetNowCount, ProcessMessage,
                        CreateNew, OpenToAppend, ::ftruncate, ::fsync,    NothingMore};
 
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 const char* DescribeError(int error) {
     if (error == NotARegularFile) return "not a regular file: a FIFO, a device or a socket";
     if (error == LinkNotFollowed) return "a symbolic link, never written through";

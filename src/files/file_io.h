@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -51,6 +52,10 @@ constexpr int NotARegularFile = 0x7A10;
 constexpr int LinkNotFollowed = 0x7A11;
 // strerror, and the words for NotARegularFile and LinkNotFollowed.
 const char* DescribeError(int error);
+
+// CRC-32 (the common one, of zip and PNG), as the heads of the journal and
+// the kept machine carry it.
+uint32_t Crc32(std::string_view bytes);
 
 // Puts `bytes` at `path` (creating a missing folder first) through a
 // temporary file beside it, so the file on disk is always the old contents

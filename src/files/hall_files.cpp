@@ -198,15 +198,6 @@ constexpr std::string_view JournalMark = "zelvane-journal ";
 // Ours holds one row and a wallet: far less than this.
 constexpr size_t JournalLimit = 64 * 1024;
 
-uint32_t Crc32(std::string_view bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 std::string JournalBytes(const std::string& line, const std::string& wallet) {
     const std::string body = line + wallet;
     char head[64];

@@ -76,15 +76,6 @@ constexpr int TableValues = OutcomeCount * 6 + 2;
 // The longest file a save can make, with room to spare; a larger one is no save.
 constexpr size_t KeptLimit = 64 * 1024;
 
-uint32_t Crc32(std::string_view bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 std::vector<int> TableOf(const MachineTable& table) {
     std::vector<int> values;
     for (const OutcomeRow& row : outcomeTable) {
