@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/book.h"
+#include "core/floor_config.h"
 #include "core/records.h"
 #include "core/setting_odds.h"
 
@@ -132,6 +133,19 @@ struct OddsRead {
     FileOutcome outcome;
 };
 OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll);
+
+// The floor file: the hall floor's machines, kinds of day and their mixes.
+// A missing file is made with the defaults; each value missing or out of its
+// range takes its default and its label (UTF-8) is listed in `defaulted`.
+struct FloorConfigRead {
+    FloorConfig config;
+    std::vector<std::string> defaulted;
+    FileOutcome outcome;
+};
+std::string FloorConfigPath(const std::string& folder);
+FloorConfigRead ReadFloorConfigFile(const std::string& folder, FilePoll poll);
+// The bytes of a floor file holding `config`, as a missing one is made.
+std::string FloorConfigBytes(const FloorConfig& config);
 
 // [SECTION] the game's saves, with explicit inputs
 // The game's record is filled from these and saved through them on the

@@ -100,7 +100,8 @@ std::string InFolder(const std::string& folder, const char* name) { return folde
 // Every file name of the hall, for the sweep of a crashed run's temporaries.
 std::vector<std::string> AllDataFiles(const std::string& folder) {
     std::vector<std::string> paths = {InFolder(folder, WalletName), InFolder(folder, WalletBackupName),
-                                      InFolder(folder, PendingName), KeptMachinePath(folder)};
+                                      InFolder(folder, PendingName), KeptMachinePath(folder),
+                                      FloorConfigPath(folder)};
     for (const MachineTypeRow& type : machineTypes) {
         paths.push_back(InFolder(folder, type.tableFile));
         paths.push_back(InFolder(folder, type.oddsFile));
