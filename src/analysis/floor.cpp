@@ -11,6 +11,7 @@
 #include "analysis/floor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -152,13 +153,19 @@ void BeginFloorDay(FloorState& floor, const FloorModel& model) {
         c.slump.fill(0);
     }
     floor.patronDraws = 0;
-    Stream patrons{PatronKey(floor.seed, floor.day), floor.patronDraws};
+    Stream patrons{Mix(PatronKey(floor.seed, floor.day)), floor.patronDraws};
     DrawPatronsDay(floor, patrons);
 }
 
 // [SECTION] the patrons
 
 namespace {
+
+// Each patron draws from a stream of their own, so what one patron does
+// never moves another's draws, whatever order the machines are played in.
+Stream PatronStream(const FloorState& floor, Patron& patron, int p) {
+    return Stream{Mix(PatronKey(floor.seed, floor.day) + Golden * static_cast<uint64_t>(p + 1)), patron.draws};
+}
 
 void Seat(FloorState& floor, Stream& stream, int p, int machine) {
     Patron& patron = floor.patrons[p];
@@ -173,8 +180,9 @@ void Seat(FloorState& floor, Stream& stream, int p, int machine) {
 
 // A patron due now chooses a machine by habit, or comes again a little later
 // when every machine is taken.
-void Arrive(FloorState& floor, Stream& stream, int p) {
+void Arrive(FloorState& floor, int p) {
     Patron& patron = floor.patrons[p];
+    Stream stream = PatronStream(floor, patron, p);
     int freeCount = 0, longest = -1, longestRun = -1;
     for (int m = 0; m < floor.machineCount; ++m) {
         const MachineCounter& c = floor.counters[m];
@@ -204,79 +212,120 @@ void Arrive(FloorState& floor, Stream& stream, int p) {
     }
 }
 
-void Leave(FloorState& floor, Stream& stream, int p) {
+// The patron gets up after the game that ends at `clock`; a patron coming
+// back does so no sooner than ComeBackAfter games later.
+constexpr int ComeBackAfter = 301;
+
+void Leave(FloorState& floor, int p, int clock) {
     Patron& patron = floor.patrons[p];
+    Stream stream = PatronStream(floor, patron, p);
     floor.counters[patron.machine].occupant = FreeSeat;
     patron.machine = FreeSeat;
     patron.arriveAt = -1;
     if (patron.comesBack > 0) {
         patron.comesBack -= 1;
-        const int again = floor.clock + 1 + 300 + stream.Below(1200);
+        const int again = clock + ComeBackAfter + stream.Below(1200);
         if (again <= LastArrival) patron.arriveAt = again;
     }
 }
 
-bool WantsToLeave(const Patron& patron, const MachineCounter& c) {
-    if (patron.net <= -patron.lossLimit) return true;
-    if (patron.habit == AheadHabit) return patron.net >= patron.limit;
-    return c.gamesSinceBonus >= patron.limit;
-}
-
-}  // namespace
-
 // [SECTION] games
 
-int FloorTick(FloorState& floor, const FloorModel& model) {
-    if (FloorClosed(floor) || floor.day == 0) return -1;
-    Stream stream{PatronKey(floor.seed, floor.day), floor.patronDraws};
-    for (int p = 0; p < floor.patronCount; ++p) {
-        if (floor.patrons[p].arriveAt == floor.clock && floor.patrons[p].machine == FreeSeat) Arrive(floor, stream, p);
-    }
-    const uint64_t key = DayKey(floor.seed, floor.day);
-    int playerDraw = -1;
-    for (int m = 0; m < floor.machineCount; ++m) {
-        MachineCounter& c = floor.counters[m];
-        if (c.occupant == FreeSeat) continue;
-        const uint64_t index = static_cast<uint64_t>(m) * MachineStride + static_cast<uint64_t>(c.games);
-        const unsigned draw = static_cast<unsigned>(Mix(key + Golden * index) >> 48);
-        const DayEntry entry = model.TableOf(c.type, floor.settings[m]).entry[draw];
-        const int net = NetOfEntry(entry);
-        c.games += 1;
-        c.gamesSinceBonus += 1;
-        c.net += net;
-        const int kind = BigsOfEntry(entry) != 0 ? 1 : RegsOfEntry(entry) != 0 ? 2 : 0;
-        if (kind != 0) {
+// Plays machine `m` from the day's clock `from` up to `to` (exclusive), one
+// game a clock tick, as long as it is occupied: a patron who wants to leave
+// gets up after that game. Machines do not meet between two arrivals, so
+// each runs alone over such a stretch.
+void PlayStretch(FloorState& floor, const FloorModel& model, uint64_t key, int m, int from, int to) {
+    MachineCounter& c = floor.counters[m];
+    const DayEntry* table = model.TableOf(c.type, floor.settings[m]).entry.data();
+    Patron* patron = c.occupant >= 0 ? &floor.patrons[c.occupant] : nullptr;
+    // The counter's running figures stay in registers between bonuses.
+    uint64_t index = static_cast<uint64_t>(m) * MachineStride + static_cast<uint64_t>(c.games);
+    int games = c.games, run = c.gamesSinceBonus, net = c.net;
+    int patronNet = patron != nullptr ? patron->net : 0;
+    const int lossLine = patron != nullptr ? -patron->lossLimit : INT_MIN;
+    const bool ahead = patron != nullptr && patron->habit == AheadHabit;
+    const int limit = patron != nullptr ? patron->limit : INT_MAX;
+    int t = from;
+    bool leaves = false;
+    for (; t < to; ++t) {
+        const unsigned draw = static_cast<unsigned>(Mix(key + Golden * index++) >> 48);
+        const DayEntry entry = table[draw];
+        const int gameNet = NetOfEntry(entry);
+        games += 1;
+        run += 1;
+        net += gameNet;
+        patronNet += gameNet;
+        if ((entry & 0xFFFF) != 0) [[unlikely]] {
+            const int kind = BigsOfEntry(entry) != 0 ? 1 : 2;
             if (kind == 1) c.big += 1; else c.reg += 1;
             if (c.historyCount == FloorHistoryMax) {
                 std::move(c.history.begin() + 1, c.history.end(), c.history.begin());
                 c.historyCount -= 1;
             }
-            c.history[c.historyCount++] = FloorBonus{static_cast<int8_t>(kind), static_cast<int16_t>(c.gamesSinceBonus)};
-            c.gamesSinceBonus = 0;
+            c.history[c.historyCount++] = FloorBonus{static_cast<int8_t>(kind), static_cast<int16_t>(run)};
+            run = 0;
         }
-        if (c.games % SlumpSampleEvery == 0 && c.games / SlumpSampleEvery < SlumpSampleCount) {
-            c.slump[c.games / SlumpSampleEvery] = c.net;
+        if (games % SlumpSampleEvery == 0 && games / SlumpSampleEvery < SlumpSampleCount) [[unlikely]] {
+            c.slump[games / SlumpSampleEvery] = net;
         }
-        if (c.occupant == PlayerSeat) {
-            playerDraw = static_cast<int>(draw);
-        } else {
-            Patron& patron = floor.patrons[c.occupant];
-            patron.games += 1;
-            patron.net += net;
+        if (patronNet <= lossLine || (ahead ? patronNet >= limit : run >= limit)) [[unlikely]] {
+            if (patron != nullptr) {
+                leaves = true;
+                ++t;
+                break;
+            }
         }
     }
-    floor.clock += 1;
-    for (int m = 0; m < floor.machineCount; ++m) {
-        const int p = floor.counters[m].occupant;
-        if (p < 0) continue;
-        if (WantsToLeave(floor.patrons[p], floor.counters[m])) Leave(floor, stream, p);
+    if (patron != nullptr) {
+        patron->games += games - c.games;
+        patron->net = patronNet;
     }
+    c.games = games;
+    c.gamesSinceBonus = run;
+    c.net = net;
+    if (leaves) Leave(floor, c.occupant, t);
+}
+
+// The day's clock moves from where it stands to `to`: each stretch ends at
+// the next arrival (or sooner than any patron leaving in it could come back).
+void Advance(FloorState& floor, const FloorModel& model, int to) {
+    to = std::min(to, DayGames);
+    const uint64_t key = DayKey(floor.seed, floor.day);
+    while (floor.clock < to) {
+        int next = to;
+        for (int p = 0; p < floor.patronCount; ++p) {
+            Patron& patron = floor.patrons[p];
+            if (patron.machine != FreeSeat || patron.arriveAt < 0) continue;
+            if (patron.arriveAt == floor.clock) Arrive(floor, p);
+        }
+        for (int p = 0; p < floor.patronCount; ++p) {
+            const Patron& patron = floor.patrons[p];
+            if (patron.machine == FreeSeat && patron.arriveAt > floor.clock) next = std::min(next, patron.arriveAt);
+        }
+        next = std::min(next, floor.clock + ComeBackAfter);
+        for (int m = 0; m < floor.machineCount; ++m) {
+            if (floor.counters[m].occupant != FreeSeat) PlayStretch(floor, model, key, m, floor.clock, next);
+        }
+        floor.clock = next;
+    }
+}
+
+}  // namespace
+
+int FloorTick(FloorState& floor, const FloorModel& model) {
+    if (FloorClosed(floor) || floor.day == 0) return -1;
+    int playerDraw = -1;
+    if (floor.seat >= 0 && floor.seat < floor.machineCount) {
+        playerDraw = static_cast<int>(FloorDraw(floor, floor.seat, floor.counters[floor.seat].games));
+    }
+    Advance(floor, model, floor.clock + 1);
     return playerDraw;
 }
 
 void FloorPlayUntil(FloorState& floor, const FloorModel& model, int clock) {
     FloorStand(floor);
-    while (floor.clock < clock && !FloorClosed(floor)) FloorTick(floor, model);
+    if (floor.day > 0) Advance(floor, model, clock);
 }
 
 bool FloorSit(FloorState& floor, int machine) {

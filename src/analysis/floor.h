@@ -7,7 +7,8 @@
 // Every draw is counter-based, so who plays a machine never changes what it
 // gives: game g of the day on machine m is the same draw whether a patron,
 // the player or nobody would have played it. The patrons' choices come from
-// a stream of their own, taken in the order of the day's events.
+// a stream of each patron's own, so the order in which machines are played
+// between two arrivals changes nothing.
 //
 // [SECTION] the floor file's model
 // [SECTION] the counters a player sees
@@ -100,6 +101,7 @@ struct Patron {
     int lossLimit = 0;       // coins down at which they give up
     int games = 0;           // in this seat
     int net = 0;             // in this seat
+    uint64_t draws = 0;      // taken today from the patron's own stream
 };
 constexpr int FloorPatronsMax = FloorMachinesMax;
 
@@ -118,7 +120,7 @@ struct FloorState {
     std::array<int8_t, FloorMachinesMax> settings{};  // by machine index: hidden until the closing
     int patronCount = 0;
     std::array<Patron, FloorPatronsMax> patrons{};
-    uint64_t patronDraws = 0;  // draws the patrons' stream has given today
+    uint64_t patronDraws = 0;  // draws the day's start of the patrons has taken
     int seat = FreeSeat;       // the player's machine index
 };
 // The day's games are over: the closing.

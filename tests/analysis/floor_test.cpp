@@ -102,7 +102,7 @@ TEST(FloorGames, CountersFollowTheirSettingsTables) {
     NewFloor(floor, *model, 3);
     std::array<double, SettingCount> games{}, bigs{}, regs{};
     int unplayed = 0, played = 0, toClosing = 0;
-    for (int d = 0; d < 12; ++d) {
+    for (int d = 0; d < 60; ++d) {
         BeginFloorDay(floor, *model);
         FloorPlayUntil(floor, *model, DayGames);
         for (int m = 0; m < floor.machineCount; ++m) {
@@ -154,6 +154,31 @@ TEST(FloorGames, TheSameSeedGivesTheSameFloor) {
         }
     }
     EXPECT_GT(differ, 0);
+}
+
+TEST(FloorGames, AGameAtATimeGivesTheDayThatStretchesGive) {
+    const auto model = Model();
+    auto stretches = std::make_unique<FloorState>(), ticks = std::make_unique<FloorState>();
+    NewFloor(*stretches, *model, 42);
+    NewFloor(*ticks, *model, 42);
+    for (int d = 0; d < 2; ++d) {
+        BeginFloorDay(*stretches, *model);
+        BeginFloorDay(*ticks, *model);
+        FloorPlayUntil(*stretches, *model, 2500);
+        FloorPlayUntil(*stretches, *model, DayGames);
+        while (!FloorClosed(*ticks)) EXPECT_EQ(FloorTick(*ticks, *model), -1);
+        for (int m = 0; m < ticks->machineCount; ++m) {
+            const MachineCounter &a = stretches->counters[m], &b = ticks->counters[m];
+            EXPECT_EQ(a.games, b.games) << m;
+            EXPECT_EQ(a.net, b.net) << m;
+            EXPECT_EQ(a.historyCount, b.historyCount) << m;
+            EXPECT_EQ(a.slump, b.slump) << m;
+        }
+        for (int p = 0; p < ticks->patronCount; ++p) {
+            EXPECT_EQ(stretches->patrons[p].draws, ticks->patrons[p].draws) << p;
+            EXPECT_EQ(stretches->patrons[p].arriveAt, ticks->patrons[p].arriveAt) << p;
+        }
+    }
 }
 
 TEST(FloorSeats, ThePlayerTakesAFreeMachineAndItsOwnDraws) {
