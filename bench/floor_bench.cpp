@@ -55,7 +55,7 @@ void HallDaysOnThreads(benchmark::State& state) {
             pool.emplace_back([&, t] {
                 auto floor = std::make_unique<FloorState>();
                 NewFloor(*floor, *model, static_cast<uint64_t>(t) + 1);
-                for (int d = 0; d < 20; ++d) {
+                for (int d = 0; d < 100; ++d) {
                     BeginFloorDay(*floor, *model);
                     FloorPlayUntil(*floor, *model, DayGames);
                     done[t] += MachineGames(*floor);

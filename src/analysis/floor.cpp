@@ -30,9 +30,14 @@ std::unique_ptr<FloorModel> BuildFloorModel(const FloorConfig& config,
         model->mix[CollectionDay][t] = config.collectionMix[t];
     }
     model->dayTables.resize(MachineTypeCount * SettingCount);
+    model->outcomes.resize(MachineTypeCount * SettingCount);
     for (int t = 0; t < MachineTypeCount; ++t) {
         for (int s = 0; s < SettingCount; ++s) {
-            FillDayTable(tables[t], Center + t, s, model->dayTables[t * SettingCount + s]);
+            DayTable& day = model->dayTables[t * SettingCount + s];
+            OutcomeByDraw& outcomes = model->outcomes[t * SettingCount + s];
+            FillDayTable(tables[t], Center + t, s, day);
+            FillOutcomeByDraw(tables[t], s, outcomes);
+            for (int r = 0; r < LotteryRange; ++r) model->entryOfOutcome[t][outcomes[r]] = day.entry[r];
         }
     }
     for (int t = 0; t < MachineTypeCount; ++t) {
@@ -85,10 +90,18 @@ int SettingOfMix(const SettingMix& mix, int r) {
 
 }  // namespace
 
+namespace {
+
+// Each output of the mixer gives four games' draws, lowest 16 bits first.
+unsigned DrawAt(uint64_t key, uint64_t index) {
+    return static_cast<unsigned>(Mix(key + Golden * (index >> 2)) >> (16 * (index & 3))) & 0xFFFF;
+}
+
+}  // namespace
+
 unsigned FloorDraw(const FloorState& floor, int machine, int game) {
-    const uint64_t key = DayKey(floor.seed, floor.day);
     const uint64_t index = static_cast<uint64_t>(machine) * MachineStride + static_cast<uint64_t>(game);
-    return static_cast<unsigned>(Mix(key + Golden * index) >> 48);
+    return DrawAt(DayKey(floor.seed, floor.day), index);
 }
 
 // [SECTION] days
@@ -237,7 +250,8 @@ void Leave(FloorState& floor, int p, int clock) {
 // each runs alone over such a stretch.
 void PlayStretch(FloorState& floor, const FloorModel& model, uint64_t key, int m, int from, int to) {
     MachineCounter& c = floor.counters[m];
-    const DayEntry* table = model.TableOf(c.type, floor.settings[m]).entry.data();
+    const uint8_t* outcomes = model.outcomes[(c.type - 1) * SettingCount + floor.settings[m]].data();
+    const DayEntry* entries = model.entryOfOutcome[c.type - 1].data();
     Patron* patron = c.occupant >= 0 ? &floor.patrons[c.occupant] : nullptr;
     // The counter's running figures stay in registers between bonuses.
     uint64_t index = static_cast<uint64_t>(m) * MachineStride + static_cast<uint64_t>(c.games);
@@ -248,9 +262,13 @@ void PlayStretch(FloorState& floor, const FloorModel& model, uint64_t key, int m
     const int limit = patron != nullptr ? patron->limit : INT_MAX;
     int t = from;
     bool leaves = false;
+    uint64_t word = Mix(key + Golden * (index >> 2)) >> (16 * (index & 3));
     for (; t < to; ++t) {
-        const unsigned draw = static_cast<unsigned>(Mix(key + Golden * index++) >> 48);
-        const DayEntry entry = table[draw];
+        if ((index & 3) == 0) word = Mix(key + Golden * (index >> 2));
+        const unsigned draw = static_cast<unsigned>(word & 0xFFFF);
+        word >>= 16;
+        index += 1;
+        const DayEntry entry = entries[outcomes[draw]];
         const int gameNet = NetOfEntry(entry);
         games += 1;
         run += 1;

@@ -40,6 +40,10 @@ struct FloorModel {
     std::array<MachineTable, MachineTypeCount> tables{};
     std::array<std::array<SettingMix, MachineTypeCount>, DayKindCount> mix{};  // [kind][type - 1]
     std::vector<DayTable> dayTables;  // [(type - 1) * SettingCount + setting]
+    // The same, small enough for a core's cache: each draw's outcome, and
+    // each outcome's entry on each type.
+    std::vector<OutcomeByDraw> outcomes;  // [(type - 1) * SettingCount + setting]
+    std::array<std::array<DayEntry, OutcomeCount + 1>, MachineTypeCount> entryOfOutcome{};
     std::vector<int8_t> typeOfMachine;  // by machine index
     const DayTable& TableOf(int type, int setting) const { return dayTables[(type - 1) * SettingCount + setting]; }
 };
