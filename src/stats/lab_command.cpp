@@ -154,10 +154,11 @@ int RunLab(const StatsRun& stats, const LabOptions& options) {
                            rates.lendRate, rates.exchangeRate};
     const bool table = !options.csv && !options.json;
     if (table) {
-        std::printf("The lab: %s of a floor of %s from seed %llu, arriving at the %s, %s\n",
+        const char* when = arrival == ArriveNoon ? "at noon" : arrival == ArriveEvening ? "in the evening" : "at the opening";
+        std::printf("The lab: %s of a floor of %s from seed %llu, arriving %s, %s\n",
                     Counted(options.days, "hall day", "hall days").c_str(),
                     Counted(header.machines, "machine", "machines").c_str(), static_cast<unsigned long long>(options.seed),
-                    options.arrive.c_str(), Counted(options.threads, "thread", "threads").c_str());
+                    when, Counted(options.threads, "thread", "threads").c_str());
         std::printf("lend %d coins per 1000 yen, exchange %d coins per 1000 yen\n\n", rates.lendRate, rates.exchangeRate);
         std::fflush(stdout);
     }
