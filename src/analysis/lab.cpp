@@ -326,18 +326,28 @@ void PlayChain(const FloorModel& model, const CounterOdds& odds, const std::vect
     // A day before the first, so yesterday's counters and kept settings stand as on any other day.
     BeginFloorDay(*floor, model);
     FloorPlayUntil(*floor, model, DayGames);
+    auto machineGames = [](const FloorState& f) {
+        int64_t games = 0;
+        for (int m = 0; m < f.machineCount; ++m) games += f.counters[m].games;
+        return games;
+    };
+    int64_t games = machineGames(*floor);
     const int64_t first = chain * LabChainDays, last = std::min(run.days, first + LabChainDays);
     for (int64_t d = first; d < last; ++d) {
         BeginFloorDay(*floor, model);
         FloorPlayUntil(*floor, model, ArrivalClock(run.settings.arrival));
+        const int64_t atArrival = machineGames(*floor);
         for (size_t r = 0; r < rules.size(); ++r) {
             *copy = *floor;
             LabStream draws{Mix(chainSeed ^ Mix(static_cast<uint64_t>(d) + 0x1F83D9ABFB41BD6BULL)), 0};
             out[r][d] = PlayLabDay(*copy, model, odds, rules[r], run.settings, draws);
+            games += machineGames(*copy) - atArrival;
         }
         FloorPlayUntil(*floor, model, DayGames);
+        games += machineGames(*floor);
         if (run.daysDone) *run.daysDone += 1;
     }
+    if (run.machineGames) *run.machineGames += games;
 }
 
 }  // namespace

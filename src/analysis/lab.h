@@ -143,6 +143,9 @@ struct LabRun {
     int threads = 1;
     LabSettings settings;
     std::atomic<int64_t>* daysDone = nullptr;  // raised as days finish; may be null
+    // Raised by every machine game played, the player's and the patrons', on
+    // the floor and on each rule's copy of it; may be null.
+    std::atomic<int64_t>* machineGames = nullptr;
     std::function<void()> whileWaiting;        // called about ten times a second while the days run
 };
 
