@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr double PlotLeft = 80, PlotRight = 600, PlotTop = 50, PlotBottom = 440;
+constexpr double PlotLeft = 80, PlotRight = 570, PlotTop = 50, PlotBottom = 440;
+
+// The fan chart's colours, in an order that keeps neighbours apart.
+constexpr int colours[7] = {0, 4, 2, 3, 5, 1, 6};
 
 struct Scale {
     int64_t low, high, step;
@@ -21,9 +24,7 @@ ChartPoint PointOn(const Scale& scale, double day, double money) {
     return {x, y};
 }
 
-}  // namespace
-
-bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, const std::string& path) {
+Scale ScaleOf(const std::vector<LabLine>& lines) {
     Scale scale{0, 0, 1, 1};
     for (const LabLine& line : lines) {
         for (int64_t v : line.cumulative) scale.low = std::min(scale.low, v), scale.high = std::max(scale.high, v);
@@ -33,6 +34,18 @@ bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, c
     scale.step = NiceStep(scale.high - scale.low, 8);
     scale.low = FloorTo(scale.low, scale.step);
     scale.high = CeilTo(scale.high, scale.step);
+    return scale;
+}
+
+}  // namespace
+
+ChartPoint LabChartPoint(const std::vector<LabLine>& lines, double day, double money) {
+    return PointOn(ScaleOf(lines), day, money);
+}
+ChartColour LabLineColour(int line) { return FanColour(colours[line % 7]); }
+
+bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, const std::string& path) {
+    const Scale scale = ScaleOf(lines);
 
     Canvas c;
     if (!OpenCanvas(c, path, LabChartWidth, LabChartHeight)) return false;
@@ -60,7 +73,7 @@ bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, c
 
     for (size_t r = 0; r < lines.size(); ++r) {
         const LabLine& line = lines[r];
-        SetColour(c, FanColour(static_cast<int>(r % 7)));
+        SetColour(c, LabLineColour(static_cast<int>(r)));
         cairo_set_line_width(c.cr, 2);
         cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
         for (size_t d = 0; d < line.cumulative.size(); ++d) {
@@ -80,7 +93,7 @@ bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, c
 
     double y = PlotTop + 10;
     for (size_t r = 0; r < lines.size(); ++r) {
-        SetColour(c, FanColour(static_cast<int>(r % 7)));
+        SetColour(c, LabLineColour(static_cast<int>(r)));
         StrokeLine(c, PlotRight + 12, y + 7, PlotRight + 36, y + 7, 2.5);
         SetColour(c, Ink);
         PutText(c, PlotRight + 42, y + 11, lines[r].label, 11);

@@ -189,7 +189,7 @@ int RunLab(const StatsRun& stats, const LabOptions& options) {
             for (const LabDay& day : days[r]) line.cumulative.push_back(line.cumulative.back() + day.money);
             lines.push_back(std::move(line));
         }
-        const std::string title = Formatted(TrIn("chart", "立ち回りの収支：%lld日間の累計(千円)"),
+        const std::string title = Formatted(TrIn("chart", "立ち回りの収支：%lld営業日の累計"),
                                             static_cast<long long>(options.days));
         if (!SaveLabChart(lines, title, options.chart)) return NoAnswer;
         if (table) std::printf("\nchart of the money over the days: %s\n", options.chart.c_str());

@@ -96,13 +96,6 @@ std::string JsonKeyName(const char* name);
 
 // [SECTION] charts, drawn with cairo as PNG or SVG by the file's extension
 
-// The lab's chart: each rule's money summed over the days, one line a rule.
-constexpr int LabChartWidth = 800, LabChartHeight = 520;
-struct LabLine {
-    std::string label;
-    std::vector<int64_t> cumulative;  // thousands of yen after each day
-};
-bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, const std::string& path);
 
 // Whether a chart can be written to `path`: a name ending in .png or .svg in
 // a folder that can be written. Checked before a long run; false with one
@@ -138,6 +131,17 @@ struct ChartColour {
     int r, g, b;
 };
 ChartColour FanColour(int colour);
+
+// The lab's chart: each rule's money summed over the days, one line a rule.
+constexpr int LabChartWidth = 800, LabChartHeight = 520;
+struct LabLine {
+    std::string label;
+    std::vector<int64_t> cumulative;  // thousands of yen after each day
+};
+bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, const std::string& path);
+// Where the lab's chart puts `money` after day `day`, and the colour of line i.
+ChartPoint LabChartPoint(const std::vector<LabLine>& lines, double day, double money);
+ChartColour LabLineColour(int line);
 
 // Writes the chart; false (with a line on stderr) when it cannot be written.
 bool SaveFanChart(const FanChart& chart, const std::string& path);
