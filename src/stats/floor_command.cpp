@@ -118,18 +118,23 @@ void PlayDays(const FloorModel& model, const FloorOptions& options, Print print)
 
 int RunDays(const FloorModel& model, const FloorOptions& options) {
     if (options.json) {
-        nlohmann::ordered_json days = nlohmann::ordered_json::array();
-        PlayDays(model, options, [&days](const FloorState& floor) {
+        // Day by day as the days are played, laid out as one document's dump would be.
+        std::printf("{\n  \"seed\": %llu,\n  \"days\": [\n", static_cast<unsigned long long>(options.seed));
+        bool first = true;
+        PlayDays(model, options, [&first](const FloorState& floor) {
             nlohmann::ordered_json machines = nlohmann::ordered_json::array();
             for (int m = 0; m < floor.machineCount; ++m) {
                 const MachineCounter& c = floor.counters[m];
                 machines.push_back({{"number", c.number}, {"type", c.type}, {"setting", floor.settings[m] + 1},
                                     {"games", c.games}, {"big", c.big}, {"reg", c.reg}});
             }
-            days.push_back({{"day", floor.day}, {"kind", DayKindName(floor.kind)}, {"machines", machines}});
+            const nlohmann::ordered_json day{{"day", floor.day}, {"kind", DayKindName(floor.kind)}, {"machines", machines}};
+            std::string text = "    " + day.dump(2);
+            for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) text.insert(at + 1, "    ");
+            std::printf("%s%s", first ? "" : ",\n", text.c_str());
+            first = false;
         });
-        const nlohmann::ordered_json out{{"seed", options.seed}, {"days", days}};
-        std::printf("%s\n", out.dump(2).c_str());
+        std::printf("\n  ]\n}\n");
         return 0;
     }
     if (options.csv) {

@@ -22,7 +22,9 @@ namespace {
 
 // [SECTION] options
 
-constexpr int64_t MostDays = 1000000;
+// Every day of every rule is kept for its quantiles: a hundred thousand days
+// of ten rules take some 70 MB.
+constexpr int64_t MostDays = 100000;
 constexpr const char* arrivalNames[FloorArrivalCount] = {"opening", "noon", "evening"};
 
 struct LabOptions {
