@@ -85,6 +85,19 @@ void ExpectNetAsExpected(const std::vector<LabDay>& days, const GameFigures& f, 
         << what << ": net " << net << " against " << expected << " over " << games << " games";
 }
 
+// The build refuses a rule's view that shows a setting: the check itself
+// sees one where it is.
+struct ViewWithSettings {
+    std::span<const MachineCounter> counters;
+    std::array<int8_t, FloorMachinesMax> settings;
+};
+struct ViewWithTheFloor {
+    const FloorState* floor;
+};
+static_assert(ShowsSettings<ViewWithSettings>);
+static_assert(ShowsSettings<ViewWithTheFloor>);
+static_assert(!ShowsSettings<RuleView>);
+
 TEST(LabRules, WrittenFormsAndTheirErrors) {
     struct Case {
         const char* text;
