@@ -120,15 +120,17 @@ struct LabDay {
     std::vector<LabSeat> seats;  // kept only when asked for
 };
 
-// The player's day by `rule` from `floor` as it stands at the arrival (the
-// day begun, the clock at the arrival, the player not seated); the floor is
-// played on until the player goes home or the hall closes. `draws` gives the
-// player's own uniform draws (for ties).
+// The player's own uniform draws (for ties), counter-based like the floor's.
 struct LabStream {
     uint64_t key = 0;
     uint64_t taken = 0;
     uint64_t Next();
 };
+// The player's day by `rule` from `floor` as it stands at the arrival (the
+// day begun, the clock at the arrival, the player not seated); the floor is
+// played on until the player goes home or the hall closes. A machine left
+// (or looked at and not played) is not chosen again that day; when every
+// machine the rule may take is played, the player waits a game at a time.
 LabDay PlayLabDay(FloorState& floor, const FloorModel& model, const CounterOdds& odds, const LabRule& rule,
                   const LabSettings& settings, LabStream& draws, bool keepSeats = false);
 

@@ -54,7 +54,7 @@ double Rounded(double value, int decimals) {
     return std::round(value * scale) / scale;
 }
 
-void PrintTable(const LabHeader& h, const std::vector<LabRule>& rules, const std::vector<LabSummary>& s) {
+void PrintTable(const std::vector<LabRule>& rules, const std::vector<LabSummary>& s) {
     std::printf("%-26s %8s %6s %9s %6s %6s %6s %6s %7s %6s %5s %9s %6s\n", "rule", "per day", "error", "per 1000g",
                 "error", "5 %", "50 %", "95 %", "ahead %", "games", "4+ %", "vs first", "error");
     for (size_t r = 0; r < rules.size(); ++r) {
@@ -72,7 +72,6 @@ void PrintTable(const LabHeader& h, const std::vector<LabRule>& rules, const std
     std::printf("\nmoney in thousands of yen: per day and per 1000 games played, with the standard error; the 5, 50 and 95 %%\n"
                 "day; the days ending ahead; games played a day; the games at settings 4 to 6; each rule against the\n"
                 "first on the same days, with the error of the difference\n");
-    (void)h;
 }
 
 void PrintCsv(const LabHeader& h, const std::vector<LabRule>& rules, const std::vector<LabSummary>& s) {
@@ -182,7 +181,7 @@ int RunLab(const StatsRun& stats, const LabOptions& options) {
     } else if (options.json) {
         PrintJson(header, rules, summaries);
     } else {
-        PrintTable(header, rules, summaries);
+        PrintTable(rules, summaries);
     }
     if (!options.chart.empty()) {
         std::vector<LabLine> lines;
