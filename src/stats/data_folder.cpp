@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "analysis/floor.h"
 #include "core/outcomes.h"
 #include "files/file_io.h"
 #include "stats/stats.h"
@@ -75,6 +76,23 @@ HallRates ReadHallRates() {
     const WalletRead read = ReadWalletFile(CurrentDataFolder(), nullptr);
     TellUnreadable(WalletPath(CurrentDataFolder()), read.outcome);
     return {read.wallet.lendRate, read.wallet.exchangeRate};
+}
+
+std::unique_ptr<FloorModel> ReadFloorModel() {
+    const FloorConfigRead floor = ReadFloorConfigFile(CurrentDataFolder(), nullptr);
+    const std::string path = FloorConfigPath(CurrentDataFolder());
+    TellUnreadable(path, floor.outcome);
+    for (const std::string& label : floor.defaulted) {
+        std::fprintf(stderr, "zelvane-stats: %s: %s takes its default\n", path.c_str(), label.c_str());
+    }
+    std::array<MachineTable, MachineTypeCount> tables;
+    std::array<SettingOdds, MachineTypeCount> odds;
+    for (int t = 0; t < MachineTypeCount; ++t) {
+        const TypeData data = ReadTypeData(Center + t);
+        tables[t] = data.table;
+        odds[t] = data.odds;
+    }
+    return BuildFloorModel(floor.config, tables, odds);
 }
 
 std::string OptionName(const OutcomeRow& row) {

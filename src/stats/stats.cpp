@@ -61,7 +61,8 @@ class StatsHelp : public CLI::Formatter {
 int RunStats(int argc, const char* const* argv) {
     StatsRun run;
     CLI::App app{
-        "zelvane-stats: odds, setting estimates, long runs of days and the balance book, from the data folder the game plays "
+        "zelvane-stats: odds, setting estimates, long runs of days, the balance book, the hall floor and its strategy lab, from "
+        "the data folder the game plays "
         "(read only, never written)",
         "zelvane-stats"};
     app.formatter(std::make_shared<StatsHelp>());
@@ -89,6 +90,8 @@ int RunStats(int argc, const char* const* argv) {
     AddSimCommand(app, run);
     AddEstimateCommand(app, run);
     AddBookCommand(app, run);
+    AddFloorCommand(app, run);
+    AddLabCommand(app, run);
     for (CLI::App* command : app.get_subcommands({})) command->group("Commands");
 
     try {

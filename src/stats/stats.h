@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ void AddOddsCommand(CLI::App& app, StatsRun& run);
 void AddSimCommand(CLI::App& app, StatsRun& run);
 void AddEstimateCommand(CLI::App& app, StatsRun& run);
 void AddBookCommand(CLI::App& app, StatsRun& run);
+void AddFloorCommand(CLI::App& app, StatsRun& run);
+void AddLabCommand(CLI::App& app, StatsRun& run);
 
 // Builds the whole parser and runs argv through it: the exit status.
 int RunStats(int argc, const char* const* argv);
@@ -75,6 +78,11 @@ struct HallRates {
     int exchangeRate = DefaultWallet().exchangeRate;
 };
 HallRates ReadHallRates();
+// The hall floor of the data folder: floor.txt (each value it lacks or has
+// out of range told on stderr, with its default), every type's table and
+// setting odds.
+struct FloorModel;
+std::unique_ptr<FloorModel> ReadFloorModel();
 // True once a data file that is there could not be read (told on stderr);
 // the run then ends with a failure status.
 bool SomeFileUnreadable();
@@ -87,6 +95,7 @@ std::string KeyName(const char* name);
 std::string JsonKeyName(const char* name);
 
 // [SECTION] charts, drawn with cairo as PNG or SVG by the file's extension
+
 
 // Whether a chart can be written to `path`: a name ending in .png or .svg in
 // a folder that can be written. Checked before a long run; false with one
@@ -122,6 +131,17 @@ struct ChartColour {
     int r, g, b;
 };
 ChartColour FanColour(int colour);
+
+// The lab's chart: each rule's money summed over the days, one line a rule.
+constexpr int LabChartWidth = 800, LabChartHeight = 520;
+struct LabLine {
+    std::string label;
+    std::vector<int64_t> cumulative;  // thousands of yen after each day
+};
+bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, const std::string& path);
+// Where the lab's chart puts `money` after day `day`, and the colour of line i.
+ChartPoint LabChartPoint(const std::vector<LabLine>& lines, double day, double money);
+ChartColour LabLineColour(int line);
 
 // Writes the chart; false (with a line on stderr) when it cannot be written.
 bool SaveFanChart(const FanChart& chart, const std::string& path);

@@ -49,7 +49,10 @@ expect "folder" _zelvane "$zelvane" --data-dir f
 expect "folder" _zelvane_stats "$stats" --data f
 expect "chart.png" _zelvane_stats "$stats" book --chart ch
 expect "" _zelvane_stats "$stats" sim --seed ""
+expect "evening noon opening" _zelvane_stats "$stats" lab --arrive ""
+expect "chart.png" _zelvane_stats "$stats" lab --chart ch
+expect "--data --days" _zelvane_stats "$stats" floor --da
 expect "--setting" _zelvane_stats "$stats" sim --sett
 commands=$(complete_words _zelvane_stats "$stats" "")
-[[ $commands == *"book estimate odds sim"* ]] || { echo "the commands are not offered: '$commands'"; status=1; }
+[[ $commands == *"book estimate floor lab odds sim"* ]] || { echo "the commands are not offered: '$commands'"; status=1; }
 exit $status

@@ -94,6 +94,43 @@ TEST_F(ChartTest, OneSettingShowsBothBandsTheMedianAndTheZeroLine) {
         << "nothing left of the plot but the scale's figures";
 }
 
+// The lab's chart: each rule's summed money as a line of its own colour,
+// rising and falling where the days put it, over a red zero line.
+TEST_F(ChartTest, TheLabChartDrawsEachRulesMoneySummedOverTheDays) {
+    std::vector<LabLine> lines(2);
+    lines[0].label = "random:never:move";
+    lines[1].label = "due:never:move";
+    for (int d = 0; d <= 40; ++d) {
+        lines[0].cumulative.push_back(10 * d);   // up to 400
+        lines[1].cumulative.push_back(-5 * d);   // down to -200
+    }
+    ASSERT_TRUE(SaveLabChart(lines, "lab", "lab.png"));
+    const Picture png("lab.png");
+    ASSERT_TRUE(png.Read());
+    EXPECT_EQ(png.Width(), LabChartWidth);
+    EXPECT_EQ(png.Height(), LabChartHeight);
+    auto at = [&](double day, double money) { return png.At(LabChartPoint(lines, day, money)); };
+    EXPECT_NE(LabLineColour(0).b, LabLineColour(1).b);
+    // The line's own colour within a pixel of its point (the 2-pixel line is smoothed at its edges).
+    auto nearest = [&](double day, double money, ChartColour colour) {
+        int best = 1000;
+        const ChartPoint p = LabChartPoint(lines, day, money);
+        for (int dy = -1; dy <= 1; ++dy) {
+            const Rgb got = png.At({p.x, p.y + dy});
+            best = std::min(best, std::abs(got.r - colour.r) + std::abs(got.g - colour.g) + std::abs(got.b - colour.b));
+        }
+        return best;
+    };
+    EXPECT_LE(nearest(20, 200, LabLineColour(0)), 6) << "the first rule after 20 days";
+    EXPECT_LE(nearest(30, -150, LabLineColour(1)), 6) << "the second rule after 30 days";
+    EXPECT_GT(nearest(30, -150, LabLineColour(0)), 60) << "the second rule in the first's colour";
+    EXPECT_EQ(at(20, 50), White) << "where no rule's money stands";
+    EXPECT_TRUE(Reddish(at(30, 0))) << at(30, 0);
+    // The scale holds both ends: -200 and 400 lie inside the frame.
+    EXPECT_LT(LabChartPoint(lines, 40, 400).y, LabChartPoint(lines, 40, -200).y);
+    EXPECT_GT(LabChartPoint(lines, 40, -200).y, 0);
+}
+
 TEST_F(ChartTest, SixOverlappingSettingsShowThroughEachOther) {
     FanChart chart;
     chart.title = "six";
@@ -262,6 +299,8 @@ TEST_F(ChartTest, ChartsFollowTheLanguageAndThePrintedTextsStayEnglish) {
         {"sim --type 4 --setting 2 --days 20 --games 400 --seed 5 --threads 1 --chart chart.png", FanChartWidth,
          FanChartHeight, 80, 30, "古典(タイプ4)：20日間の差枚、1日400ゲーム",
          "Classic (type 4): net coins; days: 20, games a day: 400"},
+        {"lab random:never due --days 5 --seed 3 --threads 1 --chart chart.png", LabChartWidth, LabChartHeight, 80, 30,
+         "立ち回りの収支：5営業日の累計", "The rules' money summed over 5 hall days"},
     };
     for (const Chart& chart : charts) {
         std::string printed;
@@ -287,7 +326,8 @@ TEST_F(ChartTest, ChartsFollowTheLanguageAndThePrintedTextsStayEnglish) {
             EXPECT_EQ(missing, 0) << "a letter the font lacks";
             EXPECT_EQ(Differences(png, reference, 0, 45), 0);
         }
-        EXPECT_NE(printed.find(chart.command[0] == 'b' ? "machines" : "setting 2"), std::string::npos) << printed;
+        const char* word = chart.command[0] == 'b' ? "machines" : chart.command[0] == 'l' ? "random:never:move" : "setting 2";
+        EXPECT_NE(printed.find(word), std::string::npos) << printed;
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndOneLine) {
 }
 
 TEST_F(CommandLineTest, HelpOnEveryCommand) {
-    for (const char* command : {"", "odds", "sim", "estimate", "book"}) {
+    for (const char* command : {"", "odds", "sim", "estimate", "book", "floor", "lab"}) {
         const Result r = Run(std::string(command) + " --help");
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.out.find("Usage: zelvane-stats"), std::string::npos) << command;
@@ -110,8 +110,9 @@ TEST_F(CommandLineTest, HelpOnEveryCommand) {
     EXPECT_NE(Run("book --help").out.find("--chart FILE"), std::string::npos);
     EXPECT_NE(Run("book --help").out.find("--since YYYY-MM-DD"), std::string::npos);
     EXPECT_NE(Run("--help").out.find("--data DIR"), std::string::npos);
+    EXPECT_NE(Run("lab --help").out.find("--arrive WHEN"), std::string::npos);
     // Values named by what they are, never by the parser's types.
-    for (const char* command : {"", "odds", "sim", "estimate", "book"}) {
+    for (const char* command : {"", "odds", "sim", "estimate", "book", "floor", "lab"}) {
         const std::string help = Run(std::string(command) + " --help").out;
         for (const char* type : {"INT", "TEXT", "UINT", "FLOAT"}) {
             EXPECT_EQ(help.find(type), std::string::npos) << command << ": " << type << "\n" << help;
@@ -125,7 +126,7 @@ TEST_F(CommandLineTest, HelpOnEveryCommand) {
 TEST_F(CommandLineTest, AMissingDataFolderIsSaidInOneLine) {
     for (const char* args :
          {"odds", "odds --data nowhere", "sim --type 2 --data nowhere", "estimate --type 1 --games 5 --data nowhere",
-          "book --data nowhere"}) {
+          "book --data nowhere", "floor --data nowhere", "lab random --data nowhere"}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args;
         ASSERT_EQ(r.ErrLines().size(), 1u) << args;
@@ -454,9 +455,10 @@ TEST_F(CommandLineTest, BashCompletionOffersTheProgramsOwnOptions) {
         EXPECT_EQ(std::system("bash complete.sh >complete.txt 2>&1"), 0) << words;
         return ReadBytes("complete.txt");
     };
-    EXPECT_EQ(complete("zelvane-stats ''"), "--data --help --help-all --lang --version book estimate odds sim ");
+    EXPECT_EQ(complete("zelvane-stats ''"), "--data --help --help-all --lang --version book estimate floor lab odds sim ");
     EXPECT_EQ(complete("zelvane-stats s"), "sim ");
     EXPECT_EQ(complete("zelvane-stats sim --ch"), "--chart ");
+    EXPECT_EQ(complete("zelvane-stats lab --ar"), "--arrive ");
     // A command takes the program's own options too.
     EXPECT_EQ(complete("zelvane-stats book --"), "--chart --csv --data --help --help-all --json --lang --since ");
     EXPECT_EQ(complete("zelvane-stats estimate --middle"), "--middle-cherry-big ");

@@ -273,6 +273,57 @@ TEST_F(GoldenTest, TheHallsMixAndThePriorFromTheBook) {
               0u);
 }
 
+// The floor file's model as read (the fixture has none: the defaults, and
+// the ordinary day's mix from the default setting odds), days played on it,
+// and a small lab run whose rules are read back by name.
+TEST_F(GoldenTest, FloorAndLab) {
+    ExpectGolden("floor", "floor.txt");
+    ExpectGolden("floor --json", "floor.json");
+    ExpectGolden("floor --days 2 --seed 4 --csv", "floor_days.csv");
+    const nlohmann::json model = nlohmann::json::parse(Shell("zelvane-stats floor --json"));
+    EXPECT_EQ(model["machines"], 20);
+    EXPECT_EQ(model["keepPercent"], 30);
+    EXPECT_EQ(model["kinds"][0]["kind"], "ordinary");
+    EXPECT_EQ(model["kinds"][0]["daysIn30"], 20);
+    EXPECT_EQ(model["kinds"][0]["mixes"][3]["settingPercent"], nlohmann::json::parse("[30, 26, 20, 14, 7, 3]"));
+    EXPECT_EQ(model["kinds"][2]["mixes"][0]["settingPercent"], nlohmann::json::parse("[70, 20, 8, 1, 1, 0]"));
+    const nlohmann::json days = nlohmann::json::parse(Shell("zelvane-stats floor --days 3 --seed 4 --json"));
+    ASSERT_EQ(days["days"].size(), 3u);
+    const nlohmann::json& machine = days["days"][2]["machines"][19];
+    EXPECT_EQ(machine["number"], 20);
+    EXPECT_EQ(machine["type"], 4);
+    EXPECT_GE(machine["setting"].get<int>(), 1);
+    EXPECT_LE(machine["big"].get<int>() + machine["reg"].get<int>(), machine["games"].get<int>());
+    EXPECT_EQ(days["days"][0]["kind"], nlohmann::json::parse(Shell("zelvane-stats floor --days 1 --seed 4 --json"))["days"][0]["kind"]);
+
+    const std::string lab = "lab random \"due:drought 300:move\" estimate:estimate=20:home --days 30 --seed 2 --threads 2";
+    ExpectGolden(lab, "lab_small.txt");
+    ExpectGolden(lab + " --csv", "lab_small.csv");
+    ExpectGolden(lab + " --json --lend 50 --exchange 56", "lab_small.json");
+    const auto rows = ReadCsv(Shell("zelvane-stats " + lab + " --csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].at("rule"), "due:drought 300:move");
+    EXPECT_EQ(rows[2].at("rule"), "estimate:estimate 20:home");
+    EXPECT_EQ(rows[0].at("lend_rate"), "47");
+    EXPECT_EQ(rows[0].at("difference_per_day"), "");
+    // The same figures on one thread.
+    EXPECT_EQ(ReadCsv(Shell("zelvane-stats lab random \"due:drought 300:move\" estimate:estimate=20:home --days 30 --seed 2 "
+                            "--threads 1 --csv")),
+              rows);
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + lab + " --json --lend 50 --exchange 56"));
+    EXPECT_EQ(json["lendRate"], 50);
+    EXPECT_EQ(json["exchangeRate"], 56);
+    EXPECT_EQ(json["rules"][0]["differencePerDay"], nullptr);
+    EXPECT_EQ(json["rules"][1]["rule"], "due:drought 300:move");
+    // Rules and rates the lab cannot take.
+    for (const char* bad : {"lab best", "lab random:drought", "lab random --lend 2", "lab random --exchange 3001",
+                            "lab random --arrive midnight", "lab"}) {
+        int status = -1;
+        Shell(std::string("zelvane-stats ") + bad, &status);
+        EXPECT_EQ(status, 2) << bad;
+    }
+}
+
 // Each fenced example of the README that starts with "$ " is run in the
 // fixture folder in the README's order, and prints exactly what follows it.
 TEST_F(GoldenTest, TheReadmeShowsWhatTheProgramPrints) {
