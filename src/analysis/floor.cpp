@@ -305,23 +305,29 @@ void PlayStretch(FloorState& floor, const FloorModel& model, uint64_t key, int m
     if (leaves) Leave(floor, c.occupant, t);
 }
 
+// Arrivals due now sit down; returns the clock of the next arrival, or
+// sooner, of the earliest a patron leaving from now on could come back.
+int Arrivals(FloorState& floor, int to) {
+    int next = to;
+    for (int p = 0; p < floor.patronCount; ++p) {
+        Patron& patron = floor.patrons[p];
+        if (patron.machine != FreeSeat || patron.arriveAt < 0) continue;
+        if (patron.arriveAt == floor.clock) Arrive(floor, p);
+    }
+    for (int p = 0; p < floor.patronCount; ++p) {
+        const Patron& patron = floor.patrons[p];
+        if (patron.machine == FreeSeat && patron.arriveAt > floor.clock) next = std::min(next, patron.arriveAt);
+    }
+    return std::min(next, floor.clock + ComeBackAfter);
+}
+
 // The day's clock moves from where it stands to `to`: each stretch ends at
 // the next arrival (or sooner than any patron leaving in it could come back).
 void Advance(FloorState& floor, const FloorModel& model, int to) {
     to = std::min(to, DayGames);
     const uint64_t key = DayKey(floor.seed, floor.day);
     while (floor.clock < to) {
-        int next = to;
-        for (int p = 0; p < floor.patronCount; ++p) {
-            Patron& patron = floor.patrons[p];
-            if (patron.machine != FreeSeat || patron.arriveAt < 0) continue;
-            if (patron.arriveAt == floor.clock) Arrive(floor, p);
-        }
-        for (int p = 0; p < floor.patronCount; ++p) {
-            const Patron& patron = floor.patrons[p];
-            if (patron.machine == FreeSeat && patron.arriveAt > floor.clock) next = std::min(next, patron.arriveAt);
-        }
-        next = std::min(next, floor.clock + ComeBackAfter);
+        const int next = Arrivals(floor, to);
         for (int m = 0; m < floor.machineCount; ++m) {
             if (floor.counters[m].occupant != FreeSeat) PlayStretch(floor, model, key, m, floor.clock, next);
         }
@@ -339,6 +345,35 @@ int FloorTick(FloorState& floor, const FloorModel& model) {
     }
     Advance(floor, model, floor.clock + 1);
     return playerDraw;
+}
+
+void FloorPlaySeated(FloorState& floor, const FloorModel& model, SeatGames game, void* context) {
+    if (floor.day == 0 || floor.seat < 0 || floor.seat >= floor.machineCount) return;
+    const uint64_t key = DayKey(floor.seed, floor.day);
+    const int seat = floor.seat;
+    bool playing = true;
+    while (playing && !FloorClosed(floor)) {
+        const int start = floor.clock;
+        const int next = Arrivals(floor, DayGames);
+        // The player's games first, each asked for: a stop ends the stretch there.
+        int end = next;
+        for (int t = start; t < next; ++t) {
+            floor.clock = t;
+            if (!game(context, floor, -1)) {
+                end = t;
+                playing = false;
+                break;
+            }
+            const unsigned draw = FloorDraw(floor, seat, floor.counters[seat].games);
+            PlayStretch(floor, model, key, seat, t, t + 1);
+            floor.clock = t + 1;
+            game(context, floor, static_cast<int>(draw));
+        }
+        for (int m = 0; m < floor.machineCount; ++m) {
+            if (m != seat && floor.counters[m].occupant != FreeSeat) PlayStretch(floor, model, key, m, start, end);
+        }
+        floor.clock = end;
+    }
 }
 
 void FloorPlayUntil(FloorState& floor, const FloorModel& model, int clock) {

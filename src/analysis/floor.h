@@ -147,6 +147,15 @@ unsigned FloorDraw(const FloorState& floor, int machine, int game);
 // decide whether to leave. Returns the player's draw (0..65535), or -1 when
 // the player is not seated. Nothing happens once the hall is closed.
 int FloorTick(FloorState& floor, const FloorModel& model);
+// The player, seated, plays game after game until `game` says to stop or the
+// hall closes; the day moves on one game with each. `game` is called before
+// each of the player's games with draw -1 (true: play it) and after it with
+// its draw. Between two arrivals the other machines are played after the
+// player's games, so while it is asked their counters stand as they stood
+// at the last arrival; the player's own counter and the clock are current.
+// The day is the one that FloorTick gives a game at a time.
+using SeatGames = bool (*)(void* context, const FloorState& floor, int draw);
+void FloorPlaySeated(FloorState& floor, const FloorModel& model, SeatGames game, void* context);
 // Ticks until the clock reaches `clock` (the player not seated) or the closing.
 void FloorPlayUntil(FloorState& floor, const FloorModel& model, int clock);
 

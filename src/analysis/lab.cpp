@@ -286,19 +286,37 @@ LabDay PlayLabDay(FloorState& floor, const FloorModel& model, const CounterOdds&
         LabSeat sat{machine, setting, floor.clock, FloorSeat{}};
         bool started = false;
         view.seat.machine = machine;
-        while (!FloorClosed(floor)) {
-            view.clock = floor.clock;
-            view.seat.money = started ? SeatMoney(sat.seat) : 0;
-            if (LeavesSeat(rule, view, odds)) break;
-            // The first 1000 yen goes in at the first game: a machine left unplayed costs nothing.
-            if (!started) sat.seat = NewSeat(settings.lendRate, settings.exchangeRate), started = true;
-            if (!SeatReady(sat.seat)) break;
-            const int bonuses = sat.seat.big + sat.seat.reg;
-            const int draw = FloorTick(floor, model);
-            SeatGame(sat.seat, model, type, setting, static_cast<unsigned>(draw));
-            view.seat.games = sat.seat.games;
-            view.seat.gamesSinceBonus = sat.seat.big + sat.seat.reg != bonuses ? 0 : view.seat.gamesSinceBonus + 1;
-        }
+        // Before each game: the rule, then the investment; after it, the seat's count.
+        struct Seated {
+            const LabRule& rule;
+            const LabSettings& settings;
+            const CounterOdds& odds;
+            const FloorModel& model;
+            RuleView& view;
+            LabSeat& sat;
+            bool& started;
+            int type;
+            int bonuses = 0;
+        } seated{rule, settings, odds, model, view, sat, started, type};
+        auto game = [](void* context, const FloorState& now, int draw) {
+            Seated& s = *static_cast<Seated*>(context);
+            if (draw < 0) {
+                s.view.clock = now.clock;
+                s.view.seat.money = s.started ? SeatMoney(s.sat.seat) : 0;
+                if (LeavesSeat(s.rule, s.view, s.odds)) return false;
+                // The first 1000 yen goes in at the first game: a machine left unplayed costs nothing.
+                if (!s.started) s.sat.seat = NewSeat(s.settings.lendRate, s.settings.exchangeRate), s.started = true;
+                if (!SeatReady(s.sat.seat)) return false;
+                s.bonuses = s.sat.seat.big + s.sat.seat.reg;
+                return true;
+            }
+            SeatGame(s.sat.seat, s.model, s.type, s.sat.setting, static_cast<unsigned>(draw));
+            s.view.seat.games = s.sat.seat.games;
+            s.view.seat.gamesSinceBonus =
+                s.sat.seat.big + s.sat.seat.reg != s.bonuses ? 0 : s.view.seat.gamesSinceBonus + 1;
+            return true;
+        };
+        FloorPlaySeated(floor, model, game, &seated);
         FloorStand(floor);
         if (started) {
             day.money += SeatMoney(sat.seat);
