@@ -127,7 +127,10 @@ for mo in sorted(locale.glob("*/LC_MESSAGES/zelvane.mo")):
         catalog = gettext.GNUTranslations(f)
     catalogs[mo.parent.parent.name] = {t: catalog.pgettext("page", t) for t in texts if catalog.pgettext("page", t) != t}
 out.write_text("// Made by tools/build-web.sh from the catalogs: the page's texts by their Japanese.\n"
-               "var ZelvanePageTexts = " + json.dumps(catalogs, ensure_ascii=False, sort_keys=True) + ";\n",
+               "var ZelvanePageTexts = " + json.dumps(catalogs, ensure_ascii=False, sort_keys=True) + ";\n"
+               # The program's code and files, for the loading line's share.
+               "var ZelvanePageSizes = " + json.dumps({part: (out.parent / ("zelvane." + part)).stat().st_size
+                                                        for part in ("wasm", "data")}) + ";\n",
                encoding="utf-8")
 PY
 # The icon: the SVG itself (the tab's icon and the installed app's where SVG
@@ -155,7 +158,8 @@ rm -f "$out/icon-64.png"
 # the page (on its home screen), and kept there by it.
 files=(index.html page-texts.js page.js files.js page.css manifest.webmanifest zelvane.js zelvane.wasm zelvane.data icon.svg)
 version=$(cd "$out" && cat "${files[@]}" icon-192.png icon-512.png | sha256sum | cut -c1-16)
+# The page itself is kept once, as ./ (sw.js answers index.html with it).
 list="'./'"
-for f in "${files[@]}"; do list+=", '$f'"; done
+for f in "${files[@]}"; do [ "$f" = index.html ] || list+=", '$f'"; done
 sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$list|" web/sw.js >"$out/sw.js"
 echo "web: the page is in $out"

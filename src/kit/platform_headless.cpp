@@ -269,6 +269,12 @@ bool PlatformRecording() { return true; }
 
 void PlatformRecord(DrawOp&& op) { hs.pending.push_back(std::move(op)); }
 
+// No page here: nothing to name, say or tell, and no touch keys.
+void PlatformKeyNames(const int*, const char* const*, int) {}
+void PlatformSay(const char*) {}
+void PlatformFigures(const char*) {}
+bool PlatformTouch() { return false; }
+
 }  // namespace kit
 
 // [SECTION] test controls
