@@ -20,7 +20,7 @@ constexpr int LineStep = 20;
 struct KeyHelpTexts {
     const char* heading = TrLater("この画面で使えるキー");
     const char* anyKey = TrLater("何かキーを押すと戻ります");
-    const char* tap = TrLater("タップすると戻ります");  // where the player plays by touch
+    const char* tap = TrLaterIn("touch", "タップすると戻ります");  // in its place where the player plays by touch
 };
 constexpr KeyHelpTexts texts;
 
@@ -38,5 +38,5 @@ void DrawKeyHelp(std::span<const KeyHelpLine> lines) {
         else DrawString(WhatX, y, Tr(line.what), white, 0);
         y += LineStep;
     }
-    DrawString(KeysX, PanelBottom - 30, Tr(GetTouchInput() == 1 ? texts.tap : texts.anyKey), white, 0);
+    DrawString(KeysX, PanelBottom - 30, (GetTouchInput() == 1 ? TrIn("touch", texts.tap) : Tr(texts.anyKey)), white, 0);
 }

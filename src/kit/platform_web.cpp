@@ -105,7 +105,8 @@ struct WebState {
     std::vector<int> keysRead;           // as last told to the page
     int waitTold = 0;                    // likewise the wait under way
     // A wait for a key has ended: the keys read until the next picture are
-    // the ended screen's own (it polls which key ended it), and go with it.
+    // the ended screen's own (it polls which key ended it), and go with it;
+    // till then the page is told none.
     bool waitEnded = false;
     std::string keyNames;  // as last told to the page
     std::string figures;   // likewise
@@ -118,13 +119,13 @@ WebState web;
 // in a wait for any key that named none. Each wait has its number, so that
 // two waits in a row for the same keys can be told apart.
 void TellKeysRead() {
-    if (web.waitEnded) return;
     const double now = WebNow();
     std::vector<int> keys;
     if (web.waitingForKey && web.screenKeys.empty()) keys.push_back(0);
     for (int code = 1; code < 256; ++code) {
         const bool named = std::find(web.screenKeys.begin(), web.screenKeys.end(), code) != web.screenKeys.end();
-        if (named || (web.lastRead[code] > 0 && now - web.lastRead[code] < KeyReadLingerMs)) keys.push_back(code);
+        const bool readOfLate = !web.waitEnded && web.lastRead[code] > 0 && now - web.lastRead[code] < KeyReadLingerMs;
+        if (named || readOfLate) keys.push_back(code);
     }
     const int wait = web.waitingForKey ? web.keyWaits : 0;
     if (keys == web.keysRead && wait == web.waitTold) return;

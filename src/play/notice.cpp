@@ -33,7 +33,7 @@ void ShowLampNotice(Outcome outcome) {
     DrawStatusScreen();
     DrawGraph(hall.table.lampX, hall.table.lampY, hall.lampOnImage, 1);
     ScreenFlip();
-    SayLine(Tr("ランプが点灯しました"));
+    SayLine(TrIn("speech", "ランプが点灯しました"));
 
     if (type == Ladies) {
         // The sound comes three times in four (any draw but 0 of 0..3); after a
