@@ -61,18 +61,27 @@ if [ ! -e "$prefix/include/CLI/CLI.hpp" ]; then
 fi
 
 # [SECTION] the font: the IPA Gothic with only the characters the game can draw
-# (every text in the sources and the translation catalogs, and all of ASCII)
+# (every text in the game's sources and its screens' texts in the translation
+# catalogs, and all of ASCII; not the companion's charts, nor the page's own
+# lines and the lines said to a screen reader, which the browser draws)
 font_source=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
 font=$root/build/web-font/ipag.ttf
 mkdir -p "$root/build/web-font"
 /usr/bin/python3 - "$root" "$root/build/web-font/chars.txt" <<'PY'
-import pathlib, sys
+import pathlib, re, sys
 root = pathlib.Path(sys.argv[1])
 chars = {chr(c) for c in range(0x20, 0x7f)} | {"\ufffd"}
-files = [p for d in ("src",) for p in (root / d).rglob("*") if p.suffix in (".cpp", ".h")]
-files += sorted((root / "po").glob("*.po")) if (root / "po").is_dir() else []
+files = [p for p in (root / "src").rglob("*") if p.suffix in (".cpp", ".h") and (root / "src" / "stats") not in p.parents]
 for path in files:
     chars |= {c for c in path.read_text(encoding="utf-8", errors="replace") if ord(c) >= 0x20}
+for po in sorted((root / "po").glob("*.po")) if (root / "po").is_dir() else []:
+    for block in po.read_text(encoding="utf-8").split("\n\n"):
+        context = re.search(r'^msgctxt "(.*)"$', block, re.M)
+        if context and context.group(1) in ("chart", "page", "speech"):
+            continue
+        entry = "\n".join(line for line in block.splitlines() if not line.startswith("#"))
+        for text in re.findall(r'"((?:[^"\\]|\\.)*)"', entry):
+            chars |= {c for c in text if ord(c) >= 0x20}
 text = "".join(sorted(chars))
 out = pathlib.Path(sys.argv[2])
 if not out.exists() or out.read_text(encoding="utf-8") != text:
