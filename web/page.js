@@ -391,14 +391,16 @@
     [1, 'Escape', 'ESC']
   ];
   var HelpKey = [Help, 'F1', '?'];
-  // The number entry's keypad: [kit code, row, column], wide (six columns,
-  // three rows), four columns (five rows) and narrow (three columns, six rows).
+  // The number entry's keypad: [kit code, row, column], for six columns
+  // (three rows), five (four rows), four (five rows) and three (six rows): as
+  // many rows as the pad keeps for its most keys.
   var WideKeypad = [[Help, 1, 1], [8, 1, 2], [9, 1, 3], [10, 1, 4], [14, 1, 5], [Escape, 1, 6],
                     [203, 2, 1], [5, 2, 2], [6, 2, 3], [7, 2, 4], [211, 2, 5],
                     [205, 3, 1], [2, 3, 2], [3, 3, 3], [4, 3, 4], [11, 3, 5], [28, 3, 6]];
   var FourKeypad = [[8, 1, 1], [9, 1, 2], [10, 1, 3], [14, 1, 4], [5, 2, 1], [6, 2, 2], [7, 2, 3], [211, 2, 4],
                     [2, 3, 1], [3, 3, 2], [4, 3, 3], [28, 3, 4], [203, 4, 1], [11, 4, 2], [205, 4, 3], [Escape, 4, 4],
                     [Help, 5, 1]];
+  var FiveKeypad = FourKeypad.slice(0, -1).concat([[Help, 1, 5]]);
   var NarrowKeypad = [[8, 1, 1], [9, 1, 2], [10, 1, 3], [5, 2, 1], [6, 2, 2], [7, 2, 3],
                       [2, 3, 1], [3, 3, 2], [4, 3, 3], [203, 4, 1], [11, 4, 2], [205, 4, 3],
                       [14, 5, 1], [211, 5, 2], [28, 5, 3], [Help, 6, 1], [Escape, 6, 3]];
@@ -493,7 +495,7 @@
     var keypad = codes.indexOf(2) >= 0 && codes.indexOf(14) >= 0 && codes.indexOf(211) >= 0 && columns >= 3;
     pad.classList.toggle('keypad', keypad);
     if (keypad) {
-      (columns >= 6 ? WideKeypad : columns >= 4 ? FourKeypad : NarrowKeypad).forEach(function (place) {
+      (columns >= 6 ? WideKeypad : columns === 5 ? FiveKeypad : columns === 4 ? FourKeypad : NarrowKeypad).forEach(function (place) {
         if (place[0] !== Help && codes.indexOf(place[0]) < 0) return;
         var element = button(entryOf(place[0]));
         element.style.gridRow = String(place[1]);

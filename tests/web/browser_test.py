@@ -914,7 +914,8 @@ def test_touch_escape(args):
 
 def test_rate_keypad(args):
     """The rate entry's touch keys stand as a keypad with DEL and the arrows,
-    held upright and sideways, each inside the pad and none over another."""
+    held upright and sideways, each inside the screen, none over another or
+    over the line under the keys; the arrows move the caret."""
     server = Server(page_folder()).start()
     try:
         for phone in (True, "sideways"):
@@ -931,8 +932,11 @@ def test_rate_keypad(args):
                 assert set("0123456789") | {"DEL", "←", "→", "BS", "ENTER", "ESC", "?"} <= set(keys), keys
                 width, height = browser.js("return [innerWidth, innerHeight]")
                 boxes = list(keys.items())
+                turn = browser.js("var t = document.getElementById('turn'); if (t.hidden) return null;"
+                                  "var r = t.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];")
                 for i, (name, box) in enumerate(boxes):
                     assert inside(box, width, height), (phone, name, box)
+                    assert not turn or not overlap(box, turn), (phone, name, "over the line under the keys", turn)
                     for other, box2 in boxes[i + 1:]:
                         assert not overlap(box, box2), (phone, name, other)
                 # A keypad: 7 8 9 above 4 5 6 above 1 2 3.
