@@ -33,7 +33,9 @@ void DrawKeyHelp(std::span<const KeyHelpLine> lines) {
     DrawString(KeysX, PanelTop + 10, Tr(texts.heading), white, 0);
     int y = FirstLineY;
     for (const KeyHelpLine& line : lines) {
-        DrawString(KeysX, y, line.keys.c_str(), white, 0);
+        // On touch the help's key is labelled ?, and named so here.
+        const char* keys = GetTouchInput() == 1 && line.keys == "F1" ? "?" : line.keys.c_str();
+        DrawString(KeysX, y, keys, white, 0);
         if (line.name) DrawFormatString(WhatX, y, white, Tr(line.what), Tr(line.name));
         else DrawString(WhatX, y, Tr(line.what), white, 0);
         y += LineStep;

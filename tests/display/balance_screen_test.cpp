@@ -57,7 +57,8 @@ TEST_F(DisplayTest, WithoutABookTheScreenSaysSo) {
     ScreenFlip();
 }
 
-// Where the player plays by touch, the screens that wait for any key say tap.
+// Where the player plays by touch, the screens that wait for any key say
+// tap, and the key help names its own key ? as the touch pad does.
 TEST_F(DisplayTest, ScreensSayTapOnTouch) {
     auto backLine = [] {
         for (const DrawOp& op : headless::PendingOps()) {
@@ -72,8 +73,11 @@ TEST_F(DisplayTest, ScreensSayTapOnTouch) {
         ShowBalanceScreen({}, true);
         EXPECT_EQ(backLine(), expected);
         ScreenFlip();
-        DrawKeyHelp({});
+        // The help's own key as the touch pad labels it.
+        const KeyHelpLine help[] = {{"F1", "この説明", nullptr}};
+        DrawKeyHelp(help);
         EXPECT_EQ(backLine(), expected);
+        EXPECT_EQ(TextAtOrNone(60, 70), touch ? "?" : "F1");
         ScreenFlip();
     }
 }

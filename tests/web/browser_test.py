@@ -955,6 +955,32 @@ def test_rate_keypad(args):
         server.stop()
 
 
+def test_start_failure(args):
+    """A page whose program cannot load says so with a button to try again,
+    and that button starts it once it can."""
+    work = tempfile.mkdtemp(prefix="zelvane-failing-")
+    folder = os.path.join(work, "page")
+    shutil.copytree(page_folder(), folder)
+    code = os.path.join(folder, "zelvane.wasm")
+    os.rename(code, code + ".away")
+    server = Server(folder).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait(lambda: browser.js("return !document.getElementById('notice-button').hidden"), 30,
+                     "the line that the game could not start")
+        notice = browser.js("return [document.getElementById('notice-line').textContent,"
+                            "document.getElementById('notice-button').textContent, document.activeElement.id]")
+        assert notice == ["Zelvane を始められませんでした。", "もう一度試す", "notice-button"], notice
+        os.rename(code + ".away", code)
+        browser.page_key("Enter")
+        browser.wait_keys(ENTRANCE)
+    finally:
+        browser.quit()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 FIRST_VISIT_LIMIT = int(0.6 * 1024 * 1024)
 
 
