@@ -196,8 +196,9 @@ var ZelvaneKit = (function () {
   // page's own: Tab, Space and Enter move between and press its buttons.
   var inPlay = true;
   function forPage(target) {
-    return !!target && target !== document.body && target !== canvas && target.closest &&
-           !!target.closest('button, input, a, select, textarea');
+    // The touch keys are the game's own, focused or not.
+    return !!target && target !== document.body && target !== canvas && !!target.closest &&
+           !!target.closest('button, input, a, select, textarea') && !target.closest('#pad');
   }
 
   function onKey(event) {
