@@ -2,7 +2,7 @@
 """Benchmarks of the page in build/web, each beside the same measurement of an
 empty Emscripten program built here (bench/web/empty.c):
 
-  - the bytes a first visit transfers, every file gzipped (goal: at most 0.6 MB);
+  - the bytes a first visit transfers, every file gzipped (at most 0.6 MiB: above it the run fails);
   - the time from navigation to the first frame, headless chromium, local server (goal: 1 s);
   - the tab's CPU at the idle entrance, as the renderer's busy time per second (goal: 1 % of a core).
 
@@ -45,7 +45,7 @@ def page_files(folder):
     sw = os.path.join(folder, "sw.js")
     if os.path.exists(sw):
         names = re.findall(r"'([^']+)'", re.search(r"var Files = \[(.*?)\];", open(sw).read()).group(1))
-        return [n for n in names if n != "./"] + ["sw.js"]
+        return ["index.html"] + [n for n in names if n not in ("./", "index.html")] + ["sw.js"]
     return sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
 
 
@@ -121,6 +121,8 @@ def main():
 
     print("idle CPU, renderer busy time: page at the entrance %.2f %% of a core (goal 1), empty program %.2f %%" % (
         idle_cpu(PAGE, True), idle_cpu(reference, False)))
+    if sum(page_sizes.values()) > FIRST_VISIT_GOAL:
+        sys.exit("the first visit is %d bytes gzipped, over %d" % (sum(page_sizes.values()), FIRST_VISIT_GOAL))
 
 
 if __name__ == "__main__":

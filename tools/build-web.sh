@@ -61,18 +61,27 @@ if [ ! -e "$prefix/include/CLI/CLI.hpp" ]; then
 fi
 
 # [SECTION] the font: the IPA Gothic with only the characters the game can draw
-# (every text in the sources and the translation catalogs, and all of ASCII)
+# (every text in the game's sources and its screens' texts in the translation
+# catalogs, and all of ASCII; not the companion's charts, nor the page's own
+# lines and the lines said to a screen reader, which the browser draws)
 font_source=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
 font=$root/build/web-font/ipag.ttf
 mkdir -p "$root/build/web-font"
 /usr/bin/python3 - "$root" "$root/build/web-font/chars.txt" <<'PY'
-import pathlib, sys
+import pathlib, re, sys
 root = pathlib.Path(sys.argv[1])
 chars = {chr(c) for c in range(0x20, 0x7f)} | {"\ufffd"}
-files = [p for d in ("src",) for p in (root / d).rglob("*") if p.suffix in (".cpp", ".h")]
-files += sorted((root / "po").glob("*.po")) if (root / "po").is_dir() else []
+files = [p for p in (root / "src").rglob("*") if p.suffix in (".cpp", ".h") and (root / "src" / "stats") not in p.parents]
 for path in files:
     chars |= {c for c in path.read_text(encoding="utf-8", errors="replace") if ord(c) >= 0x20}
+for po in sorted((root / "po").glob("*.po")) if (root / "po").is_dir() else []:
+    for block in po.read_text(encoding="utf-8").split("\n\n"):
+        context = re.search(r'^msgctxt "(.*)"$', block, re.M)
+        if context and context.group(1) in ("chart", "page", "speech"):
+            continue
+        entry = "\n".join(line for line in block.splitlines() if not line.startswith("#"))
+        for text in re.findall(r'"((?:[^"\\]|\\.)*)"', entry):
+            chars |= {c for c in text if ord(c) >= 0x20}
 text = "".join(sorted(chars))
 out = pathlib.Path(sys.argv[2])
 if not out.exists() or out.read_text(encoding="utf-8") != text:
@@ -127,7 +136,10 @@ for mo in sorted(locale.glob("*/LC_MESSAGES/zelvane.mo")):
         catalog = gettext.GNUTranslations(f)
     catalogs[mo.parent.parent.name] = {t: catalog.pgettext("page", t) for t in texts if catalog.pgettext("page", t) != t}
 out.write_text("// Made by tools/build-web.sh from the catalogs: the page's texts by their Japanese.\n"
-               "var ZelvanePageTexts = " + json.dumps(catalogs, ensure_ascii=False, sort_keys=True) + ";\n",
+               "var ZelvanePageTexts = " + json.dumps(catalogs, ensure_ascii=False, sort_keys=True) + ";\n"
+               # The program's code and files, for the loading line's share.
+               "var ZelvanePageSizes = " + json.dumps({part: (out.parent / ("zelvane." + part)).stat().st_size
+                                                        for part in ("wasm", "data")}) + ";\n",
                encoding="utf-8")
 PY
 # The icon: the SVG itself (the tab's icon and the installed app's where SVG
@@ -155,7 +167,8 @@ rm -f "$out/icon-64.png"
 # the page (on its home screen), and kept there by it.
 files=(index.html page-texts.js page.js files.js page.css manifest.webmanifest zelvane.js zelvane.wasm zelvane.data icon.svg)
 version=$(cd "$out" && cat "${files[@]}" icon-192.png icon-512.png | sha256sum | cut -c1-16)
+# The page itself is kept once, as ./ (sw.js answers index.html with it).
 list="'./'"
-for f in "${files[@]}"; do list+=", '$f'"; done
+for f in "${files[@]}"; do [ "$f" = index.html ] || list+=", '$f'"; done
 sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$list|" web/sw.js >"$out/sw.js"
 echo "web: the page is in $out"

@@ -191,7 +191,18 @@ var ZelvaneKit = (function () {
     if (audio && audio.state === 'suspended') audio.resume();
   }
 
+  // Keys are the game's while it plays; once it has ended (the closed hall,
+  // a refusal) and while a control of the page has the focus, they are the
+  // page's own: Tab, Space and Enter move between and press its buttons.
+  var inPlay = true;
+  function forPage(target) {
+    // The touch keys are the game's own, focused or not.
+    return !!target && target !== document.body && target !== canvas && !!target.closest &&
+           !!target.closest('button, input, a, select, textarea') && !target.closest('#pad');
+  }
+
   function onKey(event) {
+    if (!inPlay || forPage(event.target)) return;
     var code = KeyCodes[event.code];
     if (!code || event.ctrlKey || event.metaKey || (event.altKey && code !== 56 && code !== 184)) return;
     event.preventDefault();
@@ -381,8 +392,38 @@ var ZelvaneKit = (function () {
       document.documentElement.dataset.keyWait = String(wait);
       if (Module.onKeysRead) Module.onKeysRead(keys);
     },
-    refused: function (why) { if (Module.onRefused) Module.onRefused(why); },
+    refused: function (why) {
+      inPlay = false;
+      releaseAll();
+      if (Module.onRefused) Module.onRefused(why);
+    },
+    // Calls `free` once no tab holds the game's Web Lock (the one that plays
+    // has closed), letting it go at once for the tab that wants it.
+    whenFree: function (free) {
+      if (!navigator.locks) return;
+      navigator.locks.request('zelvane:' + lockName, function () { free(); }).catch(function () {});
+    },
+    // The page's text alternative, told by the program: what each key does
+    // (kit code -> name), a line to say, the figures of the screen on show.
+    keyNames: function (lines) {
+      var names = {};
+      lines.split('\n').forEach(function (line) {
+        var tab = line.indexOf('\t');
+        if (tab > 0) names[Number(line.slice(0, tab))] = line.slice(tab + 1);
+      });
+      kit.names = names;
+      if (Module.onKeyNames) Module.onKeyNames(names);
+    },
+    say: function (line) { if (Module.onSay) Module.onSay(line); },
+    figures: function (line) { kit.figuresLine = line; },
+    names: {},
+    figuresLine: '',
+    // The page has put its own lines in place of the game: keys are the page's.
+    stop: function () { inPlay = false; releaseAll(); },
+    // Whether the page plays by its touch keys (the screens then say "tap").
+    touch: function () { return !!Module.touch; },
     close: function () {
+      inPlay = false;
       return syncFiles().then(function () {
         holding = false;
         if (releaseLock) releaseLock();

@@ -25,7 +25,9 @@ self.addEventListener('activate', function (event) {
 self.addEventListener('fetch', function (event) {
   if (event.request.method !== 'GET') return;
   event.respondWith(caches.open(Cache).then(function (cache) {
-    return cache.match(event.request, {ignoreSearch: true}).then(function (kept) {
+    // The page is kept once, as ./, whichever of its names is asked for.
+    var request = /\/index\.html$/.test(new URL(event.request.url).pathname) ? new Request('./') : event.request;
+    return cache.match(request, {ignoreSearch: true}).then(function (kept) {
       return kept || fetch(event.request);
     });
   }));

@@ -7,6 +7,9 @@ set(ZELVANE_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "the folder the page i
 set(ZELVANE_WEB_FONT "" CACHE FILEPATH "the face the page ships, cut down to the game's characters")
 
 add_compile_options(-Oz)
+# The page starts the program with no options: the command line's parser
+# stays out of the code it fetches (src/hall/command_line.cpp).
+add_compile_definitions(ZELVANE_NO_OPTIONS)
 
 file(GLOB KIT_SHARED CONFIGURE_DEPENDS src/kit/*.cpp)
 list(FILTER KIT_SHARED EXCLUDE REGEX "platform_.*\\.cpp$")
@@ -46,10 +49,12 @@ set_target_properties(zelvane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 # Asyncify lets the program's blocking waits hand the tab back to the browser;
 # it instruments every function that may be on the stack in a wait, and every
 # function with an indirect call may be. The libraries' functions named in
-# asyncify-remove.txt (the command line's, the C and C++ libraries' streams,
-# strings and allocation, FreeType, SDL, stb_image) never call back into the
-# game, so they are left plain: a fifth less code to fetch. The game's own
-# functions keep the safe default.
+# asyncify-remove.txt (the C and C++ libraries' streams, strings and
+# allocation, FreeType, SDL, stb_image) never call back into the game, so they
+# are left plain: a fifth less code to fetch. Of the game's own, only the
+# drawing of text and of the screens' figures, the loading of images and
+# sounds and the parsing of numbers are listed there: they never wait. The
+# rest keeps the safe default.
 target_link_options(zelvane PRIVATE -Oz -sMALLOC=emmalloc -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
                     -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/web/asyncify-remove.txt
                     -sEXIT_RUNTIME=1 -sENVIRONMENT=web -lidbfs.js

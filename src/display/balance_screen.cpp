@@ -26,6 +26,7 @@ struct BalanceTexts {
     const char* unreadable = TrLater("収支表を読めません");
     const char* unreadableNote = TrLater("理由は端末に出しました。表は消していません");
     const char* anyKey = TrLater("何かキーを押すと戻ります");
+    const char* tap = TrLaterIn("touch", "タップすると戻ります");  // in its place where the player plays by touch
     const char* all = TrLater("全体");
     const char* setting = TrLaterIn("narrow", "設定%d");
     const char* graphCaption = TrLater("台ごとの資金の推移(千円、最近%d台)");
@@ -182,13 +183,13 @@ void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookU
     if (bookUnreadable) {
         DrawStringToHandle(140, 180, Tr(texts.unreadable), white, hall.bigFont, 0);
         DrawString(150, 260, Tr(texts.unreadableNote), white, 0);
-        DrawString(150, 460, Tr(texts.anyKey), white, 0);
+        DrawString(150, 460, (GetTouchInput() == 1 ? TrIn("touch", texts.tap) : Tr(texts.anyKey)), white, 0);
         return;
     }
     if (!bookFound || rows.empty()) {
         DrawStringToHandle(140, 180, Tr(texts.noBook), white, hall.bigFont, 0);
         DrawString(150, 260, Tr(texts.noBookNote), white, 0);
-        DrawString(150, 460, Tr(texts.anyKey), white, 0);
+        DrawString(150, 460, (GetTouchInput() == 1 ? TrIn("touch", texts.tap) : Tr(texts.anyKey)), white, 0);
         return;
     }
     DrawFormatString(10, 10, white, TrCount("収支表  全%d台  (投資と回収は千円単位)", static_cast<long long>(rows.size())),
@@ -200,7 +201,7 @@ void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookU
     if (summary.leftOut > 0)
         DrawFormatStringToHandle(350, 462, white, hall.smallFont, TrCount("機種か設定が不明の%d台は除外", summary.leftOut),
                                  static_cast<int>(std::min<int64_t>(summary.leftOut, INT32_MAX)));
-    DrawString(150, 460, Tr(texts.anyKey), white, 0);
+    DrawString(150, 460, (GetTouchInput() == 1 ? TrIn("touch", texts.tap) : Tr(texts.anyKey)), white, 0);
 }
 
 // [SECTION] luck against expectation

@@ -20,6 +20,7 @@ constexpr int LineStep = 20;
 struct KeyHelpTexts {
     const char* heading = TrLater("この画面で使えるキー");
     const char* anyKey = TrLater("何かキーを押すと戻ります");
+    const char* tap = TrLaterIn("touch", "タップすると戻ります");  // in its place where the player plays by touch
 };
 constexpr KeyHelpTexts texts;
 
@@ -32,10 +33,12 @@ void DrawKeyHelp(std::span<const KeyHelpLine> lines) {
     DrawString(KeysX, PanelTop + 10, Tr(texts.heading), white, 0);
     int y = FirstLineY;
     for (const KeyHelpLine& line : lines) {
-        DrawString(KeysX, y, line.keys.c_str(), white, 0);
+        // On touch the help's key is labelled ?, and named so here.
+        const char* keys = GetTouchInput() == 1 && line.keys == "F1" ? "?" : line.keys.c_str();
+        DrawString(KeysX, y, keys, white, 0);
         if (line.name) DrawFormatString(WhatX, y, white, Tr(line.what), Tr(line.name));
         else DrawString(WhatX, y, Tr(line.what), white, 0);
         y += LineStep;
     }
-    DrawString(KeysX, PanelBottom - 30, Tr(texts.anyKey), white, 0);
+    DrawString(KeysX, PanelBottom - 30, (GetTouchInput() == 1 ? TrIn("touch", texts.tap) : Tr(texts.anyKey)), white, 0);
 }

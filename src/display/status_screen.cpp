@@ -191,6 +191,12 @@ void DrawStatusScreen() {
     DrawString(500, 0, Tr("終了はESCキー"), white);
     const int type = hall.session.machineType;
     if (IsMachineType(type)) DrawFormatString(500, 20, white, Tr("機種:%s"), Tr(MachineTypeOf(type).screenName));
+    // The figures in one line, for a screen reader on the page.
+    char figures[256];
+    std::snprintf(figures, sizeof figures, TrIn("speech", "資金%d千円、%dゲーム、BIG %d回、REG %d回、持ちコイン%d枚"),
+                  SaturatingSub(hall.wallet.funds, hall.session.investment), hall.session.gamesPlayed,
+                  hall.session.bigCount, hall.session.regCount, hall.session.coins);
+    SetScreenFigures(figures);
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};

@@ -307,12 +307,26 @@ void DrawEntranceScreen(bool refused) {
 // The listed keys, for a browser's touch keys.
 void TellEntranceKeys() {
     std::vector<int> codes;
+    std::vector<std::string> names;
     for (const EntranceKey& key : Keys) {
         if (ForKeptOnly(key.action) && !hall.kept.waiting) continue;
+        std::string name = Tr(key.help);
+        if (key.action == KeyAction::Install) {
+            char line[200];
+            std::snprintf(line, sizeof line, Tr(key.help), Tr(MachineTypeOf(key.machineType).screenName));
+            name = line;
+        }
         codes.push_back(key.code);
-        if (key.otherCode != 0) codes.push_back(key.otherCode);
+        names.push_back(name);
+        if (key.otherCode != 0) {
+            codes.push_back(key.otherCode);
+            names.push_back(name);
+        }
     }
     SetScreenKeys(codes.data(), static_cast<int>(codes.size()));
+    std::vector<const char*> named;
+    for (const std::string& name : names) named.push_back(name.c_str());
+    SetKeyNames(codes.data(), named.data(), static_cast<int>(codes.size()));
 }
 
 // Keys for a kept machine are not even read while none waits: the page

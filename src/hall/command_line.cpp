@@ -1,12 +1,16 @@
 // The command line, and what it sets up before the kit starts: the folder of
 // the player's files, a fixed seed for the random numbers, the settings file,
 // the language, the window's size and the sound.
+// A build whose program is started with no options (ZELVANE_NO_OPTIONS: the
+// browser's page) leaves the parser out and takes the defaults.
+#ifndef ZELVANE_NO_OPTIONS
 #include <CLI/CLI.hpp>
+#include <iostream>
+#endif
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include "core/hall_state.h"
 #include "entrance/entrance.h"
@@ -21,6 +25,7 @@
 #define ZELVANE_VERSION "unknown"
 #endif
 
+#ifndef ZELVANE_NO_OPTIONS
 namespace {
 
 constexpr int MaxScale = 16;
@@ -78,7 +83,15 @@ std::string KeysSection(const std::string& program) {
 
 }  // namespace
 
+#endif
+
 int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
+#ifdef ZELVANE_NO_OPTIONS
+    (void)argc;
+    (void)argv;
+    (void)options;
+    return -1;
+#else
     CLI::App app{"Zelvane: a complete-notice pachislot machine in a small hall.", "zelvane"};
     app.set_version_flag("--version", std::string("zelvane ") + ZELVANE_VERSION);
     CLI::Option* dataDir =
@@ -114,6 +127,7 @@ int ReadCommandLine(int argc, const char* const* argv, StartOptions& options) {
     options.seedGiven = seed->count() > 0;
     options.scaleGiven = scale->count() > 0;
     return -1;
+#endif
 }
 
 bool ApplyStartOptions(const StartOptions& options, const std::string& program) {

@@ -117,6 +117,8 @@ const std::vector<SoundPlay>& SoundsPlayed();
 // Whether the kit finds an audio device (after Reset it does); without one
 // it records the plays all the same.
 void SetSoundDevice(bool present);
+// Whether the player plays by touch (GetTouchInput; after Reset not).
+void SetTouch(bool on);
 int SoundLengthMs(int handle);  // length the blocking play waits for
 
 // Pixels of the back buffer (0x00RRGGBB) and a PNG of it.

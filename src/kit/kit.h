@@ -135,6 +135,17 @@ int SetScreenKeys(const int* codes, int count);
 // tab hidden or left), so that what is in play can be kept at once; 0
 // otherwise, and always on the desktop.
 int GetPageHidden();
+// This kit's own, for the browser page's text alternative (the desktop
+// ignores all three): what each key does on the screen on show, named for
+// the touch keys (stands until the next call); a line said once to a screen
+// reader, politely (the lamp, a bonus); and the figures of the screen on show
+// in one line, said when the player asks for them.
+int SetKeyNames(const int* codes, const char* const* names, int count);
+int SayLine(const char* line);
+int SetScreenFigures(const char* line);
+// This kit's own: 1 where the player plays by touch (the page's touch keys),
+// so that a screen can say "tap" for "press any key"; 0 on the desktop.
+int GetTouchInput();
 
 // [SECTION] the date
 struct DATEDATA {

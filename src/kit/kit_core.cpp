@@ -192,6 +192,26 @@ int WaitKey() {
 
 int GetPageHidden() { return kit::PlatformPageHidden() ? 1 : 0; }
 
+int SetKeyNames(const int* codes, const char* const* names, int count) {
+    if (count < 0 || (count > 0 && (!codes || !names))) return -1;
+    kit::PlatformKeyNames(codes, names, count);
+    return 0;
+}
+
+int SayLine(const char* line) {
+    if (!line) return -1;
+    kit::PlatformSay(line);
+    return 0;
+}
+
+int SetScreenFigures(const char* line) {
+    if (!line) return -1;
+    kit::PlatformFigures(line);
+    return 0;
+}
+
+int GetTouchInput() { return kit::PlatformTouch() ? 1 : 0; }
+
 // [SECTION] the date
 
 int GetDateTime(DATEDATA* date) {

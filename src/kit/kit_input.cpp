@@ -105,11 +105,14 @@ void DrawField(const NumberField& field, int x, int y) {
 }
 
 // The keys the field reads, as the screen names them: the main row's
-// digits, ENTER, BACKSPACE and, when it cancels, ESC.
+// digits, ENTER, BACKSPACE, DELETE, the arrows and, when it cancels, ESC.
 void NoteFieldKeys(bool cancel) {
     for (int code : MainRowDigits) kit::PlatformKeyRead(code);
     kit::PlatformKeyRead(KEY_INPUT_RETURN);
     kit::PlatformKeyRead(KEY_INPUT_BACK);
+    kit::PlatformKeyRead(KEY_INPUT_DELETE);
+    kit::PlatformKeyRead(KEY_INPUT_LEFT);
+    kit::PlatformKeyRead(KEY_INPUT_RIGHT);
     if (cancel) kit::PlatformKeyRead(KEY_INPUT_ESCAPE);
 }
 
@@ -211,6 +214,8 @@ int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag) {
     field.capacity = static_cast<size_t>(std::max(DecimalDigits(max), DecimalDigits(min)));
     while (kit::PlatformNextKeyPress() != 0) {
     }
+    // The field's keys do what the field does, not what the screen under it named.
+    kit::PlatformKeyNames(nullptr, nullptr, 0);
     for (;;) {
         if (ProcessMessage() != 0 || state.closeRequested) break;
         // A scan like any other wait's, so scripted input moves on here too.

@@ -127,6 +127,12 @@ bool PlatformCloseRequested();
 // left or frozen): what is in play should be kept now. Only the browser's
 // half has a page; the others never report one.
 bool PlatformPageHidden();
+// The page's text alternative and touch (kit.h: SetKeyNames, SayLine,
+// SetScreenFigures, GetTouchInput); only the browser's half has a page.
+void PlatformKeyNames(const int* codes, const char* const* names, int count);
+void PlatformSay(const char* line);
+void PlatformFigures(const char* line);
+bool PlatformTouch();
 
 // Start playing decoded sound `handle` (16-bit signed stereo at SoundRate).
 // The caller times blocking plays itself from the sound's length; without an

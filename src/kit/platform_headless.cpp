@@ -79,6 +79,7 @@ struct Headless {
     std::vector<headless::DrawOp> pending;
     std::vector<headless::SoundPlay> sounds;
     bool soundDevice = true;
+    bool touch = false;  // played by touch, as the page's touch keys are
     // Results handed out before the generator, and every GetRand argument.
     std::vector<int> randQueue;
     size_t randQueueNext = 0;
@@ -269,6 +270,12 @@ bool PlatformRecording() { return true; }
 
 void PlatformRecord(DrawOp&& op) { hs.pending.push_back(std::move(op)); }
 
+// No page here: nothing to name, say or tell; touch as the tests set it.
+void PlatformKeyNames(const int*, const char* const*, int) {}
+void PlatformSay(const char*) {}
+void PlatformFigures(const char*) {}
+bool PlatformTouch() { return hs.touch; }
+
 }  // namespace kit
 
 // [SECTION] test controls
@@ -357,6 +364,7 @@ const std::vector<DrawOp>& PendingOps() { return hs.pending; }
 
 const std::vector<SoundPlay>& SoundsPlayed() { return hs.sounds; }
 void SetSoundDevice(bool present) { hs.soundDevice = present; }
+void SetTouch(bool on) { hs.touch = on; }
 
 int SoundLengthMs(int handle) { return kit::SoundLengthMs(handle); }
 

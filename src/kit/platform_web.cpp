@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "kit/kit.h"
@@ -65,6 +66,13 @@ EM_JS(void, WebSetCursor, (int visible), { ZelvaneKit.setCursor(visible); });
 // keys, and the number of the wait for a key under way (0 for none).
 EM_JS(void, WebKeysRead, (const int* codes, int count, int wait), { ZelvaneKit.keysRead(codes, count, wait); });
 EM_JS(void, WebPlay, (const int16_t* samples, int frames, int rate), { ZelvaneKit.play(samples, frames, rate); });
+// The page's text alternative: what the keys do ("code<TAB>name" lines), a
+// line to say once, and the figures of the screen on show.
+EM_JS(void, WebKeyNames, (const char* lines), { ZelvaneKit.keyNames(UTF8ToString(lines)); });
+EM_JS(void, WebSay, (const char* line), { ZelvaneKit.say(UTF8ToString(line)); });
+EM_JS(void, WebFigures, (const char* line), { ZelvaneKit.figures(UTF8ToString(line)); });
+// 1 where the page shows its touch keys.
+EM_JS(int, WebTouch, (), { return ZelvaneKit.touch() ? 1 : 0; });
 
 // [SECTION] state
 
@@ -96,6 +104,12 @@ struct WebState {
     int keyWaits = 0;                    // the waits for a key so far
     std::vector<int> keysRead;           // as last told to the page
     int waitTold = 0;                    // likewise the wait under way
+    // A wait for a key has ended: the keys read until the next picture are
+    // the ended screen's own (it polls which key ended it), and go with it;
+    // till then the page is told none.
+    bool waitEnded = false;
+    std::string keyNames;  // as last told to the page
+    std::string figures;   // likewise
 };
 
 WebState web;
@@ -110,7 +124,8 @@ void TellKeysRead() {
     if (web.waitingForKey && web.screenKeys.empty()) keys.push_back(0);
     for (int code = 1; code < 256; ++code) {
         const bool named = std::find(web.screenKeys.begin(), web.screenKeys.end(), code) != web.screenKeys.end();
-        if (named || (web.lastRead[code] > 0 && now - web.lastRead[code] < KeyReadLingerMs)) keys.push_back(code);
+        const bool readOfLate = !web.waitEnded && web.lastRead[code] > 0 && now - web.lastRead[code] < KeyReadLingerMs;
+        if (named || readOfLate) keys.push_back(code);
     }
     const int wait = web.waitingForKey ? web.keyWaits : 0;
     if (keys == web.keysRead && wait == web.waitTold) return;
@@ -238,6 +253,11 @@ void PlatformWait(int ms) {
 void PlatformPresent(const uint32_t* pixels, int top, int bottom) {
     web.flippedSinceIdle = true;
     if (!web.started) return;
+    // The next screen's first picture: the keys the ended one read are gone.
+    if (web.waitEnded) {
+        web.waitEnded = false;
+        web.lastRead.fill(0);
+    }
     ShowPicture(pixels, top, bottom);
     WebFrame();
 }
@@ -276,8 +296,10 @@ void PlatformKeyWait(bool waiting) {
     if (waiting) {
         ++web.keyWaits;
         web.lastRead.fill(0);
+        web.waitEnded = false;
     } else {
         web.screenKeys.clear();
+        web.waitEnded = true;
     }
     if (web.started) TellKeysRead();
 }
@@ -295,5 +317,33 @@ bool PlatformScriptedRand(int, int&) { return false; }
 void PlatformFontRequested(int, int) {}
 bool PlatformRecording() { return false; }
 void PlatformRecord(DrawOp&&) {}
+
+void PlatformKeyNames(const int* codes, const char* const* names, int count) {
+    if (!web.started) return;
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        if (!names[i]) continue;
+        lines += std::to_string(codes[i]);
+        lines += '\t';
+        lines += names[i];
+        lines += '\n';
+    }
+    if (lines == web.keyNames) return;
+    web.keyNames = lines;
+    WebKeyNames(lines.c_str());
+}
+
+void PlatformSay(const char* line) {
+    if (web.started) WebSay(line);
+}
+
+// Told at every drawing of the screen; sent only when it changed.
+void PlatformFigures(const char* line) {
+    if (!web.started || web.figures == line) return;
+    web.figures = line;
+    WebFigures(line);
+}
+
+bool PlatformTouch() { return WebTouch() != 0; }
 
 }  // namespace kit

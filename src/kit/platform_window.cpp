@@ -782,4 +782,10 @@ void PlatformFontRequested(int, int) {}
 bool PlatformRecording() { return false; }
 void PlatformRecord(DrawOp&&) {}
 
+// No page here: nothing to name, say or tell, and no touch keys.
+void PlatformKeyNames(const int*, const char* const*, int) {}
+void PlatformSay(const char*) {}
+void PlatformFigures(const char*) {}
+bool PlatformTouch() { return false; }
+
 }  // namespace kit

@@ -1,4 +1,7 @@
 // The bonus notice: the lamp with its sounds, then the banner.
+#include <cstdio>
+#include <string>
+
 #include "core/hall_state.h"
 #include "core/outcomes.h"
 #include "display/display.h"
@@ -30,6 +33,7 @@ void ShowLampNotice(Outcome outcome) {
     DrawStatusScreen();
     DrawGraph(hall.table.lampX, hall.table.lampY, hall.lampOnImage, 1);
     ScreenFlip();
+    SayLine(TrIn("speech", "ランプが点灯しました"));
 
     if (type == Ladies) {
         // The sound comes three times in four (any draw but 0 of 0..3); after a
@@ -57,5 +61,8 @@ void ShowBonusBanner(Outcome outcome) {
     // The banner announces one coin more than the machine pays.
     DrawFormatStringToHandle(240, 220, white, hall.bigFont, Tr("%d枚GET!!"), Payout(outcome) + 1);
     ScreenFlip();
+    char coins[64];
+    std::snprintf(coins, sizeof coins, Tr("%d枚GET!!"), Payout(outcome) + 1);
+    SayLine((std::string(Tr(row.bannerLabel)) + " " + row.bannerTitle + " " + coins).c_str());
     WaitKey();
 }

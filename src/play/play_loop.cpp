@@ -205,6 +205,17 @@ KeyOutcome ShowPromptKeys() {
     return {false, KeepPlaying};
 }
 
+// What the keys do, for the page's touch keys.
+void NameKeys(std::span<const ScreenKey> keys) {
+    std::vector<int> codes;
+    std::vector<const char*> names;
+    for (const ScreenKey& key : keys) {
+        codes.push_back(key.code);
+        names.push_back(Tr(key.help));
+    }
+    SetKeyNames(codes.data(), names.data(), static_cast<int>(codes.size()));
+}
+
 const ScreenKey* FirstKeyDown(std::span<const ScreenKey> keys) {
     for (const ScreenKey& key : keys) {
         if (CheckHitKey(key.code) == 1) return &key;
@@ -217,6 +228,7 @@ KeyOutcome RunKeys(std::span<const ScreenKey> keys) {
     std::vector<int> codes;
     for (const ScreenKey& key : keys) codes.push_back(key.code);
     SetScreenKeys(codes.data(), static_cast<int>(codes.size()));
+    NameKeys(keys);
     WaitKey();
     for (;;) {
         if (const ScreenKey* key = FirstKeyDown(keys)) return key->act();
@@ -284,7 +296,10 @@ constexpr ScreenKey playKeys[] = {
     {KEY_INPUT_F1, nullptr, "F1", KeysHelp},
 };
 
-MachineEnd KeyAbandon() { return CheckHitKey(playKeys[0].code) == 1 ? Abandon() : KeepPlaying; }
+MachineEnd KeyAbandon() {
+    NameKeys(playKeys);  // the first of the frame's keys: what they do, for the page
+    return CheckHitKey(playKeys[0].code) == 1 ? Abandon() : KeepPlaying;
+}
 MachineEnd KeyQuit() { return CheckHitKey(playKeys[1].code) == 1 ? Quit() : KeepPlaying; }
 MachineEnd KeyPause() { return CheckHitKey(playKeys[2].code) == 1 ? PauseMenu() : KeepPlaying; }
 

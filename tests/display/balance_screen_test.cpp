@@ -57,6 +57,31 @@ TEST_F(DisplayTest, WithoutABookTheScreenSaysSo) {
     ScreenFlip();
 }
 
+// Where the player plays by touch, the screens that wait for any key say
+// tap, and the key help names its own key ? as the touch pad does.
+TEST_F(DisplayTest, ScreensSayTapOnTouch) {
+    auto backLine = [] {
+        for (const DrawOp& op : headless::PendingOps()) {
+            if (op.kind == DrawOp::Text && op.text.find("戻ります") != std::string::npos) return op.text;
+        }
+        return std::string("(none)");
+    };
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch);
+        headless::SetTouch(touch);
+        const std::string expected = touch ? "タップすると戻ります" : "何かキーを押すと戻ります";
+        ShowBalanceScreen({}, true);
+        EXPECT_EQ(backLine(), expected);
+        ScreenFlip();
+        // The help's own key as the touch pad labels it.
+        const KeyHelpLine help[] = {{"F1", "この説明", nullptr}};
+        DrawKeyHelp(help);
+        EXPECT_EQ(backLine(), expected);
+        EXPECT_EQ(TextAtOrNone(60, 70), touch ? "?" : "F1");
+        ScreenFlip();
+    }
+}
+
 TEST_F(DisplayTest, TotalsForAllMachinesPerTypeAndPerSetting) {
     // Net coins: 1000 - 94 and 0 - 141 (the Center machines), 700 - 47 (the Classic one).
     const std::vector<BookRow> book = {

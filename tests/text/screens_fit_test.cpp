@@ -518,8 +518,10 @@ TEST_F(ScreensFitTest, EveryScreenFitsInEveryLanguage) {
         }
     }
     // The scenes show every text each catalog translates, but the charts' of
-    // zelvane-stats, the browser page's own and the languages' names (which
-    // the L line shows).
+    // zelvane-stats, the browser page's own, the lines said to a screen
+    // reader (never drawn), the lines drawn on touch in the place of longer
+    // ones ("tap" for "press any key") and the languages' names (which the L
+    // line shows).
     for (const std::string& language : Languages()) {
         if (language == Language::Japanese) continue;
         SCOPED_TRACE(language);
@@ -529,7 +531,7 @@ TEST_F(ScreensFitTest, EveryScreenFitsInEveryLanguage) {
             std::string_view original = entry.first;
             if (const size_t context = original.find('\x04'); context != std::string_view::npos) {
                 const std::string_view name = original.substr(0, context);
-                if (name == "chart" || name == "page" || name == LanguageNameContext) continue;
+                if (name == "chart" || name == "page" || name == "speech" || name == "touch" || name == LanguageNameContext) continue;
                 original.remove_prefix(context + 1);
             }
             const std::regex pattern = PatternOf(original);

@@ -32,7 +32,7 @@ KEPT = ENTRANCE | {19, 46}  # the entrance while a kept machine waits: R and C a
 # KeyboardEvent fields of the keys the tests press.
 KEYS = {"1": ("Digit1", "1", 49), "Space": ("Space", " ", 32), "R": ("KeyR", "r", 82),
         "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "B": ("KeyB", "b", 66),
-        "C": ("KeyC", "c", 67), "Q": ("KeyQ", "q", 81),
+        "C": ("KeyC", "c", 67), "Q": ("KeyQ", "q", 81), "Tab": ("Tab", "Tab", 9),
         "L": ("KeyL", "l", 76)}
 
 
@@ -45,13 +45,17 @@ def free_port():
 class Server:
     """python3 -m http.server over the page's folder on 127.0.0.1."""
 
-    def __init__(self, folder, port=None):
-        self.folder, self.port, self.process = folder, port or free_port(), None
+    def __init__(self, folder, port=None, log=None):
+        """With `log`, a file path: the server's request lines go there."""
+        self.folder, self.port, self.process, self.log = folder, port or free_port(), None, log
 
     def start(self):
+        err = open(self.log, "ab") if self.log else subprocess.DEVNULL
         self.process = subprocess.Popen(
-            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "-d", self.folder, str(self.port)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1", "-d", self.folder, str(self.port)],
+            stdout=subprocess.DEVNULL, stderr=err)
+        if self.log:
+            err.close()
         deadline = time.time() + 20
         while time.time() < deadline:
             with contextlib.suppress(OSError), socket.create_connection(("127.0.0.1", self.port), timeout=1):
@@ -156,6 +160,23 @@ class Browser:
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(fields, type="rawKeyDown"))
         time.sleep(hold)
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(fields, type="keyUp"))
+
+    def page_key(self, name, shift=False):
+        """A key as the page's own controls take it: with its character, so
+        that Enter and Space press a focused button."""
+        code, key, vk = KEYS[name]
+        text = {"Enter": "\r", "Space": " "}.get(name, "")
+        fields = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk,
+                  "modifiers": 8 if shift else 0}
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(fields, type="keyDown", text=text))
+        time.sleep(0.05)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(fields, type="keyUp"))
+
+    def ax_nodes(self):
+        """The page's accessibility tree as the browser computed it: (role, name) of every node not ignored."""
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})
+        return [(n.get("role", {}).get("value"), n.get("name", {}).get("value", ""))
+                for n in tree["nodes"] if not n.get("ignored")]
 
     def touch_at(self, x, y, hold=0.08):
         point = [{"x": x, "y": y}]

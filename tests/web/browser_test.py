@@ -320,6 +320,8 @@ def test_language(args):
         texts = page_texts(browser)
         assert texts == {"language": "en", "lang": "en", "exportFiles": "Export the wallet, book and machine files",
                          "importFiles": "Import files", "turn": "Turn the screen sideways for a larger picture"}, texts
+        # ESC on the pad asks once more: two taps.
+        browser.touch_element('#pad button[data-key="ESC"]')
         browser.touch_element('#pad button[data-key="ESC"]')
         browser.wait(lambda: browser.js("return !document.getElementById('notice').hidden"), 30, "the closed hall")
         notice = browser.js("return [document.getElementById('notice-line').textContent,"
@@ -432,8 +434,15 @@ def continue_and_leave(browser, games_before):
     """At the entrance that offers a kept machine: C brings it back, play goes
     on from its games, and ESC settles it once."""
     browser.wait_keys(KEPT)
+    browser.js("window.keysSeen = []; var told = Module.onKeysRead;"
+               "Module.onKeysRead = function (keys) { keysSeen.push(keys.slice()); if (told) told(keys); };")
     browser.key("C")
     browser.wait_in_play()
+    # The keys follow the screen: none of the entrance's stay beside the machine's.
+    time.sleep(1.0)
+    seen = browser.js("return window.keysSeen")
+    mixed = [keys for keys in seen if 57 in keys and set(keys) & {47, 38, 37, 50}]
+    assert not mixed, "the entrance's keys beside the machine's: %s" % seen
     browser.wait(lambda: (kept_games(browser) or 0) > games_before, 30, "play going on from the kept machine")
     # ESC in play: the reveal and the settlement each wait for a key, then the hall closes.
     browser.key("Escape")
@@ -487,7 +496,8 @@ def test_closed_tab(args):
 
 
 def test_second_tab(args):
-    """A second tab on the same data shows one line and plays nothing."""
+    """A second tab on the same data shows one line and plays nothing; once
+    the first tab has closed it offers to play here, and does."""
     server = Server(page_folder()).start()
     browser = Browser()
     try:
@@ -501,8 +511,18 @@ def test_second_tab(args):
         assert "別のタブ" in line or "another tab" in line, line
         assert browser.js("return document.getElementById('notice-button').hidden") is True
         assert browser.keys_read() is None, "the second tab reads keys"
-        browser.driver.close()
+        # Once the first tab has closed, the second offers to play here.
+        second = browser.driver.current_window_handle
         browser.driver.switch_to.window(first)
+        browser.driver.close()
+        browser.driver.switch_to.window(second)
+        browser.wait(lambda: browser.js("return !document.getElementById('notice-button').hidden"), 10,
+                     "the offer to play here")
+        offer = browser.js("return [document.getElementById('notice-line').textContent,"
+                           "document.getElementById('notice-button').textContent]")
+        assert offer == ["別のタブが閉じました。このタブで遊べます。", "このタブで遊ぶ"], offer
+        browser.js("document.getElementById('notice-button').click()")
+        browser.wait_keys(ENTRANCE)
         browser.key("1")
         browser.wait_in_play()
     finally:
@@ -745,6 +765,290 @@ def test_hostile_archives(args):
         browser.quit()
         server.stop()
         shutil.rmtree(work, ignore_errors=True)
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def all_big_table():
+    """A machine file of the labelled format in which every game is a single BIG."""
+    lines = []
+    for block in range(8):
+        for _ in range(6):
+            lines += ["L", "65536" if block == 0 else "0"]
+    lines += ["L", "270", "L", "10"]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def test_closed_hall_keys(args):
+    """In the closed hall the keyboard is the page's: the focus starts on
+    "Enter again", Tab moves it to the files' buttons and back with Shift,
+    and Enter or Space presses the focused button."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        close_hall(browser)
+        focused = lambda: browser.js("return document.activeElement && document.activeElement.id")
+        assert focused() == "notice-button", focused()
+        browser.page_key("Tab")
+        assert browser.wait(lambda: focused() == "export", 5, "the focus on export")
+        browser.page_key("Tab")
+        assert browser.wait(lambda: focused() == "import", 5, "the focus on import")
+        browser.page_key("Tab", shift=True)
+        browser.page_key("Tab", shift=True)
+        assert browser.wait(lambda: focused() == "notice-button", 5, "the focus back on Enter again")
+        browser.page_key("Enter")
+        browser.wait_keys(ENTRANCE)
+        close_hall(browser)
+        browser.page_key("Space")
+        browser.wait_keys(ENTRANCE)
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def speech(browser):
+    return browser.js("return document.getElementById('speech').textContent")
+
+
+def test_accessibility(args):
+    """On a phone: nothing stops a pinch zoom; the accessibility tree names the
+    picture and each touch key by what it does, and has a polite live region,
+    which says the lamp, the bonus, and the screen's figures when asked."""
+    server = Server(page_folder()).start()
+    browser = Browser(phone=True)
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        assert browser.js("return getComputedStyle(document.body).touchAction") != "none"
+        nodes = browser.ax_nodes()
+        print("accessibility tree: %s" % nodes)
+        assert ("image", "Zelvane のゲーム画面") in nodes, nodes
+        names = {name for role, name in nodes if role == "button"}
+        for name in ("1: 中央の台で遊ぶ", "ESC: ゲーム終了", "L: 次の言語へ", "?: この説明"):
+            assert name in names, (name, names)
+        assert ("status", "") in nodes or any(role == "status" for role, _ in nodes), nodes
+        assert browser.js("return document.getElementById('speech').getAttribute('aria-live')") == "polite"
+        # Every game a BIG: the lamp, then the banner, each said.
+        browser.js("FS.writeFile(ZelvaneKit.home + '/.local/share/zelvane/data/settei_dai1.txt', arguments[0])",
+                   all_big_table())
+        browser.touch_element('#pad button[data-key="1"]')
+        browser.wait(lambda: browser.keys_and_wait() [0] == {0} and browser.key_wait(), 30, "the lamp")
+        browser.wait(lambda: "ランプが点灯しました" in speech(browser), 10, "the lamp said")
+        wait = browser.key_wait()
+        canvas = browser.js("var r = document.getElementById('screen').getBoundingClientRect();"
+                            "return [r.left, r.top, r.width, r.height];")
+        browser.touch_at(canvas[0] + canvas[2] / 2, canvas[1] + canvas[3] / 2)
+        browser.wait(lambda: "BIG BONUS" in speech(browser), 10, lambda: "the bonus said (%r)" % speech(browser))
+        assert "312枚GET!!" in speech(browser), speech(browser)
+        assert browser.key_wait() != wait
+        browser.js("document.getElementById('figures').click()")
+        figures = browser.wait(lambda: "資金" in speech(browser) and speech(browser), 10, "the figures said")
+        assert "BIG 1回" in figures and "REG 0回" in figures and "ゲーム" in figures and "枚" in figures, figures
+        # The machine's keys named by what they do (every game a BIG: its
+        # screen waits at each lamp, so the names are read as told).
+        assert browser.js("return ZelvaneKit.names[19]") == "台を捨てる", browser.js("return ZelvaneKit.names")
+        # Nothing holds a pinch back: no element under the picture or around
+        # it takes touches whole, and the viewport may be scaled (headless
+        # chromium does not synthesize a pinch on an emulated phone).
+        actions = browser.js("return ['html', 'body', '#stage', '#screen'].map(function (s) {"
+                             "  return getComputedStyle(document.querySelector(s)).touchAction; })")
+        assert "none" not in actions and "pan-x" not in actions, actions
+        viewport = browser.js("return document.querySelector('meta[name=viewport]').content")
+        assert "user-scalable" not in viewport and "maximum-scale" not in viewport, viewport
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def pad_rects(browser):
+    return browser.js("var out = {}; document.querySelectorAll('#pad button').forEach(function (b) {"
+                      "  var r = b.getBoundingClientRect(); out[b.dataset.key] = [r.left, r.top, r.right, r.bottom];"
+                      "}); return out;")
+
+
+def test_touch_escape(args):
+    """ESC on the touch pad asks once more: one tap does nothing but ask, a
+    second within two seconds or a long press goes ahead. SPACE and ESC stand
+    apart in play."""
+    server = Server(page_folder()).start()
+    browser = Browser(phone=True)
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        closed = lambda: browser.js("return !document.getElementById('notice').hidden")
+        browser.touch_element('#pad button[data-key="ESC"]')
+        assert browser.js("return document.querySelector('#pad button[data-key=\"ESC\"]').textContent") == "ESC?"
+        assert "もう一度" in speech(browser), speech(browser)
+        time.sleep(2.5)
+        assert not closed(), "one tap on ESC closed the hall"
+        # Asked again after the two seconds: a new first tap, then the second.
+        browser.touch_element('#pad button[data-key="ESC"]')
+        time.sleep(0.3)
+        assert not closed()
+        browser.touch_element('#pad button[data-key="ESC"]')
+        browser.wait(closed, 30, "the closed hall after two taps")
+        browser.js("document.getElementById('notice-button').click()")
+        browser.wait_keys(ENTRANCE)
+        # A long press alone goes ahead too.
+        rect = pad_rects(browser)["ESC"]
+        browser.touch_at((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2, hold=0.9)
+        browser.wait(closed, 30, "the closed hall after a long press")
+        browser.js("document.getElementById('notice-button').click()")
+        browser.wait_keys(ENTRANCE)
+        browser.touch_element('#pad button[data-key="1"]')
+        browser.wait(lambda: PLAY <= (browser.keys_read() or set()), 30, "play")
+        keys = browser.wait(lambda: {"SPACE", "ESC"} <= set(pad_rects(browser)) and pad_rects(browser), 10, "the keys")
+        space, escape = keys["SPACE"], keys["ESC"]
+        size = space[2] - space[0]
+        gap = max(escape[0] - space[2], space[0] - escape[2], escape[1] - space[3], space[1] - escape[3])
+        print("SPACE %s, ESC %s: %.0f px apart" % (space, escape, gap))
+        assert gap >= size, ("SPACE and ESC side by side", space, escape)
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_rate_keypad(args):
+    """The rate entry's touch keys stand as a keypad with DEL and the arrows,
+    held upright and sideways, each inside the screen, none over another or
+    over the line under the keys; the arrows move the caret."""
+    server = Server(page_folder()).start()
+    try:
+        for phone in (True, "sideways"):
+            browser = Browser(phone=phone)
+            try:
+                browser.open(server.url)
+                browser.wait_keys(ENTRANCE)
+                browser.touch_element('#pad button[data-key="K"]')
+                browser.wait(lambda: {211, 203, 205, 14, 2} <= (browser.keys_read() or set()), 30, "the rate entry")
+                browser.wait(lambda: browser.js("return document.getElementById('pad').classList.contains('keypad')"),
+                             10, "the keypad")
+                keys = pad_rects(browser)
+                browser.driver.save_screenshot(os.path.join(args.work, "keypad-%s.png" % phone))
+                assert set("0123456789") | {"DEL", "←", "→", "BS", "ENTER", "ESC", "?"} <= set(keys), keys
+                width, height = browser.js("return [innerWidth, innerHeight]")
+                boxes = list(keys.items())
+                turn = browser.js("var t = document.getElementById('turn'); if (t.hidden) return null;"
+                                  "var r = t.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];")
+                for i, (name, box) in enumerate(boxes):
+                    assert inside(box, width, height), (phone, name, box)
+                    assert not turn or not overlap(box, turn), (phone, name, "over the line under the keys", turn)
+                    for other, box2 in boxes[i + 1:]:
+                        assert not overlap(box, box2), (phone, name, other)
+                # A keypad: 7 8 9 above 4 5 6 above 1 2 3.
+                assert keys["7"][3] <= keys["4"][1] and keys["4"][3] <= keys["1"][1], keys
+                assert keys["7"][2] <= keys["8"][0] and keys["8"][2] <= keys["9"][0], keys
+                # The arrows move the caret: 1 2, left, 3, ENTER makes 132.
+                for name in ("1", "2", "←", "3"):
+                    browser.touch_element('#pad button[data-key="%s"]' % name)
+                    time.sleep(0.15)
+                browser.touch_element('#pad button[data-key="ENTER"]')
+                browser.wait(lambda: browser.keys_read() == ENTRANCE, 30, "back at the entrance")
+            finally:
+                browser.quit()
+            assert not browser.errors, "console errors: %s" % browser.errors
+    finally:
+        server.stop()
+
+
+def test_start_failure(args):
+    """A page whose program cannot load says so with a button to try again,
+    and that button starts it once it can."""
+    work = tempfile.mkdtemp(prefix="zelvane-failing-")
+    folder = os.path.join(work, "page")
+    shutil.copytree(page_folder(), folder)
+    code = os.path.join(folder, "zelvane.wasm")
+    os.rename(code, code + ".away")
+    server = Server(folder).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait(lambda: browser.js("return !document.getElementById('notice-button').hidden"), 30,
+                     "the line that the game could not start")
+        notice = browser.js("return [document.getElementById('notice-line').textContent,"
+                            "document.getElementById('notice-button').textContent, document.activeElement.id]")
+        assert notice == ["Zelvane を始められませんでした。", "もう一度試す", "notice-button"], notice
+        os.rename(code + ".away", code)
+        browser.page_key("Enter")
+        browser.wait_keys(ENTRANCE)
+    finally:
+        browser.quit()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+FIRST_VISIT_LIMIT = int(0.6 * 1024 * 1024)
+
+
+def test_first_visit(args):
+    """A first visit, as the server sees it: every file fetched once
+    (index.html too), at most 0.6 MiB gzipped in all."""
+    import gzip
+    log = os.path.join(args.work, "first-visit.log")
+    if os.path.exists(log):
+        os.remove(log)
+    folder = page_folder()
+    server = Server(folder, log=log).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        browser.wait(lambda: browser.js("return !!navigator.serviceWorker.controller"), 30, "the offline copy")
+        time.sleep(1.0)
+    finally:
+        browser.quit()
+        server.stop()
+    requests = re.findall(r'"GET (\S+) HTTP/[\d.]+" (\d+)', open(log, encoding="utf-8", errors="replace").read())
+    fetched = [(path.split("?")[0], status) for path, status in requests if status == "200"]
+    names = ["index.html" if path in ("/", "/index.html") else path.lstrip("/") for path, _ in fetched]
+    sizes = {}
+    for name in names:
+        with open(os.path.join(folder, name), "rb") as f:
+            sizes[name] = sizes.get(name, 0) + len(gzip.compress(f.read(), 6))
+    total = sum(sizes.values())
+    for name, size in sorted(sizes.items(), key=lambda item: -item[1]):
+        print("  %-22s %8d" % (name, size))
+    print("first visit: %d requests, %d bytes gzipped (%.3f MiB; at most %d)" % (
+        len(requests), total, total / 1048576, FIRST_VISIT_LIMIT))
+    twice = sorted({name for name in names if names.count(name) > 1})
+    assert not twice, "fetched more than once: %s (%s)" % (twice, requests)
+    assert "index.html" in names and "zelvane.wasm" in names, names
+    assert total <= FIRST_VISIT_LIMIT, "the first visit is %d bytes gzipped, over %d" % (total, FIRST_VISIT_LIMIT)
+
+
+def test_loading(args):
+    """On a slow network the page says it is loading, with a share that grows,
+    until the first frame."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.driver.execute_cdp_cmd("Network.enable", {})
+        browser.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 0.75e6 / 8})
+        browser.open(server.url)
+        shares, lines = [], set()
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            state = browser.js("var l = document.getElementById('loading');"
+                               "return [l.hidden, l.dataset.share || null, l.textContent,"
+                               " document.documentElement.dataset.firstFrame || null];")
+            if state[3]:
+                break
+            if state[1] is not None:
+                shares.append(int(state[1]))
+                lines.add(state[2])
+            time.sleep(0.1)
+        assert browser.js("return document.getElementById('loading').hidden"), "the loading line stays"
+        print("shares seen: %s; lines %s" % (sorted(set(shares)), lines))
+        assert any(0 < share < 100 for share in shares) and shares == sorted(shares), shares
+        assert any(line.startswith("読み込み中") for line in lines), lines
+    finally:
+        browser.quit()
+        server.stop()
     assert not browser.errors, "console errors: %s" % browser.errors
 
 
