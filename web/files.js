@@ -18,7 +18,10 @@ var ZelvaneFiles = (function () {
   var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt|kept_machine\.txt)$/;
   var FileBound = 16 << 20;
   var BookBound = 256 << 20;
+  // A row holds the required columns, and the machine's identity after them
+  // unless it was written before rows had one.
   var BookColumns = 18;
+  var BookColumnsMost = 19;
   var NumberColumns = [1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17];
 
   function folder() { return ZelvaneKit.home + '/.local/share/zelvane/data'; }
@@ -59,7 +62,7 @@ var ZelvaneFiles = (function () {
     for (var i = 1; i < all.length; ++i) {
       if (all[i] === '' || all[i] === '\r') continue;
       var fields = csvFields(all[i]);
-      if (!fields || fields.length !== BookColumns) return false;
+      if (!fields || fields.length < BookColumns || fields.length > BookColumnsMost) return false;
       for (var n = 0; n < NumberColumns.length; ++n) {
         var value = fields[NumberColumns[n]];
         if (!/^[-+]?\d{1,10}$/.test(value) || Math.abs(Number(value)) > 2147483648) return false;
@@ -75,7 +78,7 @@ var ZelvaneFiles = (function () {
       var text = decode(bytes, 'utf-8');
       if (text === null) return false;
       var all = lines(text);
-      return all[0] === BookHeader && (bytes.length <= FileBound || everyRowParses(all));
+      return (all[0] === BookHeader || all[0] === BookHeader + ',machine') && (bytes.length <= FileBound || everyRowParses(all));
     }
     var odds = decode(bytes, 'shift_jis');
     return labelledValues(odds, null);

@@ -562,5 +562,6 @@ void InstallMachine() {
     LoadMachineMedia();
     // From here the machine is the player's: a kill cannot draw its setting again.
     hall.kept.playing = true;
+    NameMachine();
     KeepMachine();
 }

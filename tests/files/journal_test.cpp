@@ -137,9 +137,12 @@ TEST_F(JournalTest, AHostileJournalIsSetAsideAndNotApplied) {
         {"a wallet of garbage, its head made to fit", [](const std::string&, const std::string& l, const std::string&) {
              WriteBytes("data/money.txt.pending", Journal(l + std::string(200, 'x')));
          }, "wallet does not read whole"},
-        {"a row that does not follow the book", [](const std::string&, const std::string&, const std::string& w) {
-             WriteBytes("data/money.txt.pending", Journal(BookLine(Row(5, 25, 9000)) + w));
+        {"a row that does not follow the book", [](const std::string&, const std::string&, const std::string&) {
+             WriteBytes("data/money.txt.pending", Journal(BookLine(Row(5, 25, 9000)) + WalletFileBytes(WalletWith(9000))));
          }, "does not follow"},
+        {"a wallet that disagrees with its own row", [](const std::string&, const std::string& l, const std::string&) {
+             WriteBytes("data/money.txt.pending", Journal(l + WalletFileBytes(WalletWith(71))));
+         }, "its wallet and its row disagree"},
         {"no row at all", [](const std::string&, const std::string&, const std::string& w) {
              WriteBytes("data/money.txt.pending", Journal("a,b\n" + w));
          }, "no row"},
@@ -181,7 +184,7 @@ TEST_F(JournalTest, AHostileJournalIsSetAsideAndNotApplied) {
         EXPECT_NE(told[0].find("data/money.txt.pending is not applied"), std::string::npos) << told[0];
         EXPECT_NE(told[0].find(c.why), std::string::npos) << told[0];
         EXPECT_NE(told[0].find("kept as data/money.txt.pending.bak"), std::string::npos) << told[0];
-        if (c.make == cases[8].make) {
+        if (std::string(c.name) == "a link to a whole journal") {
             EXPECT_EQ(ReadBytes("elsewhere.txt"), whole);
         }
     }
@@ -239,7 +242,7 @@ TEST_F(JournalTest, TheNextWalletSaveOfTheRunFinishesAKeptJournal) {
         }
         return ::rename(from, to);
     };
-    StderrLines([] { ASSERT_FALSE(SaveMachineEnd(Row(5, 25, 70))); });
+    StderrLines([] { ASSERT_FALSE(SaveMachineEnd(Row(5, 25, 70), WalletWith(50))); });
     EXPECT_TRUE(hall.files.walletSaveFailed);
     EXPECT_TRUE(hall.files.journalKept);
     fileSteps = realSteps;

@@ -213,7 +213,8 @@ TEST_F(KeptFileTest, WhatIsNoPlainFileOrFarTooLargeIsRefused) {
         EXPECT_EQ(read.state, KeptState::Refused);
         EXPECT_STREQ(read.problem, c.problem);
         // Moved aside, whatever it is, so that the next keep has the place.
-        EXPECT_TRUE(SetKeptMachineAside("data"));
+        std::string aside;
+        EXPECT_TRUE(SetKeptMachineAside("data", aside));
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data/kept_machine.txt")));
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("data/kept_machine.txt.bak")));
         EXPECT_TRUE(WriteKeptMachineFile("data", SomeMachine()));
