@@ -293,6 +293,76 @@ TEST_F(JournalTest, ALeftOverJournalWhoseFinishingFailsAtTheStart) {
     EXPECT_EQ(ReadBytes("data/money.txt"), WalletFileBytes(WalletWith(70)));
 }
 
+// Without a journal the wallet is saved first and the row after it, so the
+// book never holds a row its wallet lacks: a row that cannot follow puts the
+// old wallet back and the machine stays kept; only a wallet that holds the
+// end (and cannot be put back) settles the machine without its row.
+struct Faults {
+    bool wallet = false;    // the wallet's rename fails
+    bool book = false;      // the book's append fails
+    bool putBack = false;   // a second rename of the wallet fails too
+};
+Faults faults;
+int walletRenames = 0;
+
+TEST_F(JournalTest, WithoutAJournalTheBookNeverHoldsARowItsWalletLacks) {
+    struct Case {
+        const char* name;
+        Faults faults;
+        bool settled, bookWritten, walletSaved;
+    };
+    const Case cases[] = {
+        {"wallet and book saved", {}, true, true, true},
+        {"the wallet fails", {true, false, false}, false, false, false},
+        {"the book fails: the old wallet is put back", {false, true, false}, false, false, false},
+        {"the book fails and the wallet cannot be put back", {false, true, true}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("data");
+        fs::create_directory("data");
+        ResetHallState();
+        ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+        KeptMachine kept;
+        kept.session.machineType = 1;
+        kept.session.investment = 5;
+        kept.wallet = WalletWith(50);
+        kept.randWords[0] = 1;
+        ASSERT_TRUE(WriteKeptMachineFile("data", kept));
+        const std::string book = ReadBytes("data/book.csv");
+        const std::string wallet = ReadBytes("data/money.txt");
+        faults = c.faults;
+        walletRenames = 0;
+        fileSteps.rename = [](const char* from, const char* to) {
+            const std::string target = to;
+            const bool walletFails = target == "data/money.txt" && (faults.wallet || (faults.putBack && walletRenames++ > 0));
+            if (target == "data/money.txt.pending" || walletFails) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::rename(from, to);
+        };
+        fileSteps.openToAppend = [](const char* path) {
+            if (faults.book) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        };
+        MachineEndSave save;
+        StderrLines([&] { save = SaveMachineEndFiles("data", Row(5, 25, 70), WalletWith(70)); });
+        fileSteps = realSteps;
+        EXPECT_EQ(save.settled, c.settled);
+        EXPECT_EQ(save.bookWritten, c.bookWritten);
+        EXPECT_EQ(save.walletSaved, c.walletSaved);
+        EXPECT_FALSE(save.journalKept);
+        EXPECT_FALSE(IsThere("data/money.txt.pending"));
+        EXPECT_EQ(IsThere("data/kept_machine.txt"), !c.settled);
+        EXPECT_EQ(ReadBytes("data/book.csv"), c.bookWritten ? book + BookLine(Row(5, 25, 70)) : book);
+        EXPECT_EQ(ReadBytes("data/money.txt"), c.walletSaved ? WalletFileBytes(WalletWith(70)) : wallet);
+    }
+}
+
 // Every step of a save in order: the folder is synced after the journal is
 // removed, or the next start could find it again over a later save.
 std::vector<std::string> steps;

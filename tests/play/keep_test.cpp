@@ -16,6 +16,7 @@
 #include "hall/hall.h"
 #include "play_fixture.h"
 #include "record/record.h"
+#include "text/text.h"
 
 namespace {
 
@@ -537,6 +538,28 @@ TEST_F(KeepTest, AKeptFileOfABookedMachineIsSetAsideNotOffered) {
     EXPECT_EQ(ReadBytes("data/kept_machine.txt.bak"), old);
     ASSERT_FALSE(headless::Frames().empty());
     EXPECT_EQ(TextAt(headless::Frames().front(), 20, 280), "");
+}
+
+// The entrance's line of a kept machine counts its games in the words of
+// the run: "1 game", "2 games".
+TEST_F(KeepTest, TheKeptLineCountsItsGamesInTheRunsLanguage) {
+    std::string problem;
+    ASSERT_TRUE(LoadCatalogs(ZELVANE_CATALOG_FOLDER, problem)) << problem;
+    for (const int games : {1, 2}) {
+        SCOPED_TRACE(games);
+        ASSERT_NO_FATAL_FAILURE(StartMachine(0));
+        hall.session.gamesPlayed = games;
+        KeepMachine();
+        Restart();
+        SetLanguage(Language::English);
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        RunEntrance();
+        SetLanguage(Language::Japanese);
+        ASSERT_FALSE(headless::Frames().empty());
+        EXPECT_EQ(TextAt(headless::Frames().front(), 20, 280),
+                  "Kept: Center, " + std::to_string(games) + (games == 1 ? " game" : " games") +
+                      ", 47 coins, 1k yen in. C: go on, R: settle");
+    }
 }
 
 // A kept file that is no save of ours costs a line on the terminal and one
