@@ -28,7 +28,9 @@
     tooLarge: TrLaterIn('page', '%s は大きすぎます。何も変更していません。'),
     twice: TrLaterIn('page', '%s が二つあります。何も変更していません。'),
     replaces: TrLaterIn('page', '次のファイルを置き換えます：%s'),
-    notImported: TrLaterIn('page', '読み込みをやめました。何も変更していません。')
+    notImported: TrLaterIn('page', '読み込みをやめました。何も変更していません。'),
+    keptBooked: TrLaterIn('page', '%s の台は収支表で精算済みです。何も変更していません。'),
+    unreadable: TrLaterIn('page', '選んだファイルを読めません。何も変更していません。')
   };
   var catalogs = window.ZelvanePageTexts || {};
   var languageListeners = [];
