@@ -190,6 +190,27 @@ TEST_F(JournalTest, AHostileJournalIsSetAsideAndNotApplied) {
     }
 }
 
+// A game over starts the funds again at 30: its row follows the book
+// whatever the last funds were; any other end with those funds does not.
+TEST_F(JournalTest, AGameOversJournalFollowsTheBookFromAnyFunds) {
+    for (const char* end : {"gameover", "abandon"}) {
+        SCOPED_TRACE(end);
+        fs::remove_all("data");
+        fs::create_directory("data");
+        ResetHallState();
+        ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+        Wallet after = WalletWith(StartingFunds);
+        after.gameOverCount = 1;
+        WriteBytes("data/money.txt.pending",
+                   Journal(BookLine(Row(7, 0, StartingFunds, end)) + WalletFileBytes(after)));
+        StderrLines([] { ASSERT_FALSE(ReadWallet()); });
+        const bool applied = std::string(end) == "gameover";
+        EXPECT_EQ(hall.wallet.funds, applied ? StartingFunds : 50);
+        EXPECT_EQ(BookRows().size(), applied ? 2u : 1u);
+        EXPECT_EQ(hall.files.journalSetAside, !applied);
+    }
+}
+
 // A .bak of an earlier one is not written over: the next free name is taken.
 TEST_F(JournalTest, AnEarlierSetAsideJournalIsKept) {
     ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
@@ -211,11 +232,20 @@ TEST_F(JournalTest, AWalletSaveThatFailsAfterTheBookKeepsTheJournal) {
         }
         return ::rename(from, to);
     };
+    KeptMachine kept;
+    kept.session.machineType = 1;
+    kept.wallet = WalletWith(50);
+    kept.randWords[0] = 1;
+    ASSERT_TRUE(WriteKeptMachineFile("data", kept));
     MachineEndSave save;
     StderrLines([&] { save = SaveMachineEndFiles("data", Row(5, 25, 70), WalletWith(70)); });
     EXPECT_TRUE(save.bookWritten);
     EXPECT_FALSE(save.walletSaved);
     EXPECT_TRUE(save.journalKept);
+    // The journal holds the end: the machine is settled, never offered again.
+    EXPECT_TRUE(save.settled);
+    EXPECT_TRUE(save.keptRemoved);
+    EXPECT_FALSE(IsThere("data/kept_machine.txt"));
     EXPECT_TRUE(IsThere("data/money.txt.pending"));
     EXPECT_EQ(BookRows().back().fundsAfter, 70);
 

@@ -174,6 +174,46 @@ TEST_F(KeptFileTest, AnythingButAWholeSaveIsRefused) {
     }
 }
 
+// A history that is full (200 records) is kept whole and read back whole.
+TEST_F(KeptFileTest, AFullHistoryIsKeptAndReadBackWhole) {
+    KeptMachine kept = SomeMachine();
+    kept.session.gamesPlayed = DayGames;
+    kept.session.historyCount = HistorySize;
+    for (int i = 0; i < HistorySize; ++i) kept.session.history[i] = HistoryEntry{1 + i % 3, (7 * i) % DayGames};
+    ASSERT_TRUE(WriteKeptMachineFile("data", kept));
+    const KeptRead read = ReadKeptMachineFile("data");
+    ASSERT_EQ(read.state, KeptState::Read) << read.problem;
+    ASSERT_EQ(read.kept.session.historyCount, HistorySize);
+    for (int i = 0; i < HistorySize; ++i) {
+        EXPECT_EQ(read.kept.session.history[i].kind, kept.session.history[i].kind) << i;
+        EXPECT_EQ(read.kept.session.history[i].games, kept.session.history[i].games) << i;
+    }
+    // One record more than the history holds is no save of ours.
+    std::string body = BodyOf(KeptMachineBytes(kept));
+    const size_t end = body.find("\r\n", body.find("\r\nhistory ") + 2);
+    body.insert(end, " 1 5");
+    EXPECT_EQ(ParseKeptMachine(Sealed(body)).state, KeptState::Refused);
+}
+
+// The removal of a settled machine's file lasts: the folder is synced after
+// it, and the change is flushed like a save.
+std::vector<std::string> removalSteps;
+
+TEST_F(KeptFileTest, TheFolderIsSyncedAfterTheKeptFileIsRemoved) {
+    ASSERT_TRUE(WriteKeptMachineFile("data", SomeMachine()));
+    const FileSteps realSteps = fileSteps;
+    removalSteps.clear();
+    fileSteps.syncFolder = [](int fd) {
+        removalSteps.push_back("sync folder");
+        return ::fsync(fd);
+    };
+    fileSteps.saved = [](const char* path) { removalSteps.push_back(std::string("saved ") + path); };
+    EXPECT_TRUE(RemoveKeptMachineFile("data"));
+    fileSteps = realSteps;
+    EXPECT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
+    EXPECT_EQ(removalSteps, (std::vector<std::string>{"sync folder", "saved data/kept_machine.txt"}));
+}
+
 // A file kept before machines had an identity reads whole, with none.
 TEST_F(KeptFileTest, AFileWithoutTheMachinesIdentityReadsWithNone) {
     std::string body = BodyOf(KeptMachineBytes(SomeMachine()));

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -274,6 +275,84 @@ TEST_F(KeepTest, APageOutOfSightKeepsTheMachineAtOnce) {
     EXPECT_GE(keptAt[0], 300);
     EXPECT_LT(keptAt[0], 300 + 20);  // the next frame
     EXPECT_GE(keptAt[1], 700);        // and as the window goes
+}
+
+// Keeps come at each new record of the history at once (a bonus's) and
+// otherwise once a second of play: not every game, not every ten seconds.
+struct Keep {
+    int atMs;
+    size_t records;  // the history's numbers in the kept bytes
+};
+std::vector<Keep> keeps;
+
+TEST_F(KeepTest, AMachineIsKeptAtEachRecordAndOnceASecond) {
+    ASSERT_NO_FATAL_FAILURE(StartMachine(1));
+    hall.session.coins = 100000;
+    headless::QueueRand({RandFor(SingleBig)});  // the first game draws a BIG
+    KeysForEveryWait();
+    const FileSteps realSteps = fileSteps;
+    keeps.clear();
+    fileSteps.rename = [](const char* from, const char* to) {
+        if (std::string(to).find("kept_machine.txt") != std::string::npos) {
+            const std::string bytes = ReadBytes(from);
+            const size_t at = bytes.find("\r\nhistory");
+            const std::string line = bytes.substr(at + 2, bytes.find("\r\n", at + 2) - at - 2);
+            keeps.push_back({headless::Now(), static_cast<size_t>(std::count(line.begin(), line.end(), ' '))});
+        }
+        return ::rename(from, to);
+    };
+    headless::CloseWindowAt(4500);
+    EXPECT_EQ(PlayLoop().end, MachineEnd::WindowGone);
+    fileSteps = realSteps;
+    ASSERT_GE(hall.session.historyCount, 1);
+    ASSERT_FALSE(keeps.empty());
+    // The BIG's record, kept in the frame that drew it.
+    EXPECT_GE(keeps.front().records, 2u);
+    EXPECT_LT(keeps.front().atMs, 100);
+    // Then once a second: about four keeps for the rest, far fewer than games.
+    EXPECT_GE(keeps.size(), 4u);
+    EXPECT_LE(keeps.size(), 8u);
+    EXPECT_GT(hall.session.gamesPlayed - GamesBefore, 20);
+    for (size_t i = 1; i < keeps.size(); ++i) EXPECT_LE(keeps[i].atMs - keeps[i - 1].atMs, 1000 + 40) << i;
+}
+
+// Once a machine is settled nothing keeps it again: a signal or a closed
+// window at the entrance, or any later keep, leaves no kept file.
+TEST_F(KeepTest, NothingKeepsASettledMachine) {
+    ASSERT_NO_FATAL_FAILURE(StartMachine(0));
+    headless::QueueTap(KEY_INPUT_RETURN);
+    headless::QueueTap(KEY_INPUT_RETURN);
+    testing::internal::CaptureStderr();
+    AbandonMachine();
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
+    KeepMachine();
+    KeepMachineWhenDue();
+    EXPECT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
+    // The entrance after it, ended by a closed window.
+    Restart();
+    headless::CloseWindowAt(300);
+    RunEntrance();
+    EXPECT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
+    EXPECT_EQ(Book().size(), 1u);
+}
+
+// A machine is kept as it is installed, before its first game: a kill then
+// cannot draw its setting again.
+TEST_F(KeepTest, AMachineIsKeptAsItIsInstalled) {
+    hall.wallet = DefaultWallet();
+    hall.session.machineType = Couple;
+    testing::internal::CaptureStderr();
+    InstallMachine();
+    testing::internal::GetCapturedStderr();
+    const KeptRead read = ReadKeptMachineFile("data");
+    ASSERT_EQ(read.state, KeptState::Read) << read.problem;
+    EXPECT_EQ(read.kept.session.machineType, Couple);
+    EXPECT_EQ(read.kept.session.setting, hall.session.setting);
+    EXPECT_EQ(read.kept.session.gamesPlayed, 0);
+    EXPECT_EQ(read.kept.wallet.days, hall.wallet.days);
+    EXPECT_NE(MachineIdentityText(read.kept.identity), "");
+    EXPECT_EQ(MachineIdentityText(read.kept.identity), MachineIdentityText(hall.kept.identity));
 }
 
 // Until it is continued or settled, the kept machine is the only one: 1 to 4
