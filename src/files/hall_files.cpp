@@ -246,11 +246,10 @@ std::string CheckJournal(const std::string& bytes, Journal& journal) {
     std::fclose(file);
     if (read.error != 0 || read.missing != 0 || WalletBytes(journal.wallet) != journal.walletBytes)
         return "its wallet does not read whole";
-    // Both halves are of one end: the row's funds and rates are the wallet's.
-    const BookRow& row = journal.row;
-    if (row.fundsAfter != journal.wallet.funds || row.lendRate != journal.wallet.lendRate ||
-        row.exchangeRate != journal.wallet.exchangeRate)
-        return "its wallet and its row disagree";
+    // Both halves are of one end: the row's funds are the wallet's. (Its
+    // rates may be later ones: a save of the wallet while the book cannot
+    // take the row keeps that wallet in the journal.)
+    if (journal.row.fundsAfter != journal.wallet.funds) return "its wallet and its row disagree";
     return "";
 }
 

@@ -288,6 +288,35 @@ TEST_F(JournalTest, TheNextWalletSaveOfTheRunFinishesAKeptJournal) {
     EXPECT_EQ(BookRows().size(), 2u);
 }
 
+// While the book still cannot take the row, a later save of the wallet
+// rewrites the kept journal with that wallet, never the older one: the next
+// start brings the wallet to the later save, not back to the machine's end.
+TEST_F(JournalTest, AKeptJournalTakesTheLaterWalletWhileTheBookFails) {
+    ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+    StderrLines([] { ASSERT_FALSE(ReadWallet()); });
+    hall.wallet = WalletWith(70);
+    fileSteps.openToAppend = [](const char*) {
+        errno = ENOSPC;
+        return -1;
+    };
+    StderrLines([] { ASSERT_FALSE(SaveMachineEnd(Row(5, 25, 70), WalletWith(50))); });
+    ASSERT_TRUE(hall.files.journalKept);
+    ASSERT_TRUE(hall.files.bookNotWritten);
+    hall.wallet.lendRate = 50;  // a rate changed afterwards, the book still failing
+    StderrLines([] { ASSERT_FALSE(WriteWallet()); });
+    EXPECT_TRUE(hall.files.journalKept);
+
+    // Killed; the disk has room again.
+    fileSteps = realSteps;
+    ResetHallState();
+    StderrLines([] { ASSERT_FALSE(ReadWallet()); });
+    EXPECT_EQ(hall.wallet.funds, 70);
+    EXPECT_EQ(hall.wallet.lendRate, 50);
+    ASSERT_EQ(BookRows().size(), 2u);
+    EXPECT_EQ(BookRows().back().fundsAfter, 70);
+    EXPECT_FALSE(IsThere("data/money.txt.pending"));
+}
+
 // A left-over journal whose wallet cannot be saved at the start: the book
 // takes the row, the game plays with the journal's wallet (never the old
 // file's), says the wallet is not saved, and keeps the journal.
