@@ -351,8 +351,13 @@ LeftOverSave FinishPendingSave(const std::string& folder) {
         return left;
     }
     std::fprintf(stderr, "zelvane: the last run ended in the middle of saving a machine's end; it is finished now\n");
-    // The machine it ends is settled: it is never offered again.
-    RemoveKeptMachineFile(folder);
+    // The machine it ends is settled: it is never offered again. A kept file
+    // of another machine (installed after this one's end was saved) stays.
+    const KeptRead kept = ReadKeptMachineFile(folder);
+    const std::string keptMachine = MachineIdentityText(kept.kept.identity);
+    if (kept.state != KeptState::Read || keptMachine.empty() || journal.row.machine.empty() ||
+        keptMachine == journal.row.machine)
+        RemoveKeptMachineFile(folder);
     const bool book = BringBookUpTo(folder, journal.line);
     const bool saved = BringWalletUpTo(folder, journal.walletBytes);
     // Kept until both hold it: the next start finishes the work.

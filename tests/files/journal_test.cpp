@@ -211,6 +211,30 @@ TEST_F(JournalTest, AGameOversJournalFollowsTheBookFromAnyFunds) {
     }
 }
 
+// A left-over journal settles its own machine only: the kept file of the
+// machine it ends goes, one of a later machine stays to be offered.
+TEST_F(JournalTest, ALeftOverJournalRemovesOnlyItsOwnMachinesKeptFile) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "its own machine" : "a later machine");
+        fs::remove_all("data");
+        fs::create_directory("data");
+        ResetHallState();
+        ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+        KeptMachine kept;
+        kept.session.machineType = 1;
+        kept.wallet = WalletWith(70);
+        kept.randWords[0] = 1;
+        kept.identity = {20261216100000LL, own ? 0xabcdef01u : 0xabcdef02u};
+        ASSERT_TRUE(WriteKeptMachineFile("data", kept));
+        BookRow row = Row(5, 25, 70);
+        row.machine = "20261216100000-abcdef01";
+        WriteBytes("data/money.txt.pending", Journal(BookLine(row) + WalletFileBytes(WalletWith(70))));
+        StderrLines([] { ASSERT_FALSE(ReadWallet()); });
+        EXPECT_EQ(BookRows().size(), 2u);
+        EXPECT_EQ(IsThere("data/kept_machine.txt"), !own);
+    }
+}
+
 // A .bak of an earlier one is not written over: the next free name is taken.
 TEST_F(JournalTest, AnEarlierSetAsideJournalIsKept) {
     ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());

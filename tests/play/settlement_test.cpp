@@ -4,6 +4,7 @@
 
 #include "files/file_io.h"
 #include "files/files.h"
+#include "hall/hall.h"
 #include "record/record.h"
 #include "play_fixture.h"
 
@@ -195,6 +196,12 @@ TEST_F(PlayTest, AFailedSaveIsToldOnTheSettlementAndGameOverScreens) {
         EXPECT_NE(told.find("data/money.txt cannot be saved (No space left on device)"), std::string::npos) << told;
         EXPECT_EQ(hall.files.walletSaveFailed, !c.nothingSaved);
         EXPECT_EQ(hall.kept.notSettled, c.nothingSaved);
+        // Either way the run ends with status 1, saying what is left.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ExitStatus(), 1);
+        const std::string last = testing::internal::GetCapturedStderr();
+        EXPECT_NE(last.find(c.nothingSaved ? "its last machine not settled" : "the wallet not saved"), std::string::npos)
+            << last;
         if (c.nothingSaved) {
             EXPECT_EQ(hall.wallet.funds, c.funds);
             EXPECT_EQ(ReadKeptMachineFile("data").state, KeptState::Read);
