@@ -355,6 +355,31 @@ TEST_F(KeepTest, AMachineIsKeptAsItIsInstalled) {
     EXPECT_EQ(MachineIdentityText(read.kept.identity), MachineIdentityText(hall.kept.identity));
 }
 
+// C brings back the kept machine with its own type's lamp and sound, as
+// its installation had them.
+TEST_F(KeepTest, AKeptMachineGoesOnWithItsTypesLampAndSound) {
+    ClearDrawScreen();
+    DrawBox(0, 0, 20, 20, GetColor(255, 200, 0), 1);
+    ASSERT_TRUE(headless::SavePng("data/lamp3.png"));
+    ASSERT_TRUE(headless::SavePng("data/nasi3.png"));
+    WriteSilentWav("data/oto.wav", 100);
+    ASSERT_NO_FATAL_FAILURE(StartMachine(0));
+    hall.session.machineType = Couple;
+    KeepMachine();
+    Restart();
+    hall.lampOnImage = hall.lampOffImage = hall.noticeSound = -1;  // none loaded yet in this run
+    headless::QueueTap(KEY_INPUT_C);
+    testing::internal::CaptureStderr();
+    RunEntrance();
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(hall.kept.playing);
+    EXPECT_EQ(hall.session.machineType, Couple);
+    EXPECT_EQ(told.find("cannot load"), std::string::npos) << told;
+    EXPECT_NE(hall.lampOnImage, -1);
+    EXPECT_NE(hall.lampOffImage, -1);
+    EXPECT_NE(hall.noticeSound, -1);
+}
+
 // Until it is continued or settled, the kept machine is the only one: 1 to 4
 // and the rates are refused with one line; R settles it as R in play does,
 // once, and it is never offered again.
