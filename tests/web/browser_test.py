@@ -824,6 +824,20 @@ def stored_zip(entries):
     return buffer.getvalue()
 
 
+def misdeclared_zip(name, data, method):
+    """An archive of one entry whose central record declares one byte more unpacked than it holds."""
+    import io
+    import struct
+    import zipfile
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", method) as archive:
+        archive.writestr(zipfile.ZipInfo(name), data, compress_type=method)
+    bytes_ = bytearray(buffer.getvalue())
+    at = bytes_.rfind(b"PK\x01\x02")
+    struct.pack_into("<I", bytes_, at + 24, len(data) + 1)
+    return bytes(bytes_)
+
+
 def test_hostile_archives(args):
     """Traversal names, absolute names, folders, the same name twice and
     files past their bound are refused with one line each, before anything
@@ -841,6 +855,8 @@ def test_hostile_archives(args):
             ("an absolute name", stored_zip([("/etc/settei1.txt", good)]), "settei1.txt"),
             ("a name in a folder", stored_zip([("data/settei1.txt", good)]), "settei1.txt"),
             ("the same name twice", stored_zip([("settei1.txt", good), ("settei1.txt", good)]), "settei1.txt"),
+            ("a stored entry of another size than declared", misdeclared_zip("settei1.txt", good, 0), "settei1.txt"),
+            ("a deflated entry of another size than declared", misdeclared_zip("settei3.txt", good, 8), "settei3.txt"),
             ("a machine file past 16 MB", stored_zip([("settei2.txt", good + b"0" * (17 << 20))]), "settei2.txt"),
             ("a book past 16 MB of junk", stored_zip([("book.csv", (
                 "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,"
