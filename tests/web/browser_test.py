@@ -609,6 +609,15 @@ def test_kept_import(args):
         assert line.startswith("読み込みました"), line
         fresh.js("document.getElementById('notice-button').click()")
         fresh.wait_keys(KEPT)
+        # With that one waiting, another import of it asks first; no is no.
+        close_hall(fresh)
+        fresh.js("window.asked = []; window.confirm = function (line) { window.asked.push(line); return false; }")
+        fresh.js("document.getElementById('files-line').textContent = ''")
+        set_import_files(fresh, [kept])
+        line = fresh.wait(lambda: files_line(fresh), 30, "the question's answer")
+        asked = fresh.js("return window.asked")
+        assert len(asked) == 1 and "kept_machine.txt" in asked[0], asked
+        assert line.startswith("読み込みをやめました"), line
     finally:
         if browser:
             browser.quit()
