@@ -401,6 +401,16 @@ MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row
     const std::string pending = InFolder(folder, PendingName);
     const std::string bytes = WalletBytes(wallet);
     MachineEndSave save;
+    // A journal kept from an earlier end still waits for the book: its row
+    // goes first, or this end is not saved over it (the row would be lost).
+    Journal earlier;
+    std::string why;
+    int error = 0;
+    if (ReadJournal(pending, earlier, why, error) == JournalRead::Whole && !BringBookUpTo(folder, earlier.line)) {
+        TellFile(pending, "holds the end of an earlier machine that the book cannot take yet", 0,
+                 "this machine's end is not saved over it");
+        return save;
+    }
     if (ReplaceFile(pending.c_str(), JournalBytes(line, bytes))) {
         // Settled from here on: the machine is no longer kept.
         save.settled = true;

@@ -341,6 +341,38 @@ TEST_F(JournalTest, AKeptJournalTakesTheLaterWalletWhileTheBookFails) {
     EXPECT_FALSE(IsThere("data/money.txt.pending"));
 }
 
+// A journal kept because the book could not take its row is never saved
+// over by the next end: that end waits (the machine stays kept) until the
+// book takes the earlier row, and then both rows follow each other.
+TEST_F(JournalTest, TheNextEndNeverSavesOverAJournalTheBookLacks) {
+    ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+    fileSteps.openToAppend = [](const char*) {
+        errno = ENOSPC;
+        return -1;
+    };
+    MachineEndSave first, second, third;
+    StderrLines([&] { first = SaveMachineEndFiles("data", Row(5, 25, 70), WalletWith(70)); });
+    ASSERT_TRUE(first.settled);
+    ASSERT_TRUE(first.journalKept);
+    const std::vector<std::string> told =
+        StderrLines([&] { second = SaveMachineEndFiles("data", Row(10, 0, 60), WalletWith(60)); });
+    EXPECT_FALSE(second.settled);
+    EXPECT_FALSE(second.walletSaved);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.back().find("holds the end of an earlier machine"), std::string::npos) << told.back();
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletFileBytes(WalletWith(70)));
+
+    fileSteps = realSteps;
+    StderrLines([&] { third = SaveMachineEndFiles("data", Row(10, 0, 60), WalletWith(60)); });
+    EXPECT_TRUE(third.settled);
+    const std::vector<BookRow> rows = BookRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].fundsAfter, 70);
+    EXPECT_EQ(rows[2].fundsAfter, 60);
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletFileBytes(WalletWith(60)));
+    EXPECT_FALSE(IsThere("data/money.txt.pending"));
+}
+
 // A left-over journal whose wallet cannot be saved at the start: the book
 // takes the row, the game plays with the journal's wallet (never the old
 // file's), says the wallet is not saved, and keeps the journal.
