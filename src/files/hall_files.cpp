@@ -181,7 +181,7 @@ void SyncFolderOf(const std::string& path) {
 }
 
 void RemovePending(const std::string& path) {
-    if (unlink(path.c_str()) != 0) return;
+    if (fileSteps.remove(path.c_str()) != 0) return;
     // The removal too must last, or the next start would apply it again
     // over a later save.
     SyncFolderOf(path);

@@ -341,7 +341,7 @@ void SyncFolderOf(const std::string& path) {
 
 bool RemoveKeptMachineFile(const std::string& folder) {
     const std::string path = KeptMachinePath(folder);
-    if (unlink(path.c_str()) != 0) return errno == ENOENT;
+    if (fileSteps.remove(path.c_str()) != 0) return errno == ENOENT;
     // The removal must last: a machine settled once is never offered again.
     SyncFolderOf(path);
     fileSteps.saved(path.c_str());

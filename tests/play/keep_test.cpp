@@ -603,6 +603,46 @@ TEST_F(KeepTest, AKeptMachineIsTakenUpWithTheWalletAsItStandsToday) {
     }
 }
 
+// A settled machine whose kept file cannot be removed is not offered again
+// in the run, and the next start sets the file aside: the book holds it.
+TEST_F(KeepTest, AKeptFileThatCannotBeRemovedIsNeverOfferedAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartMachine(0));
+    NameMachine();
+    KeepMachine();
+    const FileSteps realSteps = fileSteps;
+    fileSteps.remove = [](const char* path) {
+        if (std::string(path).find("kept_machine.txt") != std::string::npos) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::unlink(path);
+    };
+    headless::QueueTap(KEY_INPUT_RETURN);
+    headless::QueueTap(KEY_INPUT_RETURN);
+    testing::internal::CaptureStderr();
+    AbandonMachine();
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("data/kept_machine.txt cannot be removed"), std::string::npos) << told;
+    EXPECT_TRUE(hall.kept.notRemoved);
+    ASSERT_TRUE(std::filesystem::exists("data/kept_machine.txt"));
+    ASSERT_EQ(Book().size(), 1u);
+    // The same run's entrance offers nothing.
+    ReadKeptMachine();
+    EXPECT_FALSE(hall.kept.waiting);
+    fileSteps = realSteps;
+
+    // The next start: set aside with one line, never offered.
+    Restart();
+    testing::internal::CaptureStderr();
+    ASSERT_FALSE(ReadWallet());
+    ReadKeptMachine();
+    told = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(hall.kept.waiting);
+    EXPECT_NE(told.find("is a machine the book already holds as settled"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
+    EXPECT_EQ(Book().size(), 1u);
+}
+
 // A settled machine is never offered again, whatever brings its kept file
 // back (an old copy put in place, an import, a removal that failed): the
 // book holds its identity, and the file is set aside with one line.
