@@ -18,7 +18,10 @@ var ZelvaneFiles = (function () {
   var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt|kept_machine\.txt)$/;
   var FileBound = 16 << 20;
   var BookBound = 256 << 20;
+  // A row holds the required columns, and the machine's identity after them
+  // unless it was written before rows had one.
   var BookColumns = 18;
+  var BookColumnsMost = 19;
   var NumberColumns = [1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17];
 
   function folder() { return ZelvaneKit.home + '/.local/share/zelvane/data'; }
@@ -59,7 +62,7 @@ var ZelvaneFiles = (function () {
     for (var i = 1; i < all.length; ++i) {
       if (all[i] === '' || all[i] === '\r') continue;
       var fields = csvFields(all[i]);
-      if (!fields || fields.length !== BookColumns) return false;
+      if (!fields || fields.length < BookColumns || fields.length > BookColumnsMost) return false;
       for (var n = 0; n < NumberColumns.length; ++n) {
         var value = fields[NumberColumns[n]];
         if (!/^[-+]?\d{1,10}$/.test(value) || Math.abs(Number(value)) > 2147483648) return false;
@@ -67,15 +70,91 @@ var ZelvaneFiles = (function () {
     }
     return true;
   }
+  // [SECTION] the kept machine, checked as the game's reader checks it
+  // The fields and how many numbers each holds (history: up to 400, in
+  // pairs; machine: the identity, absent from files of earlier versions).
+  var KeptScalars = ['type', 'setting', 'coins', 'difference', 'investment', 'games', 'games-since-bonus', 'big',
+                     'reg', 'single-big', 'cherry-big', 'single-reg', 'cherry-reg', 'grapes', 'most-coins',
+                     'most-difference', 'least-difference'];
+  var KeptLists = {table: 50, samples: 161, wallet: 9, modes: 2, random: 625};
+  var RateMin = 3, LendRateMax = 1000, ExchangeRateMax = 3000, DayGames = 8000;
+  // The fields of a whole kept machine of ours (name -> numbers), or null.
+  function keptFields(bytes) {
+    var text = decode(bytes, 'ascii');
+    if (text === null) return null;
+    var first = text.indexOf('\r\n'), second = first < 0 ? -1 : text.indexOf('\r\n', first + 2);
+    if (second < 0 || text.slice(0, first) !== 'Zelvane kept machine 1') return null;
+    var head = /^length (\d+) crc32 ([0-9a-f]{8})$/.exec(text.slice(first + 2, second));
+    var body = bytes.subarray(second + 2);
+    if (!head || body.length !== Number(head[1]) || crc32(body) !== parseInt(head[2], 16)) return null;
+    var fields = {}, rows = text.slice(second + 2).split('\r\n');
+    if (rows.pop() !== '') return null;  // every line ends with CR LF
+    for (var i = 0; i < rows.length; ++i) {
+      var parts = rows[i].split(' '), name = parts.shift();
+      if (Object.prototype.hasOwnProperty.call(fields, name)) return null;  // a field given twice
+      var numbers = [];
+      for (var n = 0; n < parts.length; ++n) {
+        if (!/^-?\d{1,19}$/.test(parts[n])) return null;
+        numbers.push(Number(parts[n]));
+      }
+      fields[name] = numbers;
+    }
+    for (var k = 0; k < KeptScalars.length; ++k) {
+      if (!fields[KeptScalars[k]] || fields[KeptScalars[k]].length !== 1) return null;
+      fields[KeptScalars[k]] = fields[KeptScalars[k]][0];
+    }
+    for (var list in KeptLists) if (!fields[list] || fields[list].length !== KeptLists[list]) return null;
+    if (!fields.history || fields.history.length > 400 || fields.history.length % 2) return null;
+    if (fields.machine && fields.machine.length !== 2) return null;
+    return fields;
+  }
+  // True when the figures are what play can leave: a type of the hall, a
+  // generator that is one, no more bonuses than games, money put in within
+  // the funds, rates the entrance takes.
+  function keptMachineWhole(f) {
+    if (!f || f.type < 1 || f.type > 4) return false;
+    var words = f.random.slice(1), anyWord = false;
+    for (var i = 0; i < words.length; ++i) {
+      if (words[i] < 0 || words[i] > 0xffffffff) return false;
+      anyWord = anyWord || words[i] !== 0;
+    }
+    if (!anyWord) return false;
+    if (f.machine && (f.machine[0] < 0 || f.machine[1] < 0 || f.machine[1] > 0xffffffff)) return false;
+    var games = Math.min(Math.max(f.games, 0), DayGames), clamp = function (v) { return Math.min(Math.max(v, 0), DayGames); };
+    var big = clamp(f.big), reg = clamp(f.reg);
+    if (big + reg > games || clamp(f.grapes) > games || clamp(f['single-big']) + clamp(f['cherry-big']) > big ||
+        clamp(f['single-reg']) + clamp(f['cherry-reg']) > reg || f.coins < 0) return false;
+    var investment = Math.max(f.investment, 1), funds = f.wallet[0], lend = f.wallet[2], exchange = f.wallet[3];
+    if (investment > funds) return false;
+    return lend >= RateMin && lend <= LendRateMax && exchange >= RateMin && exchange <= ExchangeRateMax;
+  }
+  // The identity as the book's last column holds it ('' when it has none).
+  function keptIdentity(f) {
+    if (!f || !f.machine || (f.machine[0] === 0 && f.machine[1] === 0)) return '';
+    var hex = f.machine[1].toString(16);
+    return f.machine[0] + '-' + '00000000'.slice(hex.length) + hex;
+  }
+  // True when a row of the book's bytes ends with `identity`.
+  function bookHolds(bytes, identity) {
+    if (!identity || !bytes) return false;
+    var text = decode(bytes, 'utf-8');
+    if (text === null) return false;
+    var all = lines(text);
+    for (var i = 1; i < all.length; ++i) {
+      if (all[i].replace(/\r$/, '').split(',').pop() === identity) return true;
+    }
+    return false;
+  }
+
   function check(name, bytes) {
-    // The machine in play: the game checks its length and checksum itself.
-    if (name === 'kept_machine.txt') return (decode(bytes, 'ascii') || '').indexOf('Zelvane kept machine ') === 0;
+    // The machine in play: whole, and what play can give.
+    if (name === 'kept_machine.txt') return keptMachineWhole(keptFields(bytes));
     if (name === 'money.txt') return labelledValues(decode(bytes, 'shift_jis'), WalletLabels);
     if (name === 'book.csv') {
       var text = decode(bytes, 'utf-8');
       if (text === null) return false;
       var all = lines(text);
-      return all[0] === BookHeader && (bytes.length <= FileBound || everyRowParses(all));
+      return (all[0] === BookHeader || all[0] === BookHeader + ',machine') && (bytes.length <= FileBound || everyRowParses(all));
     }
     var odds = decode(bytes, 'shift_jis');
     return labelledValues(odds, null);
@@ -224,11 +303,21 @@ var ZelvaneFiles = (function () {
     var lineOf = function (problem) {
       if (problem === 'held') return text.anotherTab;
       if (problem && problem.line) return (text[problem.line] || text.badFile).replace('%s', problem.name);
-      return String(problem);
+      return text.unreadable;  // a chosen file gone or unreadable: words, never the browser's error
     };
     return readChosen(fileList).then(function (files) {
       if (files.length === 0) return text.nothingToImport;
       return ZelvaneKit.withFiles(function () {
+        // A kept machine that the book (the one imported with it, or the one
+        // kept here) holds as settled is never put back to be booked again.
+        var kept = files.filter(function (file) { return file.name === 'kept_machine.txt'; })[0];
+        if (kept) {
+          var book = files.filter(function (file) { return file.name === 'book.csv'; })[0];
+          var bookBytes = book ? book.bytes : null;
+          if (!book) try { bookBytes = FS.readFile(folder() + '/book.csv'); } catch (e) { bookBytes = null; }
+          if (bookHolds(bookBytes, keptIdentity(keptFields(kept.bytes))))
+            return (text.keptBooked || text.badFile).replace('%s', kept.name);
+        }
         var replaced = files.filter(function (file) {
           try { FS.stat(folder() + '/' + file.name); return true; } catch (e) { return false; }
         }).map(function (file) { return file.name; });

@@ -58,9 +58,14 @@ var ZelvaneKit = (function () {
   // The page went out of sight: the program keeps its machine at its next
   // pump, woken now rather than at the end of its wait.
   var pageHidden = false;
+  // The game's wait for the next frame (kit.frame), ended at once when the
+  // page goes out of sight: a hidden tab draws no frames, and the game must
+  // keep its machine now, not when the tab is seen again.
+  var frameWaker = null;
   function hide() {
     pageHidden = true;
     if (waker) waker();
+    if (frameWaker) frameWaker();
   }
   var audio = null;
   var releaseLock = null;
@@ -347,8 +352,14 @@ var ZelvaneKit = (function () {
     },
     frame: function () {
       return new Promise(function (resolve) {
-        // A hidden tab draws no frames: the game waits there, as a minimised window does.
-        requestAnimationFrame(function () { resolve(); });
+        // A hidden tab draws no frames: the game waits there, as a minimised
+        // window does, once the frame that hiding it ends has kept the machine.
+        var done = function () {
+          if (frameWaker === done) frameWaker = null;
+          resolve();
+        };
+        frameWaker = done;
+        requestAnimationFrame(done);
       });
     },
     flush: syncFiles,

@@ -42,7 +42,10 @@
     caretLeft: TrLaterIn('page', 'カーソルを左へ'),
     caretRight: TrLaterIn('page', 'カーソルを右へ'),
     enterNumber: TrLaterIn('page', '数を決める'),
-    keysHelp: TrLaterIn('page', 'この画面のキーの説明')
+    keysHelp: TrLaterIn('page', 'この画面のキーの説明'),
+
+    keptBooked: TrLaterIn('page', '%s の台は収支表で精算済みです。何も変更していません。'),
+    unreadable: TrLaterIn('page', '選んだファイルを読めません。何も変更していません。')
   };
   var catalogs = window.ZelvanePageTexts || {};
   var languageListeners = [];

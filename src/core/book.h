@@ -23,6 +23,7 @@ struct BookRow {
     std::string end;      // abandon, closed, history, quit or gameover
     int quickMode = 0;
     int settingDisplay = 0;
+    std::string machine;  // the machine's identity (MachineIdentityText); empty in older rows
 };
 
 // The book's columns in file order: the header's names, and the field of a
@@ -53,5 +54,9 @@ inline constexpr BookColumn bookColumns[] = {
     {"end", &BookRow::end, nullptr},
     {"quick_mode", nullptr, &BookRow::quickMode},
     {"setting_display", nullptr, &BookRow::settingDisplay},
+    {"machine", &BookRow::machine, nullptr},
 };
 inline constexpr int BookColumnCount = sizeof bookColumns / sizeof bookColumns[0];
+// The columns every row holds; a row of an older book ends there, and the
+// later ones take their defaults.
+inline constexpr int BookRequiredColumns = 18;

@@ -113,6 +113,13 @@ struct MachineSession {
 // counted, the records raised), the modes, and the random generator's state
 // as the kit gives it (GetRandState).
 constexpr int KeptRandWords = 624;
+// One installation of a machine, told from every other: when it was
+// installed (YYYYMMDDhhmmss, local time) and a word of the generator's state
+// at that moment. All 0 for a machine kept before identities were kept.
+struct MachineIdentity {
+    long long installedAt = 0;
+    uint32_t generator = 0;
+};
 struct KeptMachine {
     MachineSession session;
     MachineTable table;
@@ -121,6 +128,7 @@ struct KeptMachine {
     int settingDisplay = 0;
     uint32_t randWords[KeptRandWords] = {};
     int randNext = 0;
+    MachineIdentity identity;
 };
 
 // What the hall knows of the kept machine. The entrance reads the file and
@@ -138,6 +146,9 @@ struct KeptStatus {
     bool notRemoved = false;  // a settled machine's file could not be removed: never offered in this run
     int keptAtMs = 0;         // the kit's clock at the last keep
     int keptHistoryCount = 0;  // the history's records at the last keep
+    MachineIdentity identity;  // of the machine in play, for its keeps and its row in the book
+    bool notSettled = false;   // the last settlement could not be saved: the machine stays kept
+    bool booked = false;       // a kept file whose machine the book already holds was set aside
 };
 
 // How the data files have fared in this run, for the entrance to tell the

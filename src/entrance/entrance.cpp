@@ -60,7 +60,7 @@ constexpr EntranceRow Rows[] = {
     // read this one finds it: "LキーでEnglish", "L: 日本語".
     {150, 460, RowKind::LanguageKey, TrLater("Lキーで%s")},
     // Only while a kept machine waits: its type, games, coins and money put in.
-    {20, 280, RowKind::Kept, TrLater("打ちかけの台 %s %dゲーム %d枚 投資%d千円 Cで続き Rで精算")},
+    {20, 280, RowKind::Kept, TrLaterCount("打ちかけの台 %s %dゲーム %d枚 投資%d千円 Cで続き Rで精算")},
 };
 
 // Said when a key would start another machine while a kept one waits.
@@ -293,7 +293,9 @@ void DrawEntranceScreen(bool refused) {
         case RowKind::Kept: {
             const KeptStatus& kept = hall.kept;
             if (!kept.waiting) break;
-            DrawFormatString(row.x, row.y, white, Tr(row.text), Tr(MachineTypeOf(kept.machineType).screenName),
+            // One form per count of games: "1 game", "2 games".
+            DrawFormatString(row.x, row.y, white, TrCount(row.text, kept.gamesPlayed),
+                             Tr(MachineTypeOf(kept.machineType).screenName),
                              kept.gamesPlayed, kept.coins, kept.investment);
             break;
         }
@@ -576,5 +578,6 @@ void InstallMachine() {
     LoadMachineMedia();
     // From here the machine is the player's: a kill cannot draw its setting again.
     hall.kept.playing = true;
+    NameMachine();
     KeepMachine();
 }

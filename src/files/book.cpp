@@ -125,11 +125,14 @@ bool ParseInt(std::string_view text, int& value) {
 // A line with quotes, or a CR inside it: field by field as SplitCsvLine reads.
 bool ParseQuotedLine(std::string_view line, BookRow& row) {
     std::vector<std::string> f;
-    if (!SplitCsvLine(line, f) || static_cast<int>(f.size()) != BookColumnCount) return false;
+    if (!SplitCsvLine(line, f)) return false;
+    const int count = static_cast<int>(f.size());
+    if (count < BookRequiredColumns || count > BookColumnCount) return false;
+    f.resize(BookColumnCount, "0");  // an older row's later columns: 0, or empty text
     for (int i = 0; i < BookColumnCount; ++i) {
         const BookColumn& column = bookColumns[i];
         if (column.text) {
-            row.*column.text = std::move(f[i]);
+            row.*column.text = i < count ? std::move(f[i]) : std::string();
         } else if (!ParseInt(f[i], row.*column.number)) {
             return false;
         }
@@ -143,13 +146,25 @@ bool ParseBookLine(std::string_view line, BookRow& row) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_of("\"\r") != std::string_view::npos) return ParseQuotedLine(line, row);
     // The rows the game writes: plain fields between commas, read in place.
+    // An older row ends after the required columns; the rest take defaults.
     size_t start = 0;
+    bool ended = false;
     for (int i = 0; i < BookColumnCount; ++i) {
+        const BookColumn& column = bookColumns[i];
+        if (ended) {
+            if (column.text) {
+                (row.*column.text).clear();
+            } else {
+                row.*column.number = 0;
+            }
+            continue;
+        }
         const size_t comma = line.find(',', start);
         const bool last = i == BookColumnCount - 1;
-        if ((comma == std::string_view::npos) != last) return false;
-        const std::string_view field = line.substr(start, last ? std::string_view::npos : comma - start);
-        const BookColumn& column = bookColumns[i];
+        if (comma != std::string_view::npos && last) return false;
+        if (comma == std::string_view::npos && i + 1 < BookRequiredColumns) return false;
+        ended = comma == std::string_view::npos;
+        const std::string_view field = line.substr(start, ended ? std::string_view::npos : comma - start);
         if (column.text) {
             (row.*column.text).assign(field);
         } else if (!ParseInt(field, row.*column.number)) {
@@ -299,4 +314,14 @@ std::vector<BookRow> ReadBook(const std::string& path, bool& found) {
     TellBookRead("zelvane", path, read);
     found = read.state == BookState::Read;
     return std::move(read.rows);
+}
+
+bool BookHoldsMachine(const std::string& path, const MachineIdentity& identity) {
+    const std::string text = MachineIdentityText(identity);
+    if (text.empty()) return false;  // a machine without one is never matched
+    const BookRead read = ReadBookFile(path);
+    for (const BookRow& row : read.rows) {
+        if (row.machine == text) return true;
+    }
+    return false;
 }

@@ -65,7 +65,7 @@ void NothingMore(const char*) {}
 }  // namespace
 
 FileSteps fileSteps = {::write,   ::fsync,      ::rename,    OpenToRead, GetNowCount, ProcessMessage,
-                       CreateNew, OpenToAppend, ::ftruncate, ::fsync,    NothingMore};
+                       CreateNew, OpenToAppend, ::ftruncate, ::fsync,    NothingMore, ::unlink};
 
 uint32_t Crc32(std::string_view bytes) {
     uint32_t crc = 0xFFFFFFFFu;

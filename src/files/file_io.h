@@ -41,6 +41,9 @@ struct FileSteps {
     // finished pending save). Nothing more to do on a desktop; a build whose
     // storage needs flushing (a browser's) does it here.
     void (*saved)(const char* path);
+    // A file removed for good: a settled machine's kept file, a finished
+    // journal. -1 with errno set.
+    int (*remove)(const char* path);
 };
 extern FileSteps fileSteps;
 

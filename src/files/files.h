@@ -184,15 +184,19 @@ struct LeftOverSave {
 LeftOverSave TidyDataFolder(const std::string& folder);
 
 // The end of a machine, saved as one: the wallet as it now stands and the
-// machine's row in the book; the kept machine's file goes as soon as the end
-// is saved, so that a settled machine is never offered again. Both are first
-// put together in one file beside the wallet, the journal; the book and the
-// wallet are then brought up to it, and it is removed once both hold it. The
-// next TidyDataFolder finishes the work of a run killed half way, or of a
-// save that failed in part. So
-// whenever the program is killed, the book's last funds and the wallet's
-// funds agree. Each part that fails is told on stderr.
+// machine's row in the book. Both are first put together in one file beside
+// the wallet, the journal, written and synced: from then on the machine is
+// settled, its kept file (kept_machine.txt) goes, and the book and the wallet
+// are brought up to the journal, which is removed once both hold it (the
+// next TidyDataFolder, or the next save of the wallet, finishes the work of
+// a run killed half way or of a save that failed in part). When the journal
+// cannot be written the wallet is saved first and the row after it; the
+// machine is settled only when the wallet holds its end (the row too, unless
+// the old wallet cannot be put back), and otherwise nothing is saved and the
+// kept file stays, so the machine is offered again. The book never holds a
+// row its wallet lacks. Each part that fails is told on stderr.
 struct MachineEndSave {
+    bool settled = false;      // the end is durable: the machine is not to be offered again
     bool bookWritten = false;  // the book holds the row
     bool walletSaved = false;  // the wallet file holds `wallet`
     bool keptRemoved = false;  // the kept machine's file is gone (kept_machine.txt)
@@ -235,8 +239,14 @@ KeptRead ReadKeptMachineFile(const std::string& folder);
 bool WriteKeptMachineFile(const std::string& folder, const KeptMachine& kept);
 // Removes it for good (the folder synced); true when none is left.
 bool RemoveKeptMachineFile(const std::string& folder);
-// Moves a refused file aside to KeptMachineAsidePath; false with errno set.
-bool SetKeptMachineAside(const std::string& folder);
+// Moves a refused file aside under the first free name of
+// KeptMachineAsidePath, then "<that>-2", "-3", ... (`aside`); false with
+// errno set.
+bool SetKeptMachineAside(const std::string& folder, std::string& aside);
+// The identity as the book's "machine" column holds it: "" when it has none.
+std::string MachineIdentityText(const MachineIdentity& identity);
+// True when a row of the book at `path` is the machine of `identity`.
+bool BookHoldsMachine(const std::string& path, const MachineIdentity& identity);
 
 // [SECTION] the settings file
 

@@ -182,7 +182,7 @@ void SyncFolderOf(const std::string& path) {
 }
 
 void RemovePending(const std::string& path) {
-    if (unlink(path.c_str()) != 0) return;
+    if (fileSteps.remove(path.c_str()) != 0) return;
     // The removal too must last, or the next start would apply it again
     // over a later save.
     SyncFolderOf(path);
@@ -247,6 +247,10 @@ std::string CheckJournal(const std::string& bytes, Journal& journal) {
     std::fclose(file);
     if (read.error != 0 || read.missing != 0 || WalletBytes(journal.wallet) != journal.walletBytes)
         return "its wallet does not read whole";
+    // Both halves are of one end: the row's funds are the wallet's. (Its
+    // rates may be later ones: a save of the wallet while the book cannot
+    // take the row keeps that wallet in the journal.)
+    if (journal.row.fundsAfter != journal.wallet.funds) return "its wallet and its row disagree";
     return "";
 }
 
@@ -348,8 +352,13 @@ LeftOverSave FinishPendingSave(const std::string& folder) {
         return left;
     }
     std::fprintf(stderr, "zelvane: the last run ended in the middle of saving a machine's end; it is finished now\n");
-    // The machine it ends is settled: it is never offered again.
-    RemoveKeptMachineFile(folder);
+    // The machine it ends is settled: it is never offered again. A kept file
+    // of another machine (installed after this one's end was saved) stays.
+    const KeptRead kept = ReadKeptMachineFile(folder);
+    const std::string keptMachine = MachineIdentityText(kept.kept.identity);
+    if (kept.state != KeptState::Read || keptMachine.empty() || journal.row.machine.empty() ||
+        keptMachine == journal.row.machine)
+        RemoveKeptMachineFile(folder);
     const bool book = BringBookUpTo(folder, journal.line);
     const bool saved = BringWalletUpTo(folder, journal.walletBytes);
     // Kept until both hold it: the next start finishes the work.
@@ -369,6 +378,22 @@ LeftOverSave TidyDataFolder(const std::string& folder) {
 
 bool SaveBookRow(const std::string& folder, const BookRow& row) { return BringBookUpTo(folder, BookLine(row)); }
 
+namespace {
+
+// The wallet file's bytes as they stand, to put back; false when unreadable.
+bool WalletFileBytes(const std::string& folder, std::string& bytes) {
+    FILE* file = fileSteps.openToRead(WalletPath(folder).c_str());
+    if (file == nullptr) return false;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+}  // namespace
+
 MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row, const Wallet& wallet) {
     const std::string line = BookLine(row);
     // First the two together in one file, which replaces atomically; from
@@ -376,21 +401,51 @@ MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row
     // the book and the wallet up to it.
     const std::string pending = InFolder(folder, PendingName);
     const std::string bytes = WalletBytes(wallet);
-    const bool recorded = ReplaceFile(pending.c_str(), JournalBytes(line, bytes));
-    if (!recorded) {
-        TellFile(pending, "cannot be written", errno, "the book and the wallet are saved one after the other");
-    }
-    // The machine is settled from here on: it is no longer kept. Without the
-    // pending save it stays kept until the book and the wallet have it.
     MachineEndSave save;
-    if (recorded) save.keptRemoved = RemoveKeptMachineFile(folder);
-    save.bookWritten = BringBookUpTo(folder, line);
+    // A journal kept from an earlier end still waits for the book: its row
+    // goes first, or this end is not saved over it (the row would be lost).
+    Journal earlier;
+    std::string why;
+    int error = 0;
+    if (ReadJournal(pending, earlier, why, error) == JournalRead::Whole && !BringBookUpTo(folder, earlier.line)) {
+        TellFile(pending, "holds the end of an earlier machine that the book cannot take yet", 0,
+                 "this machine's end is not saved over it");
+        return save;
+    }
+    if (ReplaceFile(pending.c_str(), JournalBytes(line, bytes))) {
+        // Settled from here on: the machine is no longer kept.
+        save.settled = true;
+        save.keptRemoved = RemoveKeptMachineFile(folder);
+        save.bookWritten = BringBookUpTo(folder, line);
+        save.walletSaved = BringWalletUpTo(folder, bytes);
+        // Removed once the book and the wallet both hold it; otherwise it
+        // stays for the next save of the wallet, or the next start, to finish.
+        if (save.bookWritten && save.walletSaved) RemovePending(pending);
+        save.journalKept = !(save.bookWritten && save.walletSaved);
+        return save;
+    }
+    TellFile(pending, "cannot be written", errno, "the wallet and then the book are saved one after the other");
+    // Without the journal the wallet goes first and the row only after it, so
+    // that the book never holds a row its wallet lacks. The machine is
+    // settled only once both hold it; until then it stays kept.
+    std::string before;
+    const bool hadWallet = WalletFileBytes(folder, before);
     save.walletSaved = BringWalletUpTo(folder, bytes);
-    if (!recorded) save.keptRemoved = RemoveKeptMachineFile(folder);
-    // Removed once the book and the wallet both hold it; otherwise it stays
-    // for the next save of the wallet, or the next start, to finish.
-    if (recorded && save.bookWritten && save.walletSaved) RemovePending(pending);
-    save.journalKept = recorded && !(save.bookWritten && save.walletSaved);
+    if (save.walletSaved) save.bookWritten = BringBookUpTo(folder, line);
+    if (save.walletSaved && !save.bookWritten) {
+        // The old wallet back, and the machine stays kept. When even that
+        // fails, the wallet holds the end and the machine is settled without
+        // its row.
+        if (hadWallet && ReplaceFileThroughLink(WalletPath(folder).c_str(), before)) {
+            save.walletSaved = false;
+            TellFile(WalletPath(folder), "is put back as it was", 0, "the machine stays kept");
+        } else {
+            TellFile(InFolder(folder, BookName), "lacks the row of this machine", 0,
+                     "the wallet holds its end and the machine is settled");
+        }
+    }
+    save.settled = save.walletSaved;
+    if (save.settled) save.keptRemoved = RemoveKeptMachineFile(folder);
     return save;
 }
 

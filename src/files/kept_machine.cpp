@@ -34,6 +34,9 @@ namespace {
 constexpr const char* VersionLine = "Zelvane kept machine 1";
 constexpr const char* KeptName = "kept_machine.txt";
 constexpr const char* KeptAsideName = "kept_machine.txt.bak";
+// The machine's identity: installation time and generator word. Missing in
+// a file kept before identities were; such a machine has none.
+constexpr const char* IdentityName = "machine";
 
 // [SECTION] the fields, as a table
 
@@ -123,6 +126,7 @@ std::string KeptMachineBytes(const KeptMachine& kept) {
     list.assign(1, kept.randNext);
     list.insert(list.end(), std::begin(kept.randWords), std::end(kept.randWords));
     Line(body, "random", list);
+    Line(body, IdentityName, {kept.identity.installedAt, kept.identity.generator});
 
     char head[64];
     std::snprintf(head, sizeof head, "length %zu crc32 %08x\r\n", body.size(), static_cast<unsigned>(Crc32(body)));
@@ -194,7 +198,7 @@ KeptRead ParseKeptMachine(std::string_view bytes) {
         const std::string_view name = line.substr(0, space);
         if (!Numbers(space == std::string_view::npos ? std::string_view() : line.substr(space), values))
             return Refused("holds a line that is not a value");
-        fields[std::string(name)] = values;
+        if (!fields.emplace(std::string(name), values).second) return Refused("gives a value twice");
     }
     auto field = [&fields](const char* name, size_t count, bool exact) -> const std::vector<long long>* {
         const auto found = fields.find(name);
@@ -247,6 +251,24 @@ KeptRead ParseKeptMachine(std::string_view bytes) {
         anyWord = anyWord || word != 0;
     }
     if (!anyWord) return Refused("holds a random state out of range");
+    if (const std::vector<long long>* identity = field(IdentityName, 2, true)) {
+        if ((*identity)[0] < 0 || (*identity)[1] < 0 || (*identity)[1] > 0xFFFFFFFFll)
+            return Refused("holds a machine identity out of range");
+        read.kept.identity = {(*identity)[0], static_cast<uint32_t>((*identity)[1])};
+    } else if (fields.count(IdentityName) != 0) {
+        return Refused("holds a machine identity out of range");
+    }
+    // Figures that no play reaches are no save of ours: more bonuses than
+    // games, money put in beyond the funds it came from, rates the entrance
+    // never takes.
+    const Wallet& w = read.kept.wallet;
+    if (int64_t{m.bigCount} + m.regCount > m.gamesPlayed || m.grapeCount > m.gamesPlayed ||
+        int64_t{m.singleBigCount} + m.cherryBigCount > m.bigCount ||
+        int64_t{m.singleRegCount} + m.cherryRegCount > m.regCount || m.coins < 0)
+        return Refused("holds figures that no play reaches");
+    if (m.investment > w.funds) return Refused("holds money put in beyond its funds");
+    if (w.lendRate < RateMin || w.lendRate > LendRateMax || w.exchangeRate < RateMin || w.exchangeRate > ExchangeRateMax)
+        return Refused("holds a rate out of range");
     // The figures hold together as play leaves them.
     m.gamesSinceBonus = std::min(m.gamesSinceBonus, m.gamesPlayed);
     m.maxDifference = std::max(m.maxDifference, m.difference);
@@ -259,6 +281,13 @@ KeptRead ParseKeptMachine(std::string_view bytes) {
 
 std::string KeptMachinePath(const std::string& folder) { return folder + "/" + KeptName; }
 std::string KeptMachineAsidePath(const std::string& folder) { return folder + "/" + KeptAsideName; }
+
+std::string MachineIdentityText(const MachineIdentity& identity) {
+    if (identity.installedAt == 0 && identity.generator == 0) return "";
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld-%08x", identity.installedAt, static_cast<unsigned>(identity.generator));
+    return text;
+}
 
 KeptRead ReadKeptMachineFile(const std::string& folder) {
     const std::string path = KeptMachinePath(folder);
@@ -312,17 +341,25 @@ void SyncFolderOf(const std::string& path) {
 
 bool RemoveKeptMachineFile(const std::string& folder) {
     const std::string path = KeptMachinePath(folder);
-    if (unlink(path.c_str()) != 0) return errno == ENOENT;
+    if (fileSteps.remove(path.c_str()) != 0) return errno == ENOENT;
     // The removal must last: a machine settled once is never offered again.
     SyncFolderOf(path);
     fileSteps.saved(path.c_str());
     return true;
 }
 
-bool SetKeptMachineAside(const std::string& folder) {
+bool SetKeptMachineAside(const std::string& folder, std::string& aside) {
     const std::string path = KeptMachinePath(folder);
-    if (fileSteps.rename(path.c_str(), KeptMachineAsidePath(folder).c_str()) != 0) return false;
-    SyncFolderOf(path);
-    fileSteps.saved(path.c_str());
-    return true;
+    // Under the first free name, as the journal's: an earlier one stays.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        aside = KeptMachineAsidePath(folder) + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+        struct stat taken;
+        if (lstat(aside.c_str(), &taken) == 0) continue;
+        if (fileSteps.rename(path.c_str(), aside.c_str()) != 0) return false;
+        SyncFolderOf(path);
+        fileSteps.saved(path.c_str());
+        return true;
+    }
+    errno = EEXIST;
+    return false;
 }

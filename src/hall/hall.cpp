@@ -43,6 +43,10 @@ int WinMain() {
 }
 
 int ExitStatus() {
+    if (hall.kept.notSettled) {
+        std::fprintf(stderr, "zelvane: the program ends with its last machine not settled; it is offered at the next start\n");
+        return 1;
+    }
     if (!hall.files.walletSaveFailed) return 0;
     std::fprintf(stderr, "zelvane: the program ends with the wallet not saved\n");
     return 1;

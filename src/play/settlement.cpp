@@ -16,6 +16,8 @@ namespace {
 
 // Told on the screen that follows a save that failed.
 constexpr const char* NotSavedLine = TrLater("資金ファイルを保存できません");
+// Told instead when nothing of the end could be saved: the machine stays kept.
+constexpr const char* NotSettledLine = TrLater("精算を保存できません：この台は打ちかけのまま残ります");
 
 const char* EndName(MachineEnd end) {
     switch (end) {
@@ -56,13 +58,22 @@ BookRow MachineRow(MachineEnd end, int day) {
     row.end = EndName(end);
     row.quickMode = hall.quickMode;
     row.settingDisplay = hall.settingDisplay;
+    row.machine = MachineIdentityText(hall.kept.identity);
     return row;
 }
 
 // Draws the line of a failed save at (x, y) when the last save failed.
 void TellNotSaved(int x, int y) {
-    if (hall.files.walletSaveFailed) DrawString(x, y, Tr(NotSavedLine), GetColor(255, 255, 255), 0);
+    if (hall.kept.notSettled) {
+        DrawString(x, y, Tr(NotSettledLine), GetColor(255, 255, 255), 0);
+    } else if (hall.files.walletSaveFailed) {
+        DrawString(x, y, Tr(NotSavedLine), GetColor(255, 255, 255), 0);
+    }
 }
+
+// Game over, saved with `before` as the wallet to go back to when nothing of
+// it can be saved.
+void GameOverFrom(const Wallet& before);
 
 }  // namespace
 
@@ -71,6 +82,9 @@ void SettleMachine(MachineEnd end) {
     MachineSession& m = hall.session;
     const unsigned white = GetColor(255, 255, 255);
     const int oldFunds = w.funds;
+    // The kept file as the machine now stands, should its end not be saved.
+    KeepMachine();
+    const Wallet before = w;
 
     ClearDrawScreen();
     DrawFormatString(200, 40, white, Tr("投資 %d千円"), m.investment);
@@ -95,19 +109,26 @@ void SettleMachine(MachineEnd end) {
     // Funds of exactly 0 end in a game over, which saves this machine with
     // the wallet it leaves; a window already gone settles the machine alone.
     const bool gameOver = w.funds == 0 && ProcessMessage() != -1;
-    const bool windowGone = !gameOver && SaveMachineEnd(MachineRow(end, w.days));
+    const bool windowGone = !gameOver && SaveMachineEnd(MachineRow(end, w.days), before);
     if (!gameOver) TellNotSaved(100, 260);
     ScreenFlip();
     if (windowGone) return;
     // The settlement screen stays up until the game over draws over it.
     if (gameOver) {
-        GameOver();
+        GameOverFrom(before);
         return;
     }
     WaitKey();
 }
 
 void GameOver() {
+    KeepMachine();
+    GameOverFrom(hall.wallet);
+}
+
+namespace {
+
+void GameOverFrom(const Wallet& before) {
     Wallet& w = hall.wallet;
     const unsigned white = GetColor(255, 255, 255);
 
@@ -116,11 +137,12 @@ void GameOver() {
     if (w.days > w.bestDays) w.bestDays = w.days;
     w.funds = StartingFunds;
     w.days = 0;
-    SaveMachineEnd(MachineRow(MachineEnd::GameOver, day));
+    const int count = w.gameOverCount;  // shown even when the end is not saved
+    SaveMachineEnd(MachineRow(MachineEnd::GameOver, day), before);
 
     ClearDrawScreen();
     DrawString(200, 100, Tr("資金が底を尽きました"), white, 0);
-    DrawFormatString(200, 200, white, Tr("%d回目のゲームオーバー"), w.gameOverCount);
+    DrawFormatString(200, 200, white, Tr("%d回目のゲームオーバー"), count);
     TellNotSaved(200, 300);
     ScreenFlip();
     WaitKey();
@@ -132,3 +154,5 @@ void GameOver() {
     ScreenFlip();
     WaitKey();
 }
+
+}  // namespace

@@ -8,11 +8,14 @@
 // [SECTION] the settings
 #include "record/record.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "core/hall_state.h"
 #include "core/outcomes.h"
+#include "files/file_io.h"
 #include "files/files.h"
 #include "kit/kit.h"
 
@@ -126,21 +129,34 @@ bool WriteWallet() {
 
 // [SECTION] the end of a machine
 
-bool SaveMachineEnd(const BookRow& row) {
+bool SaveMachineEnd(const BookRow& row, const Wallet& before) {
     FileStatus& status = hall.files;
     hall.kept.playing = false;
+    hall.kept.notSettled = false;
     const std::string& folder = CurrentDataFolder();
+    bool settled = false;
     if (status.walletUnreadable || !KeepBackupWhenDue()) {
         // The book alone: the wallet on disk is not to be saved over.
         status.bookNotWritten = !SaveBookRow(folder, row);
-        NoteKeptRemoved(RemoveKeptMachineFile(folder));
-        return GamePoll() == Window::Gone;
+        settled = !status.bookNotWritten;
+        if (settled) NoteKeptRemoved(RemoveKeptMachineFile(folder));
+    } else {
+        const MachineEndSave save = SaveMachineEndFiles(folder, row, hall.wallet);
+        settled = save.settled;
+        if (settled) {
+            status.bookNotWritten = !save.bookWritten;
+            status.walletSaveFailed = !save.walletSaved;
+            NoteKeptRemoved(save.keptRemoved);
+            status.journalKept = save.journalKept;
+        }
     }
-    const MachineEndSave save = SaveMachineEndFiles(folder, row, hall.wallet);
-    status.bookNotWritten = !save.bookWritten;
-    status.walletSaveFailed = !save.walletSaved;
-    NoteKeptRemoved(save.keptRemoved);
-    status.journalKept = save.journalKept;
+    if (!settled) {
+        // Nothing of this end is saved: the machine stays kept and is offered
+        // at the entrance, with the wallet as it was before it.
+        hall.wallet = before;
+        hall.kept.notSettled = true;
+        std::fprintf(stderr, "zelvane: the end of this machine could not be saved; it stays kept and is offered again\n");
+    }
     return GamePoll() == Window::Gone;
 }
 
@@ -198,8 +214,9 @@ constexpr int KeepEveryMs = 1000;
 void SetAside(const std::string& folder, const KeptRead& read) {
     const std::string path = KeptMachinePath(folder);
     hall.kept.setAside = true;
-    if (SetKeptMachineAside(folder)) {
-        const std::string consequence = "it is moved aside as " + KeptMachineAsidePath(folder) + " and play goes on";
+    std::string aside;
+    if (SetKeptMachineAside(folder, aside)) {
+        const std::string consequence = "it is moved aside as " + aside + " and play goes on";
         TellFile(path, read.problem, read.error, consequence.c_str());
     } else {
         const int error = errno;
@@ -208,11 +225,16 @@ void SetAside(const std::string& folder, const KeptRead& read) {
     }
 }
 
-// The file as it stands: a machine that waits, none, or one set aside.
+// The file as it stands: a machine that waits, none, or one set aside. A
+// machine the book already holds was settled: it is never offered again.
 KeptRead ReadKept() {
     const std::string& folder = CurrentDataFolder();
     if (hall.kept.notRemoved) return KeptRead{};
     KeptRead read = ReadKeptMachineFile(folder);
+    if (read.state == KeptState::Read && BookHoldsMachine(folder + "/" + BookName, read.kept.identity)) {
+        read.state = KeptState::Refused;
+        read.problem = "is a machine the book already holds as settled";
+    }
     if (read.state == KeptState::Refused) {
         SetAside(folder, read);
         read.state = KeptState::Missing;
@@ -232,6 +254,7 @@ void KeepMachine() {
     kept.quickMode = hall.quickMode;
     kept.settingDisplay = hall.settingDisplay;
     GetRandState(kept.randWords, &kept.randNext);
+    kept.identity = status.identity;
     status.keptAtMs = GetNowCount();
     status.keptHistoryCount = hall.session.historyCount;
     const std::string& folder = CurrentDataFolder();
@@ -269,7 +292,17 @@ bool TakeKeptMachine() {
     const KeptMachine& kept = read.kept;
     hall.session = kept.session;
     hall.table = kept.table;
-    hall.wallet = kept.wallet;
+    // The wallet as it stands today (an edit or an import since is kept),
+    // with what the machine carries of its own: its rates and its day; the
+    // bests that play raised stay raised.
+    Wallet& w = hall.wallet;
+    w.lendRate = kept.wallet.lendRate;
+    w.exchangeRate = kept.wallet.exchangeRate;
+    w.days = kept.wallet.days;
+    w.bestDays = std::max(w.bestDays, kept.wallet.bestDays);
+    w.bestCoinsInHand = std::max(w.bestCoinsInHand, kept.wallet.bestCoinsInHand);
+    w.bestDifference = std::max(w.bestDifference, kept.wallet.bestDifference);
+    hall.kept.identity = kept.identity;
     hall.quickMode = kept.quickMode;
     hall.settingDisplay = kept.settingDisplay;
     SetRandState(kept.randWords, kept.randNext);
@@ -278,4 +311,17 @@ bool TakeKeptMachine() {
     hall.kept.keptAtMs = GetNowCount();
     hall.kept.keptHistoryCount = hall.session.historyCount;
     return true;
+}
+
+void NameMachine() {
+    DATEDATA date{};
+    GetDateTime(&date);
+    MachineIdentity& identity = hall.kept.identity;
+    identity.installedAt = ((((date.Year * 100LL + date.Mon) * 100 + date.Day) * 100 + date.Hour) * 100 + date.Min) * 100 +
+                           date.Sec;
+    uint32_t words[KeptRandWords];
+    int next = 0;
+    GetRandState(words, &next);
+    identity.generator = Crc32(std::string_view(reinterpret_cast<const char*>(words), sizeof words)) ^
+                         static_cast<uint32_t>(next);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/book.h"
+#include "core/records.h"
 #include "core/setting_odds.h"
 
 // The wallet file "data/money.txt". A wallet that cannot be read is left
@@ -21,7 +22,12 @@ bool WriteWallet();
 // saved over (unreadable, or its backup cannot be made) leaves the book's row
 // alone to be written. A book that cannot be written sets
 // hall.files.bookNotWritten (the game goes on).
-bool SaveMachineEnd(const BookRow& row);
+//
+// The end is durable once the journal is written, or, without it, once the
+// wallet holds the end; otherwise nothing of it is saved: `hall.wallet` goes
+// back to `before` (the wallet before the end), the kept file stays, and
+// hall.kept.notSettled says the machine is offered again.
+bool SaveMachineEnd(const BookRow& row, const Wallet& before);
 
 // The kept machine (files/files.h): the machine being played, kept in the
 // data folder so that a run killed in the middle goes on where it stopped.
@@ -29,6 +35,10 @@ bool SaveMachineEnd(const BookRow& row);
 // from its installation to its settlement); a keep that fails is told once on stderr
 // (hall.kept.saveFailed) and every later keep tries again.
 void KeepMachine();
+// Gives the machine just installed its identity (hall.kept.identity): the
+// time now and a word of the generator's state, kept with it and written in
+// its row of the book.
+void NameMachine();
 // Keeps it when the history gained a record since the last keep, or when a
 // second has passed on the kit's clock.
 void KeepMachineWhenDue();
@@ -36,8 +46,9 @@ void KeepMachineWhenDue();
 // no save of ours is moved aside as .bak, with a line on stderr and one at
 // the entrance; play goes on without it.
 void ReadKeptMachine();
-// Puts the waiting machine into `hall`: its figures, table and odds, the
-// wallet as play had left it, the modes and the random generator's state.
+// Puts the waiting machine into `hall`: its figures, table and odds, its
+// rates and day over the wallet as it stands (the funds stay the wallet
+// file's), the modes, the random generator's state and its identity.
 // False when it can no longer be taken (told and moved aside as above).
 bool TakeKeptMachine();
 

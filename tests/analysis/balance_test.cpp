@@ -145,6 +145,19 @@ TEST(LuckTest, ARowsExpectationAndWhereItsTotalStands) {
     EXPECT_EQ(luck.byType[1].luckierThan, -1);  // no Ladies machine
 }
 
+// The funds had every machine paid its expectation: the actual funds less
+// the luck so far. The Center row above made 4 thousand where it should have
+// made -2 (6 of luck each time); a row of no known type adds no luck.
+TEST(LuckTest, TheExpectedFundsAreTheActualLessTheLuckSoFar) {
+    const TypeTables tables = BigOnlyTables();
+    BookRow lucky = Row(Center, 1, 300, 4, 0, 2, 322, 6);
+    lucky.lendRate = 50, lucky.exchangeRate = 50;
+    BookRow first = lucky, unknown = Row(7, 2, 900, 0, 0, 1, 0, 0), second = lucky;
+    first.fundsAfter = 100, unknown.fundsAfter = 90, second.fundsAfter = 110;
+    const std::vector<BookRow> rows = {first, unknown, second};
+    EXPECT_EQ(ExpectedFundsAfter(rows, tables), (std::vector<int64_t>{94, 84, 98}));
+}
+
 // Two machines of two types: each type's percentile is its own binomial,
 // the whole the binomial of both (311 K - 3 n for Center, 311 L - 3 m for
 // Classic, K and L independent); a row of an unknown type or setting is

@@ -47,6 +47,23 @@ TEST(MixTest, ManyMachinesByChiSquare) {
     EXPECT_GT(TestMix({30, 26, 20, 14, 7, 3}, shares).pValue, 0.999);
 }
 
+// The edge between the two tests: 30 machines still by the exact test (a
+// binomial here: the mixes at least 5 from 15 each way), 31 by the chi-square.
+TEST(MixTest, ThirtyMachinesAreTestedExactlyAndThirtyOneByChiSquare) {
+    const SettingCounts shares = {50, 50, 0, 0, 0, 0};
+    double binomial = 0;
+    for (int k = 20; k <= 30; ++k) binomial += std::exp(std::lgamma(31.0) - std::lgamma(k + 1.0) - std::lgamma(31.0 - k));
+    binomial = 2 * binomial / std::pow(2.0, 30);
+    const MixTest thirty = TestMix({20, 10, 0, 0, 0, 0}, shares);
+    EXPECT_TRUE(thirty.exact);
+    EXPECT_NEAR(thirty.pValue, binomial, 1e-12);
+    EXPECT_GT(std::fabs(thirty.pValue - ChiSquareAbove(2 * 25.0 / 15, 1)), 0.01);  // the two differ here
+    const MixTest thirtyOne = TestMix({21, 10, 0, 0, 0, 0}, shares);
+    EXPECT_FALSE(thirtyOne.exact);
+    EXPECT_NEAR(thirtyOne.statistic, 2 * 5.5 * 5.5 / 15.5, 1e-9);
+    EXPECT_NEAR(thirtyOne.pValue, ChiSquareAbove(2 * 5.5 * 5.5 / 15.5, 1), 1e-15);
+}
+
 // The posterior in closed form: the odds' shares plus the machines met, over
 // their sum; and an estimate of no games from it gives it back.
 TEST(MixTest, PosteriorOfTheOddsAndTheBook) {

@@ -69,15 +69,49 @@ int (*realOpenToAppend)(const char* path) = nullptr;
 
 constexpr const char* Header =
     "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,lend_rate,"
-    "exchange_rate,end,quick_mode,setting_display\n";
+    "exchange_rate,end,quick_mode,setting_display,machine\n";
 
 TEST_F(BookFileTest, ANewBookStartsWithTheHeaderAndEachRowIsOneLine) {
     ASSERT_TRUE(Append(SampleRow("Ladies")));
     ASSERT_TRUE(Append(SampleRow("Couple")));
     EXPECT_EQ(ReadBytes("data/book.csv"),
               std::string(Header) +
-                  "2026-12-16T03:20:00,3,2,Ladies,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n"
-                  "2026-12-16T03:20:00,3,2,Couple,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n");
+                  "2026-12-16T03:20:00,3,2,Ladies,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0,\n"
+                  "2026-12-16T03:20:00,3,2,Couple,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0,\n");
+}
+
+// A book written before rows named their machine: its rows read as they
+// are, with no identity, and a new row with one follows them and reads back
+// with it. A line with more fields than a row has is none.
+TEST_F(BookFileTest, AnOlderBookReadsOnAndTakesRowsWithTheMachinesIdentity) {
+    const std::string old = "2026-12-16T03:20:00,3,2,Ladies,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n";
+    const std::string quoted = "2026-12-16T03:20:00,3,2,\"La,dies\",5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n";
+    WriteBytes("data/book.csv",
+               "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,"
+               "lend_rate,exchange_rate,end,quick_mode,setting_display\n" +
+                   old + quoted + "2026-12-16T03:20:00,3,2,Ladies,5,1234,4,2,201,3,812,13,0,47,60,abandon,1,0,x,y\n");
+    BookRow named = SampleRow("Couple");
+    named.machine = "20261216032000-0badf00d";
+    ASSERT_TRUE(Append(named));
+    const BookRead read = ReadBookFile("data/book.csv");
+    ASSERT_EQ(read.rows.size(), 3u);
+    EXPECT_EQ(read.rows[0].typeName, "Ladies");
+    EXPECT_EQ(read.rows[0].settingDisplay, 0);
+    EXPECT_EQ(read.rows[0].machine, "");
+    EXPECT_EQ(read.rows[1].typeName, "La,dies");
+    EXPECT_EQ(read.rows[1].machine, "");
+    EXPECT_EQ(read.rows[2].machine, "20261216032000-0badf00d");
+    ASSERT_EQ(read.skipped.size(), 1u);
+    EXPECT_EQ(read.skipped[0].line, 4);
+    BookRow last;
+    ASSERT_TRUE(LastBookRow("data/book.csv", last));
+    EXPECT_EQ(last.machine, named.machine);
+    EXPECT_TRUE(BookHoldsMachine("data/book.csv", {20261216032000LL, 0x0badf00du}));
+    EXPECT_FALSE(BookHoldsMachine("data/book.csv", {20261216032000LL, 0x0badf00eu}));
+    EXPECT_FALSE(BookHoldsMachine("data/book.csv", {}));
+    // An older row parsed over a named one loses the name.
+    ASSERT_TRUE(ParseBookLine(old.substr(0, old.size() - 1), last));
+    EXPECT_EQ(last.machine, "");
 }
 
 // A line end never goes into a field: every row stays one line of the file.
@@ -115,7 +149,7 @@ TEST_F(BookFileTest, ATornLastLineIsSkippedAndTheNextRowStartsOnItsOwnLine) {
     ASSERT_TRUE(Append(SampleRow("Classic")));
     EXPECT_EQ(ReadBytes("data/book.csv").substr(whole.size()),
               "2026-12-16T04:00:00,3,1,Cen\n"
-              "2026-12-16T03:20:00,3,2,Classic,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n");
+              "2026-12-16T03:20:00,3,2,Classic,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0,\n");
     rows = ReadBook("data/book.csv", found);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].typeName, "Classic");

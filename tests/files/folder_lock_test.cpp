@@ -1,4 +1,6 @@
 // One copy per data folder: the lock file in the folder, held by flock.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
@@ -61,6 +63,49 @@ TEST_F(FolderLockTest, WhatStandsInTheWayIsTold) {
         std::filesystem::permissions("read-only", std::filesystem::perms::owner_all);
     }
     ASSERT_EQ(LockDataFolder("data", error), FolderLock::Taken);
+}
+
+// A copy of an earlier version locks only the file zelvane.lock: it is held
+// for the whole run too, and one such copy already there keeps this one out.
+int FlockTheFileInAnotherProcess(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FolderLockTest, TheLockFileKeepsOutAndIsKeptOutByAnEarlierVersion) {
+    int error = 0;
+    ASSERT_EQ(LockDataFolder("one", error), FolderLock::Taken);
+    EXPECT_EQ(FlockTheFileInAnotherProcess("one/zelvane.lock"), 1);
+    EXPECT_EQ(LockInAnotherProcess("one"), static_cast<int>(FolderLock::HeldElsewhere));
+    EXPECT_EQ(FlockTheFileInAnotherProcess("one/zelvane.lock"), 1);  // still held after that refusal
+
+    // An earlier copy holding the file, this one comes second.
+    std::filesystem::create_directory("two");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t older = fork();
+    if (older == 0) {
+        const int fd = open("two/zelvane.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        char ready = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        (void)!write(fds[1], &ready, 1);
+        pause();
+        _exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    EXPECT_EQ(ready, 'y');
+    EXPECT_EQ(LockInAnotherProcess("two"), static_cast<int>(FolderLock::HeldElsewhere));
+    kill(older, SIGKILL);
+    waitpid(older, nullptr, 0);
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(LockInAnotherProcess("two"), static_cast<int>(FolderLock::Taken));
 }
 
 // The lock is the folder itself: nothing done to a file in it lets a

@@ -137,9 +137,12 @@ TEST_F(JournalTest, AHostileJournalIsSetAsideAndNotApplied) {
         {"a wallet of garbage, its head made to fit", [](const std::string&, const std::string& l, const std::string&) {
              WriteBytes("data/money.txt.pending", Journal(l + std::string(200, 'x')));
          }, "wallet does not read whole"},
-        {"a row that does not follow the book", [](const std::string&, const std::string&, const std::string& w) {
-             WriteBytes("data/money.txt.pending", Journal(BookLine(Row(5, 25, 9000)) + w));
+        {"a row that does not follow the book", [](const std::string&, const std::string&, const std::string&) {
+             WriteBytes("data/money.txt.pending", Journal(BookLine(Row(5, 25, 9000)) + WalletFileBytes(WalletWith(9000))));
          }, "does not follow"},
+        {"a wallet that disagrees with its own row", [](const std::string&, const std::string& l, const std::string&) {
+             WriteBytes("data/money.txt.pending", Journal(l + WalletFileBytes(WalletWith(71))));
+         }, "its wallet and its row disagree"},
         {"no row at all", [](const std::string&, const std::string&, const std::string& w) {
              WriteBytes("data/money.txt.pending", Journal("a,b\n" + w));
          }, "no row"},
@@ -181,9 +184,54 @@ TEST_F(JournalTest, AHostileJournalIsSetAsideAndNotApplied) {
         EXPECT_NE(told[0].find("data/money.txt.pending is not applied"), std::string::npos) << told[0];
         EXPECT_NE(told[0].find(c.why), std::string::npos) << told[0];
         EXPECT_NE(told[0].find("kept as data/money.txt.pending.bak"), std::string::npos) << told[0];
-        if (c.make == cases[8].make) {
+        if (std::string(c.name) == "a link to a whole journal") {
             EXPECT_EQ(ReadBytes("elsewhere.txt"), whole);
         }
+    }
+}
+
+// A game over starts the funds again at 30: its row follows the book
+// whatever the last funds were; any other end with those funds does not.
+TEST_F(JournalTest, AGameOversJournalFollowsTheBookFromAnyFunds) {
+    for (const char* end : {"gameover", "abandon"}) {
+        SCOPED_TRACE(end);
+        fs::remove_all("data");
+        fs::create_directory("data");
+        ResetHallState();
+        ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+        Wallet after = WalletWith(StartingFunds);
+        after.gameOverCount = 1;
+        WriteBytes("data/money.txt.pending",
+                   Journal(BookLine(Row(7, 0, StartingFunds, end)) + WalletFileBytes(after)));
+        StderrLines([] { ASSERT_FALSE(ReadWallet()); });
+        const bool applied = std::string(end) == "gameover";
+        EXPECT_EQ(hall.wallet.funds, applied ? StartingFunds : 50);
+        EXPECT_EQ(BookRows().size(), applied ? 2u : 1u);
+        EXPECT_EQ(hall.files.journalSetAside, !applied);
+    }
+}
+
+// A left-over journal settles its own machine only: the kept file of the
+// machine it ends goes, one of a later machine stays to be offered.
+TEST_F(JournalTest, ALeftOverJournalRemovesOnlyItsOwnMachinesKeptFile) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "its own machine" : "a later machine");
+        fs::remove_all("data");
+        fs::create_directory("data");
+        ResetHallState();
+        ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+        KeptMachine kept;
+        kept.session.machineType = 1;
+        kept.wallet = WalletWith(70);
+        kept.randWords[0] = 1;
+        kept.identity = {20261216100000LL, own ? 0xabcdef01u : 0xabcdef02u};
+        ASSERT_TRUE(WriteKeptMachineFile("data", kept));
+        BookRow row = Row(5, 25, 70);
+        row.machine = "20261216100000-abcdef01";
+        WriteBytes("data/money.txt.pending", Journal(BookLine(row) + WalletFileBytes(WalletWith(70))));
+        StderrLines([] { ASSERT_FALSE(ReadWallet()); });
+        EXPECT_EQ(BookRows().size(), 2u);
+        EXPECT_EQ(IsThere("data/kept_machine.txt"), !own);
     }
 }
 
@@ -208,11 +256,20 @@ TEST_F(JournalTest, AWalletSaveThatFailsAfterTheBookKeepsTheJournal) {
         }
         return ::rename(from, to);
     };
+    KeptMachine kept;
+    kept.session.machineType = 1;
+    kept.wallet = WalletWith(50);
+    kept.randWords[0] = 1;
+    ASSERT_TRUE(WriteKeptMachineFile("data", kept));
     MachineEndSave save;
     StderrLines([&] { save = SaveMachineEndFiles("data", Row(5, 25, 70), WalletWith(70)); });
     EXPECT_TRUE(save.bookWritten);
     EXPECT_FALSE(save.walletSaved);
     EXPECT_TRUE(save.journalKept);
+    // The journal holds the end: the machine is settled, never offered again.
+    EXPECT_TRUE(save.settled);
+    EXPECT_TRUE(save.keptRemoved);
+    EXPECT_FALSE(IsThere("data/kept_machine.txt"));
     EXPECT_TRUE(IsThere("data/money.txt.pending"));
     EXPECT_EQ(BookRows().back().fundsAfter, 70);
 
@@ -239,7 +296,7 @@ TEST_F(JournalTest, TheNextWalletSaveOfTheRunFinishesAKeptJournal) {
         }
         return ::rename(from, to);
     };
-    StderrLines([] { ASSERT_FALSE(SaveMachineEnd(Row(5, 25, 70))); });
+    StderrLines([] { ASSERT_FALSE(SaveMachineEnd(Row(5, 25, 70), WalletWith(50))); });
     EXPECT_TRUE(hall.files.walletSaveFailed);
     EXPECT_TRUE(hall.files.journalKept);
     fileSteps = realSteps;
@@ -253,6 +310,67 @@ TEST_F(JournalTest, TheNextWalletSaveOfTheRunFinishesAKeptJournal) {
     EXPECT_EQ(hall.wallet.funds, 70);
     EXPECT_EQ(hall.wallet.lendRate, 50);
     EXPECT_EQ(BookRows().size(), 2u);
+}
+
+// While the book still cannot take the row, a later save of the wallet
+// rewrites the kept journal with that wallet, never the older one: the next
+// start brings the wallet to the later save, not back to the machine's end.
+TEST_F(JournalTest, AKeptJournalTakesTheLaterWalletWhileTheBookFails) {
+    ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+    StderrLines([] { ASSERT_FALSE(ReadWallet()); });
+    hall.wallet = WalletWith(70);
+    fileSteps.openToAppend = [](const char*) {
+        errno = ENOSPC;
+        return -1;
+    };
+    StderrLines([] { ASSERT_FALSE(SaveMachineEnd(Row(5, 25, 70), WalletWith(50))); });
+    ASSERT_TRUE(hall.files.journalKept);
+    ASSERT_TRUE(hall.files.bookNotWritten);
+    hall.wallet.lendRate = 50;  // a rate changed afterwards, the book still failing
+    StderrLines([] { ASSERT_FALSE(WriteWallet()); });
+    EXPECT_TRUE(hall.files.journalKept);
+
+    // Killed; the disk has room again.
+    fileSteps = realSteps;
+    ResetHallState();
+    StderrLines([] { ASSERT_FALSE(ReadWallet()); });
+    EXPECT_EQ(hall.wallet.funds, 70);
+    EXPECT_EQ(hall.wallet.lendRate, 50);
+    ASSERT_EQ(BookRows().size(), 2u);
+    EXPECT_EQ(BookRows().back().fundsAfter, 70);
+    EXPECT_FALSE(IsThere("data/money.txt.pending"));
+}
+
+// A journal kept because the book could not take its row is never saved
+// over by the next end: that end waits (the machine stays kept) until the
+// book takes the earlier row, and then both rows follow each other.
+TEST_F(JournalTest, TheNextEndNeverSavesOverAJournalTheBookLacks) {
+    ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+    fileSteps.openToAppend = [](const char*) {
+        errno = ENOSPC;
+        return -1;
+    };
+    MachineEndSave first, second, third;
+    StderrLines([&] { first = SaveMachineEndFiles("data", Row(5, 25, 70), WalletWith(70)); });
+    ASSERT_TRUE(first.settled);
+    ASSERT_TRUE(first.journalKept);
+    const std::vector<std::string> told =
+        StderrLines([&] { second = SaveMachineEndFiles("data", Row(10, 0, 60), WalletWith(60)); });
+    EXPECT_FALSE(second.settled);
+    EXPECT_FALSE(second.walletSaved);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.back().find("holds the end of an earlier machine"), std::string::npos) << told.back();
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletFileBytes(WalletWith(70)));
+
+    fileSteps = realSteps;
+    StderrLines([&] { third = SaveMachineEndFiles("data", Row(10, 0, 60), WalletWith(60)); });
+    EXPECT_TRUE(third.settled);
+    const std::vector<BookRow> rows = BookRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].fundsAfter, 70);
+    EXPECT_EQ(rows[2].fundsAfter, 60);
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletFileBytes(WalletWith(60)));
+    EXPECT_FALSE(IsThere("data/money.txt.pending"));
 }
 
 // A left-over journal whose wallet cannot be saved at the start: the book
@@ -288,6 +406,76 @@ TEST_F(JournalTest, ALeftOverJournalWhoseFinishingFailsAtTheStart) {
     ASSERT_FALSE(WriteWallet());
     EXPECT_FALSE(IsThere("data/money.txt.pending"));
     EXPECT_EQ(ReadBytes("data/money.txt"), WalletFileBytes(WalletWith(70)));
+}
+
+// Without a journal the wallet is saved first and the row after it, so the
+// book never holds a row its wallet lacks: a row that cannot follow puts the
+// old wallet back and the machine stays kept; only a wallet that holds the
+// end (and cannot be put back) settles the machine without its row.
+struct Faults {
+    bool wallet = false;    // the wallet's rename fails
+    bool book = false;      // the book's append fails
+    bool putBack = false;   // a second rename of the wallet fails too
+};
+Faults faults;
+int walletRenames = 0;
+
+TEST_F(JournalTest, WithoutAJournalTheBookNeverHoldsARowItsWalletLacks) {
+    struct Case {
+        const char* name;
+        Faults faults;
+        bool settled, bookWritten, walletSaved;
+    };
+    const Case cases[] = {
+        {"wallet and book saved", {}, true, true, true},
+        {"the wallet fails", {true, false, false}, false, false, false},
+        {"the book fails: the old wallet is put back", {false, true, false}, false, false, false},
+        {"the book fails and the wallet cannot be put back", {false, true, true}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("data");
+        fs::create_directory("data");
+        ResetHallState();
+        ASSERT_NO_FATAL_FAILURE(BookAndWalletAt50());
+        KeptMachine kept;
+        kept.session.machineType = 1;
+        kept.session.investment = 5;
+        kept.wallet = WalletWith(50);
+        kept.randWords[0] = 1;
+        ASSERT_TRUE(WriteKeptMachineFile("data", kept));
+        const std::string book = ReadBytes("data/book.csv");
+        const std::string wallet = ReadBytes("data/money.txt");
+        faults = c.faults;
+        walletRenames = 0;
+        fileSteps.rename = [](const char* from, const char* to) {
+            const std::string target = to;
+            const bool walletFails = target == "data/money.txt" && (faults.wallet || (faults.putBack && walletRenames++ > 0));
+            if (target == "data/money.txt.pending" || walletFails) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::rename(from, to);
+        };
+        fileSteps.openToAppend = [](const char* path) {
+            if (faults.book) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return open(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        };
+        MachineEndSave save;
+        StderrLines([&] { save = SaveMachineEndFiles("data", Row(5, 25, 70), WalletWith(70)); });
+        fileSteps = realSteps;
+        EXPECT_EQ(save.settled, c.settled);
+        EXPECT_EQ(save.bookWritten, c.bookWritten);
+        EXPECT_EQ(save.walletSaved, c.walletSaved);
+        EXPECT_FALSE(save.journalKept);
+        EXPECT_FALSE(IsThere("data/money.txt.pending"));
+        EXPECT_EQ(IsThere("data/kept_machine.txt"), !c.settled);
+        EXPECT_EQ(ReadBytes("data/book.csv"), c.bookWritten ? book + BookLine(Row(5, 25, 70)) : book);
+        EXPECT_EQ(ReadBytes("data/money.txt"), c.walletSaved ? WalletFileBytes(WalletWith(70)) : wallet);
+    }
 }
 
 // Every step of a save in order: the folder is synced after the journal is

@@ -57,6 +57,7 @@ KeptMachine SomeMachine() {
     kept.settingDisplay = 0;
     for (int i = 0; i < KeptRandWords; ++i) kept.randWords[i] = 0x9E3779B9u * static_cast<uint32_t>(i + 1);
     kept.randNext = 17;
+    kept.identity = {20261216101500LL, 0xC0FFEE01u};
     return kept;
 }
 
@@ -95,6 +96,9 @@ TEST_F(KeptFileTest, WhatIsWrittenComesBackWhole) {
     EXPECT_EQ(read.kept.table.grape[2], 11111);
     EXPECT_EQ(read.kept.wallet.days, 5);
     EXPECT_EQ(read.kept.randWords[623], 0x9E3779B9u * 624u);
+    EXPECT_EQ(read.kept.identity.installedAt, 20261216101500LL);
+    EXPECT_EQ(read.kept.identity.generator, 0xC0FFEE01u);
+    EXPECT_EQ(MachineIdentityText(read.kept.identity), "20261216101500-c0ffee01");
 
     EXPECT_TRUE(RemoveKeptMachineFile("data"));
     EXPECT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
@@ -138,6 +142,24 @@ TEST_F(KeptFileTest, AnythingButAWholeSaveIsRefused) {
          "holds a line that is not a value"},
         {"a random word beyond 32 bits", resealed(replaced("random 17 2654435769 ", "random 17 4294967296 ")),
          "holds a random state out of range"},
+        {"a field given twice", resealed(replaced("coins 789\r\n", "coins 789\r\ncoins 5000\r\n")),
+         "gives a value twice"},
+        {"more bonuses than games", resealed(replaced("\r\ngames 943", "\r\ngames 4")),
+         "holds figures that no play reaches"},
+        {"more grapes than games", resealed(replaced("grapes 150", "grapes 1000")),
+         "holds figures that no play reaches"},
+        {"more single BIGs than BIGs", resealed(replaced("single-big 2", "single-big 7000")),
+         "holds figures that no play reaches"},
+        {"coins below nothing", resealed(replaced("coins 789", "coins -1")), "holds figures that no play reaches"},
+        {"money put in beyond the funds", resealed(replaced("investment 10", "investment 2147483647")),
+         "holds money put in beyond its funds"},
+        {"a lend rate of 0", resealed(replaced("wallet 20 0 47", "wallet 20 0 0")), "holds a rate out of range"},
+        {"an exchange rate beyond its range", resealed(replaced("wallet 20 0 47 60", "wallet 20 0 47 3001")),
+         "holds a rate out of range"},
+        {"an identity of one value", resealed(replaced("machine 20261216101500 3237998081", "machine 5")),
+         "holds a machine identity out of range"},
+        {"an identity beyond 32 bits", resealed(replaced("machine 20261216101500 3237998081", "machine 1 4294967296")),
+         "holds a machine identity out of range"},
         {"a generator of zeros", [&] {
              KeptMachine zeros = SomeMachine();
              for (uint32_t& word : zeros.randWords) word = 0;
@@ -150,6 +172,71 @@ TEST_F(KeptFileTest, AnythingButAWholeSaveIsRefused) {
         EXPECT_EQ(read.state, KeptState::Refused);
         EXPECT_STREQ(read.problem, c.problem);
     }
+}
+
+// A history that is full (200 records) is kept whole and read back whole.
+TEST_F(KeptFileTest, AFullHistoryIsKeptAndReadBackWhole) {
+    KeptMachine kept = SomeMachine();
+    kept.session.gamesPlayed = DayGames;
+    kept.session.historyCount = HistorySize;
+    for (int i = 0; i < HistorySize; ++i) kept.session.history[i] = HistoryEntry{1 + i % 3, (7 * i) % DayGames};
+    ASSERT_TRUE(WriteKeptMachineFile("data", kept));
+    const KeptRead read = ReadKeptMachineFile("data");
+    ASSERT_EQ(read.state, KeptState::Read) << read.problem;
+    ASSERT_EQ(read.kept.session.historyCount, HistorySize);
+    for (int i = 0; i < HistorySize; ++i) {
+        EXPECT_EQ(read.kept.session.history[i].kind, kept.session.history[i].kind) << i;
+        EXPECT_EQ(read.kept.session.history[i].games, kept.session.history[i].games) << i;
+    }
+    // One record more than the history holds is no save of ours.
+    std::string body = BodyOf(KeptMachineBytes(kept));
+    const size_t end = body.find("\r\n", body.find("\r\nhistory ") + 2);
+    body.insert(end, " 1 5");
+    EXPECT_EQ(ParseKeptMachine(Sealed(body)).state, KeptState::Refused);
+}
+
+// The removal of a settled machine's file lasts: the folder is synced after
+// it, and the change is flushed like a save.
+std::vector<std::string> removalSteps;
+
+TEST_F(KeptFileTest, TheFolderIsSyncedAfterTheKeptFileIsRemoved) {
+    ASSERT_TRUE(WriteKeptMachineFile("data", SomeMachine()));
+    const FileSteps realSteps = fileSteps;
+    removalSteps.clear();
+    fileSteps.syncFolder = [](int fd) {
+        removalSteps.push_back("sync folder");
+        return ::fsync(fd);
+    };
+    fileSteps.saved = [](const char* path) { removalSteps.push_back(std::string("saved ") + path); };
+    EXPECT_TRUE(RemoveKeptMachineFile("data"));
+    fileSteps = realSteps;
+    EXPECT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
+    EXPECT_EQ(removalSteps, (std::vector<std::string>{"sync folder", "saved data/kept_machine.txt"}));
+}
+
+// A file kept before machines had an identity reads whole, with none.
+TEST_F(KeptFileTest, AFileWithoutTheMachinesIdentityReadsWithNone) {
+    std::string body = BodyOf(KeptMachineBytes(SomeMachine()));
+    const size_t at = body.find("machine ");
+    ASSERT_NE(at, std::string::npos);
+    body.erase(at);
+    const KeptRead read = ParseKeptMachine(Sealed(body));
+    ASSERT_EQ(read.state, KeptState::Read) << read.problem;
+    EXPECT_EQ(MachineIdentityText(read.kept.identity), "");
+    EXPECT_EQ(read.kept.session.coins, 789);
+}
+
+// A second refused file does not take the place of the first one set aside.
+TEST_F(KeptFileTest, AnEarlierSetAsideFileIsKept) {
+    std::string aside;
+    for (const char* bytes : {"the first", "the second", "the third"}) {
+        WriteBytes("data/kept_machine.txt", bytes);
+        ASSERT_TRUE(SetKeptMachineAside("data", aside));
+    }
+    EXPECT_EQ(aside, "data/kept_machine.txt.bak-3");
+    EXPECT_EQ(ReadBytes("data/kept_machine.txt.bak"), "the first");
+    EXPECT_EQ(ReadBytes("data/kept_machine.txt.bak-2"), "the second");
+    EXPECT_EQ(ReadBytes("data/kept_machine.txt.bak-3"), "the third");
 }
 
 // Values beyond what play can give are held to their ranges, as the
@@ -213,7 +300,8 @@ TEST_F(KeptFileTest, WhatIsNoPlainFileOrFarTooLargeIsRefused) {
         EXPECT_EQ(read.state, KeptState::Refused);
         EXPECT_STREQ(read.problem, c.problem);
         // Moved aside, whatever it is, so that the next keep has the place.
-        EXPECT_TRUE(SetKeptMachineAside("data"));
+        std::string aside;
+        EXPECT_TRUE(SetKeptMachineAside("data", aside));
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("data/kept_machine.txt")));
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("data/kept_machine.txt.bak")));
         EXPECT_TRUE(WriteKeptMachineFile("data", SomeMachine()));

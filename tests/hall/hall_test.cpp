@@ -104,8 +104,18 @@ TEST_F(HallTest, AbandonedMachineIsSettledAndTheEntranceComesBack) {
     EXPECT_GE(time, BookTime(date, 2)) << row;
     EXPECT_LE(time, BookTime(date, headless::Now() / 1000)) << row;
     EXPECT_EQ(row.substr(time.size(), 11), ",1,1,Center") << row;
-    const std::string end = ",47,60,abandon,1,0";
-    EXPECT_EQ(row.substr(row.size() - end.size()), end) << row;
+    // Then the machine's identity: when it was installed, and a generator word.
+    const std::string end = ",47,60,abandon,1,0,";
+    const size_t identity = row.rfind(end);
+    ASSERT_NE(identity, std::string::npos) << row;
+    const std::string machine = row.substr(identity + end.size());
+    ASSERT_EQ(machine.size(), 14u + 1 + 8) << row;
+    EXPECT_EQ(machine[14], '-') << row;
+    EXPECT_EQ(machine.find_first_not_of("0123456789-abcdef"), std::string::npos) << row;
+    std::string installed = time;
+    std::erase_if(installed, [](char c) { return c == '-' || c == ':' || c == 'T'; });
+    EXPECT_LE(machine.substr(0, 14), installed) << row;
+    EXPECT_EQ(machine, MachineIdentityText(hall.kept.identity));
 }
 
 // [SECTION] the exit status

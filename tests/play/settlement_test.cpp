@@ -4,6 +4,7 @@
 
 #include "files/file_io.h"
 #include "files/files.h"
+#include "hall/hall.h"
 #include "record/record.h"
 #include "play_fixture.h"
 
@@ -143,18 +144,25 @@ TEST_F(PlayTest, AClosedWindowStopsTheSettlementAfterSaving) {
 }
 
 // A save that fails is told on the screen the player is looking at: the
-// settlement's, or both of the game over's. The values stay in memory.
+// settlement's, or both of the game over's. When the journal holds the end
+// and only the wallet fails, the values stay in memory; when nothing of the
+// end can be saved (a full disk), the wallet goes back to what it was and the
+// machine stays kept, to be offered again.
+FileSteps savedSteps;
+
 TEST_F(PlayTest, AFailedSaveIsToldOnTheSettlementAndGameOverScreens) {
     struct Case {
         const char* name;
         int funds, investment, coins;
         std::vector<std::pair<int, int>> where;  // frame, y of the line
+        bool nothingSaved;                       // every new file fails, or only the wallet's rename
     };
     const Case cases[] = {
-        {"a settlement", 30, 2, 250, {{0, 260}}},
-        {"a settlement that ends in a game over", 3, 3, 0, {{1, 300}, {2, 300}}},
+        {"a settlement whose wallet fails", 30, 2, 250, {{0, 260}}, false},
+        {"a game over whose wallet fails", 3, 3, 0, {{1, 300}, {2, 300}}, false},
+        {"a settlement on a full disk", 30, 2, 250, {{0, 260}}, true},
+        {"a game over on a full disk", 3, 3, 0, {{1, 300}, {2, 300}}, true},
     };
-    const std::string notSaved = "資金ファイルを保存できません";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
@@ -163,27 +171,56 @@ TEST_F(PlayTest, AFailedSaveIsToldOnTheSettlementAndGameOverScreens) {
         hall.session.investment = c.investment;
         hall.session.coins = c.coins;
         for (int i = 0; i < 3; ++i) headless::QueueTap(KEY_INPUT_SPACE);
-        const FileSteps realSteps = fileSteps;
-        fileSteps.createNew = [](const char*, mode_t) {
-            errno = ENOSPC;
-            return -1;
-        };
+        hall.kept.playing = true;
+        KeepMachine();
+        const std::string book = ReadBytes("data/book.csv");
+        savedSteps = fileSteps;
+        if (c.nothingSaved) {
+            fileSteps.createNew = [](const char*, mode_t) {
+                errno = ENOSPC;
+                return -1;
+            };
+        } else {
+            fileSteps.rename = [](const char* from, const char* to) {
+                if (std::string(to) == "data/money.txt") {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                return savedSteps.rename(from, to);
+            };
+        }
         testing::internal::CaptureStderr();
         SettleMachine(MachineEnd::Quit);
         const std::string told = testing::internal::GetCapturedStderr();
-        fileSteps = realSteps;
+        fileSteps = savedSteps;
         EXPECT_NE(told.find("data/money.txt cannot be saved (No space left on device)"), std::string::npos) << told;
-        EXPECT_TRUE(hall.files.walletSaveFailed);
+        EXPECT_EQ(hall.files.walletSaveFailed, !c.nothingSaved);
+        EXPECT_EQ(hall.kept.notSettled, c.nothingSaved);
+        // Either way the run ends with status 1, saying what is left.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ExitStatus(), 1);
+        const std::string last = testing::internal::GetCapturedStderr();
+        EXPECT_NE(last.find(c.nothingSaved ? "its last machine not settled" : "the wallet not saved"), std::string::npos)
+            << last;
+        if (c.nothingSaved) {
+            EXPECT_EQ(hall.wallet.funds, c.funds);
+            EXPECT_EQ(ReadKeptMachineFile("data").state, KeptState::Read);
+            EXPECT_EQ(ReadBytes("data/book.csv"), book);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
+        }
+        const std::string line = c.nothingSaved ? "精算を保存できません：この台は打ちかけのまま残ります"
+                                                : "資金ファイルを保存できません";
         const std::vector<headless::Frame>& frames = headless::Frames();
         for (const auto& [frame, y] : c.where) {
             ASSERT_LT(static_cast<size_t>(frame), frames.size());
-            const headless::DrawOp* op = headless::FindText(frames[frame], notSaved);
+            const headless::DrawOp* op = headless::FindText(frames[frame], line);
             ASSERT_NE(op, nullptr) << "frame " << frame;
             EXPECT_EQ(op->y, y);
         }
         // Not on a screen that came before the save.
         if (c.where.front().first == 1) {
-            EXPECT_EQ(headless::FindText(frames[0], notSaved), nullptr);
+            EXPECT_EQ(headless::FindText(frames[0], line), nullptr);
         }
         EXPECT_FALSE(std::filesystem::exists("data/money.txt"));
     }

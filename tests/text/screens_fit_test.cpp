@@ -7,6 +7,7 @@
 // fixed-width fields keep their columns. A new catalog is measured here with
 // no change to the test.
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -18,6 +19,7 @@
 #include "analysis/balance.h"
 #include "display/display.h"
 #include "entrance/entrance.h"
+#include "files/file_io.h"
 #include "files/files.h"
 #include "hall/hall.h"
 #include "play/play.h"
@@ -270,11 +272,26 @@ const Scene scenes[] = {
          kept.session.investment = 999;
          kept.table = DefaultMachineTable();
          kept.wallet = DefaultWallet();
+         kept.wallet.funds = 99999;  // the money put in came from somewhere
          kept.randWords[0] = 1;
          ASSERT_TRUE(WriteKeptMachineFile("data", kept));
          hall.kept.setAside = true;
          // The key help lists C and R while the machine waits.
          Keys({KEY_INPUT_1, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"entrance with a kept machine of one game", [] {
+         KeptMachine kept;
+         kept.session.machineType = Couple;
+         kept.session.gamesPlayed = 1;
+         kept.session.coins = 99999;
+         kept.session.investment = 999;
+         kept.table = DefaultMachineTable();
+         kept.wallet = DefaultWallet();
+         kept.wallet.funds = 99999;
+         kept.randWords[0] = 1;
+         ASSERT_TRUE(WriteKeptMachineFile("data", kept));
+         Keys({KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
     {"entrance with images and sound found unreadable at start", [] {
@@ -437,6 +454,18 @@ const Scene scenes[] = {
          WidestMachine(Center);
          hall.wallet.funds = 1, hall.session.investment = 1, hall.session.coins = 0;
          SettleMachine();  // down to 0: the game over follows
+     }},
+    {"a settlement that cannot be saved", [] {
+         Keys({KEY_INPUT_SPACE});
+         WidestMachine(Center);
+         hall.wallet.funds = 99999, hall.session.investment = 1, hall.session.coins = 99999;
+         const FileSteps realSteps = fileSteps;
+         fileSteps.createNew = [](const char*, mode_t) {
+             errno = ENOSPC;
+             return -1;
+         };
+         SettleMachine();
+         fileSteps = realSteps;
      }},
 };
 

@@ -1,6 +1,7 @@
 // The catalog reader, the choice of the language, the settings file, and the
 // keys that switch the language and the sound at the entrance.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -475,6 +476,9 @@ TEST_F(TextTest, HostileSettingsFilesCostOneLineAndNeverHangOrWriteElsewhere) {
         fs::remove("settings.txt");
         ASSERT_NO_FATAL_FAILURE(c.make());
         const fs::file_type type = fs::symlink_status("settings.txt").type();
+        // A read that waits on the FIFO or reads the device without end ends
+        // the test in seconds, not at the runner's limit.
+        alarm(10);
         SetSettingsFile("settings.txt");
         PlayerSettings settings;
         testing::internal::CaptureStderr();
@@ -491,6 +495,7 @@ TEST_F(TextTest, HostileSettingsFilesCostOneLineAndNeverHangOrWriteElsewhere) {
             EXPECT_EQ(fs::symlink_status("settings.txt").type(), type);
         }
         EXPECT_EQ(ReadBytes("elsewhere.txt"), "scale=3\r\n");
+        alarm(0);
     }
 }
 

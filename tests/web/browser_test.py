@@ -5,6 +5,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -430,6 +431,38 @@ def start_a_quick_machine(browser):
     return browser.wait(lambda: (kept_games(browser) or 0) > 0, 30, "a kept machine with games played")
 
 
+def settle_with_escape(browser):
+    """ESC in play: the reveal and the settlement each wait for a key, then the hall closes."""
+    browser.key("Escape")
+    deadline = time.time() + 30
+    while browser.js("return document.getElementById('notice').hidden") and time.time() < deadline:
+        keys, wait = browser.keys_and_wait()
+        if wait and keys == ANY_KEY:
+            browser.key("Space")
+            browser.wait(lambda: browser.key_wait() != wait, 30, "the end of a result screen")
+        time.sleep(0.05)
+    assert not browser.js("return document.getElementById('notice').hidden"), "the hall did not close"
+
+
+def kill_browser(browser):
+    """kill -9 of the browser the test started (the driver's child), as a crash ends it: no page event runs."""
+    driver = browser.driver.service.process.pid
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        if parent == driver:
+            os.kill(int(entry), signal.SIGKILL)
+    try:
+        browser.driver.quit()
+    except Exception:  # the browser is gone; the driver may say so
+        pass
+
+
 def continue_and_leave(browser, games_before):
     """At the entrance that offers a kept machine: C brings it back, play goes
     on from its games, and ESC settles it once."""
@@ -444,16 +477,7 @@ def continue_and_leave(browser, games_before):
     mixed = [keys for keys in seen if 57 in keys and set(keys) & {47, 38, 37, 50}]
     assert not mixed, "the entrance's keys beside the machine's: %s" % seen
     browser.wait(lambda: (kept_games(browser) or 0) > games_before, 30, "play going on from the kept machine")
-    # ESC in play: the reveal and the settlement each wait for a key, then the hall closes.
-    browser.key("Escape")
-    deadline = time.time() + 30
-    while browser.js("return document.getElementById('notice').hidden") and time.time() < deadline:
-        keys, wait = browser.keys_and_wait()
-        if wait and keys == ANY_KEY:
-            browser.key("Space")
-            browser.wait(lambda: browser.key_wait() != wait, 30, "the end of a result screen")
-        time.sleep(0.05)
-    assert not browser.js("return document.getElementById('notice').hidden"), "the hall did not close"
+    settle_with_escape(browser)
     files = read_files(browser)
     assert "kept_machine.txt" not in files, "the settled machine is still kept"
     assert len(files.get("book.csv", "").splitlines()) == 2, files.get("book.csv")
@@ -493,6 +517,124 @@ def test_closed_tab(args):
         browser.quit()
         server.stop()
     assert not browser.errors, "console errors: %s" % browser.errors
+
+
+def test_hidden_tab(args):
+    """A tab that goes out of sight keeps its machine at once, without a frame
+    (a hidden tab draws none): 300 ms later the browser is killed, and the
+    machine offered at the next visit is the one the page had."""
+    profile = tempfile.mkdtemp(prefix="zelvane-chromium-")
+    server = Server(page_folder()).start()
+    again = None
+    try:
+        browser = Browser(profile=profile)
+        browser.open(server.url)
+        start_a_quick_machine(browser)
+        # Frames as a hidden tab has them once it is hidden: none, not even
+        # one asked for before; and every keep of the machine noted.
+        browser.js("""
+            window.framesShown = true;
+            var frame = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = function (f) { return frame(function (t) { if (window.framesShown) f(t); }); };
+            window.keptAt = [];
+            var rename = FS.rename;
+            FS.rename = function (from, to) {
+              if (/kept_machine\.txt$/.test(to)) window.keptAt.push(performance.now());
+              return rename.apply(FS, arguments);
+            };""")
+        time.sleep(0.3)
+        browser.js("""
+            window.framesShown = false;
+            Object.defineProperty(document, 'hidden', {configurable: true, get: function () { return true; }});
+            Object.defineProperty(document, 'visibilityState', {configurable: true, get: function () { return 'hidden'; }});
+            window.hiddenAt = performance.now();
+            document.dispatchEvent(new Event('visibilitychange'));""")
+        time.sleep(0.3)
+        kept = browser.js("return window.keptAt.filter(function (t) { return t >= window.hiddenAt; }).length")
+        assert kept >= 1, "nothing was kept within 300 ms of hiding the tab"
+        games = kept_games(browser)
+        time.sleep(0.2)
+        assert kept_games(browser) == games, "the hidden tab played on"
+        kill_browser(browser)
+
+        again = Browser(profile=profile)
+        again.open(server.url)
+        again.wait_keys(KEPT)
+        assert kept_games(again) == games, (games, kept_games(again))
+    finally:
+        if again:
+            again.quit()
+        server.stop()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def test_kept_import(args):
+    """The import of kept_machine.txt reads it as the game does: one whose
+    machine the book holds as settled, or one that is no whole save, is
+    refused with one line; the game's own is taken and offered."""
+    work = tempfile.mkdtemp(prefix="zelvane-kept-import-")
+    server = Server(page_folder()).start()
+    browser = fresh = None
+    try:
+        browser = Browser()
+        browser.open(server.url)
+        start_a_quick_machine(browser)
+        old = read_files(browser)["kept_machine.txt"].encode("latin-1")
+        kept = os.path.join(work, "kept_machine.txt")
+        with open(kept, "wb") as out:
+            out.write(old)
+        settle_with_escape(browser)
+        book = read_files(browser)["book.csv"]
+        assert len(book.splitlines()) == 2, book
+        identity = book.splitlines()[1].rsplit(",", 1)[1]
+        assert re.fullmatch(r"\d{14}-[0-9a-f]{8}", identity), book
+        # The settled machine, put back: refused, nothing changed.
+        set_import_files(browser, [kept])
+        line = browser.wait(lambda: files_line(browser), 30, "the line about the settled machine")
+        assert "kept_machine.txt" in line and "精算済み" in line, line
+        assert "kept_machine.txt" not in read_files(browser)
+        browser.quit()
+        assert not browser.errors, "console errors: %s" % browser.errors
+        browser = None
+
+        fresh = Browser()
+        fresh.open(server.url)
+        fresh.wait_keys(ENTRANCE)
+        close_hall(fresh)
+        fresh.js("window.confirm = function () { return true; }")
+        # The same file with a value changed under its checksum: no save of ours.
+        damaged = os.path.join(work, "damaged", "kept_machine.txt")
+        os.makedirs(os.path.dirname(damaged))
+        with open(damaged, "wb") as out:
+            out.write(old.replace(b"\r\ncoins ", b"\r\ncoins 9"))
+        set_import_files(fresh, [damaged])
+        line = fresh.wait(lambda: files_line(fresh), 30, "the line about the damaged file")
+        assert "kept_machine.txt" in line and "正しいファイルではありません" in line, line
+        assert "kept_machine.txt" not in read_files(fresh)
+        # The game's own, on a book that does not hold it: taken, and offered.
+        fresh.js("document.getElementById('files-line').textContent = ''")
+        set_import_files(fresh, [kept])
+        line = fresh.wait(lambda: files_line(fresh), 30, "the import")
+        assert line.startswith("読み込みました"), line
+        fresh.js("document.getElementById('notice-button').click()")
+        fresh.wait_keys(KEPT)
+        # With that one waiting, another import of it asks first; no is no.
+        close_hall(fresh)
+        fresh.js("window.asked = []; window.confirm = function (line) { window.asked.push(line); return false; }")
+        fresh.js("document.getElementById('files-line').textContent = ''")
+        set_import_files(fresh, [kept])
+        line = fresh.wait(lambda: files_line(fresh), 30, "the question's answer")
+        asked = fresh.js("return window.asked")
+        assert len(asked) == 1 and "kept_machine.txt" in asked[0], asked
+        assert line.startswith("読み込みをやめました"), line
+    finally:
+        if browser:
+            browser.quit()
+        if fresh:
+            fresh.quit()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    assert not fresh.errors, "console errors: %s" % fresh.errors
 
 
 def test_second_tab(args):
@@ -711,6 +853,20 @@ def stored_zip(entries):
     return buffer.getvalue()
 
 
+def misdeclared_zip(name, data, method):
+    """An archive of one entry whose central record declares one byte more unpacked than it holds."""
+    import io
+    import struct
+    import zipfile
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", method) as archive:
+        archive.writestr(zipfile.ZipInfo(name), data, compress_type=method)
+    bytes_ = bytearray(buffer.getvalue())
+    at = bytes_.rfind(b"PK\x01\x02")
+    struct.pack_into("<I", bytes_, at + 24, len(data) + 1)
+    return bytes(bytes_)
+
+
 def test_hostile_archives(args):
     """Traversal names, absolute names, folders, the same name twice and
     files past their bound are refused with one line each, before anything
@@ -728,6 +884,8 @@ def test_hostile_archives(args):
             ("an absolute name", stored_zip([("/etc/settei1.txt", good)]), "settei1.txt"),
             ("a name in a folder", stored_zip([("data/settei1.txt", good)]), "settei1.txt"),
             ("the same name twice", stored_zip([("settei1.txt", good), ("settei1.txt", good)]), "settei1.txt"),
+            ("a stored entry of another size than declared", misdeclared_zip("settei1.txt", good, 0), "settei1.txt"),
+            ("a deflated entry of another size than declared", misdeclared_zip("settei3.txt", good, 8), "settei3.txt"),
             ("a machine file past 16 MB", stored_zip([("settei2.txt", good + b"0" * (17 << 20))]), "settei2.txt"),
             ("a book past 16 MB of junk", stored_zip([("book.csv", (
                 "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,"
