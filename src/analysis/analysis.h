@@ -85,10 +85,16 @@ constexpr bool IsCounted(const OutcomeRow& row) { return row.counters[0] != null
 // Games played and wins of each counted outcome (the others are not read).
 // A count marked unknown was not seen: it is no observed zero, and its
 // outcome joins the games of another kind.
+//
+// A data counter shows totals instead: `totals[0]` every BIG, `totals[1]`
+// every REG (-1: not shown). A total takes in the bonuses of its kind whose
+// own counts are unknown, as one class whose chance is the sum of theirs;
+// the counts known apart are taken out of it.
 struct MachineCounts {
     int64_t games = 0;
     std::array<int64_t, OutcomeCount> wins{};
     std::array<bool, OutcomeCount> unknown{};
+    std::array<int64_t, 2> totals{-1, -1};  // by history kind 1 (BIG), 2 (REG)
 };
 // The counts of a machine session. An outcome counted only in a shared
 // counter (a middle-cherry BIG in bigCount) is what that counter holds beyond
@@ -114,6 +120,16 @@ SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& od
 // The same from any prior: a weight for each setting index (scaled as it likes).
 SettingEstimate EstimateSettingFrom(const MachineTable& table, const std::array<double, SettingCount>& prior,
                                     const MachineCounts& counts);
+
+// The figures a player reads first: the chance of setting 4 or better, of 5
+// or 6 and of 6.
+struct HighSettingChances {
+    double atLeast4 = 0, atLeast5 = 0, setting6 = 0;
+};
+HighSettingChances HighChances(const SettingEstimate& estimate);
+// Coins paid out per coin bet to expect under the estimate: each setting's
+// payout rate weighted by its chance (every game bets the same).
+double ExpectedPayoutRate(const MachineTable& table, int type, const SettingEstimate& estimate);
 
 // [SECTION] whole days
 
@@ -280,26 +296,43 @@ struct PlayOnRun {
 int64_t GamesToClosing(int64_t gamesPlayed);
 // 1000, 2000 and the closing, those before the closing only; none once closed.
 std::vector<int64_t> DefaultHorizons(int64_t gamesPlayed);
+// The money's standard errors come from the days themselves: every setting
+// plays the same day seeds, so each day's figures, weighted over the
+// settings, are one draw and the error is their spread.
 PlayOnFigures PlayOn(const MachineTable& table, const SettingEstimate& estimate, const MachineNow& now, int64_t games,
                      const PlayOnRun& run);
+// The seed of the simulated days for one question: the player's seed mixed
+// with the counts and the machine as it stands, so that the answers to other
+// counts do not all share one luck, while the same question gives the same
+// answer.
+uint64_t QuestionSeed(uint64_t seed, const MachineCounts& counts, const MachineNow& now);
 
 // [SECTION] the hall's mix as played
 
 // Machines met of each setting (index 0..5) against what the installation's
-// odds give: exact multinomial test for up to 30 machines, Pearson's
-// chi-square beyond.
+// odds give: the exact multinomial test (the chance, under the odds, of every
+// mix no likelier than the one met) wherever its ways can be summed (some 4
+// million: about 50 machines over six settings), and beyond the same chance
+// from mixes drawn under the odds, with its standard error. A setting the
+// odds never give, met, has p = 0 (exactly).
+constexpr int HighSettingFrom = 3;  // setting index of "4 or better"
 struct MixTest {
     int64_t machines = 0;
     std::array<int64_t, SettingCount> met{};
     std::array<double, SettingCount> expected{};  // machines the odds give
     bool exact = false;
-    double statistic = 0;  // chi-square, when not exact
-    int degrees = 0;
-    // The chance of a mix at least as far from the odds as this one, under
-    // the odds; -1 without machines.
+    int64_t samples = 0;      // mixes drawn, when not exact
+    double pValueError = 0;   // its standard error, when not exact
+    // Machines of setting 4 to 6 met, and what the odds give: the direction.
+    int64_t metHigh = 0;
+    double expectedHigh = 0;
+    // The chance of a mix no likelier than this one, under the odds; -1
+    // without machines.
     double pValue = -1;
 };
-MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCounts& shares);
+constexpr double MixMostWays = 4e6;  // ways summed at most; `mostWays` 0 samples always
+MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCounts& shares,
+                double mostWays = MixMostWays);
 // The chance that a chi-square of `degrees` degrees of freedom is `x` or more.
 double ChiSquareAbove(double x, int degrees);
 

@@ -1,5 +1,6 @@
 // zelvane-stats estimate: which setting the machine in front of the player
 // is, from the games played and the counts the machine shows.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,9 @@ struct EstimateOptions {
     MachineCounts counts;
     // The option of each counted outcome: a count left out stays unknown.
     std::array<CLI::Option*, OutcomeCount> countOptions{};
+    // A data counter's totals: every BIG, every REG.
+    CLI::Option* bigOption = nullptr;
+    CLI::Option* regOption = nullptr;
     bool csv = false;
     bool json = false;
     // Play on or leave: the games more (none given with --more: the defaults).
@@ -44,6 +48,7 @@ struct PlayOnReport {
     MachineNow now;
     PlayOnRun run;
     std::vector<PlayOnFigures> figures;
+    std::vector<int64_t> cut;  // the N asked for that the closing cut short
 };
 
 // Percentages to four decimals in CSV and JSON, the same on every build.
@@ -87,12 +92,15 @@ bool ReadBookPrior(int type, const SettingOdds& odds, BookPrior& prior) {
     return true;
 }
 
-void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn) {
+void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn,
+              double payoutRate) {
     std::printf("type,name,games");
     for (const OutcomeRow& row : outcomeTable) {
         if (IsCounted(row)) std::printf(",%s", KeyName(row.name).c_str());
     }
+    std::printf(",big_total,reg_total");
     for (int s = 1; s <= SettingCount; ++s) std::printf(",setting_%d_percent", s);
+    std::printf(",at_least_4_percent,at_least_5_percent,payout_rate_percent");
     // Play on: one row for each number of games more, the estimate's columns repeated.
     const std::vector<nlohmann::ordered_json> more = [&] {
         std::vector<nlohmann::ordered_json> rows;
@@ -116,12 +124,26 @@ void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* esti
                 std::printf(",%lld", static_cast<long long>(counts.wins[row.outcome]));
             }
         }
+        for (int64_t total : counts.totals) {
+            if (total < 0) {
+                std::printf(",");
+            } else {
+                std::printf(",%lld", static_cast<long long>(total));
+            }
+        }
         for (int s = 0; s < SettingCount; ++s) {
             if (estimate) {
                 std::printf(",%.4f", FourDecimals(100 * estimate->chance[s]));
             } else {
                 std::printf(",");
             }
+        }
+        if (estimate) {
+            const HighSettingChances high = HighChances(*estimate);
+            std::printf(",%.4f,%.4f,%.4f", FourDecimals(100 * high.atLeast4), FourDecimals(100 * high.atLeast5),
+                        FourDecimals(100 * payoutRate));
+        } else {
+            std::printf(",,,");
         }
         if (!more.empty()) {
             std::printf(",%d,%d,%d,%lld,%llu", playOn->now.lendRate, playOn->now.exchangeRate, playOn->now.coins,
@@ -133,7 +155,7 @@ void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* esti
 }
 
 void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn,
-               const BookPrior* prior) {
+               const BookPrior* prior, double payoutRate) {
     nlohmann::ordered_json out{{"type", type}, {"name", MachineTypeName(type)}, {"games", counts.games}};
     nlohmann::ordered_json wins;
     for (const OutcomeRow& row : outcomeTable) {
@@ -141,6 +163,8 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
         wins[JsonKeyName(row.name)] = counts.unknown[row.outcome] ? nlohmann::ordered_json(nullptr)
                                                                : nlohmann::ordered_json(counts.wins[row.outcome]);
     }
+    wins["bigTotal"] = counts.totals[0] < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(counts.totals[0]);
+    wins["regTotal"] = counts.totals[1] < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(counts.totals[1]);
     out["counts"] = wins;
     if (prior) {
         nlohmann::ordered_json from{{"from", "book"}, {"machines", prior->machines}, {"met", prior->met}};
@@ -155,6 +179,12 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
             chances.push_back({{"setting", s + 1}, {"percent", FourDecimals(100 * estimate->chance[s])}});
         }
         out["settings"] = chances;
+        // Percentages, as the settings' own.
+        const HighSettingChances high = HighChances(*estimate);
+        out["atLeast4"] = FourDecimals(100 * high.atLeast4);
+        out["atLeast5"] = FourDecimals(100 * high.atLeast5);
+        out["setting6"] = FourDecimals(100 * high.setting6);
+        out["payoutRatePercent"] = FourDecimals(100 * payoutRate);
     } else {
         out["settings"] = nullptr;  // no setting of the table can give these counts
     }
@@ -167,6 +197,7 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
         nlohmann::ordered_json horizons = nlohmann::ordered_json::array();
         for (const PlayOnFigures& f : playOn->figures) horizons.push_back(PlayOnJson(f));
         more["horizons"] = horizons;
+        more["cutAtClosing"] = playOn->cut;
         out["playOn"] = more;
     }
     std::printf("%s\n", out.dump(2).c_str());
@@ -183,11 +214,23 @@ PlayOnReport PlayOnFor(const TypeData& data, const SettingEstimate& estimate, co
     if (options.exchange) rates.exchangeRate = options.exchange;
     report.now = {options.type, counts.games, options.coins, 0, rates.lendRate, rates.exchangeRate};
     report.run = {options.days, options.seed, 1};
+    // The days of this question: its own luck, the same each time it is asked.
+    PlayOnRun run = report.run;
+    run.seed = QuestionSeed(options.seed, counts, report.now);
     // --more alone leaves an empty value (0) behind.
     std::vector<int64_t> horizons = options.more;
     std::erase(horizons, 0);
     if (horizons.empty()) horizons = DefaultHorizons(counts.games);
-    for (int64_t games : horizons) report.figures.push_back(PlayOn(data.table, estimate, report.now, games, report.run));
+    // An N past the closing is the games left, once; the line below the table says so.
+    const int64_t left = GamesToClosing(counts.games);
+    std::vector<int64_t> asked;
+    for (int64_t games : horizons) {
+        if (games > left && left > 0) report.cut.push_back(games);
+        const int64_t played = std::min(games, left);
+        if (std::find(asked.begin(), asked.end(), played) != asked.end()) continue;
+        asked.push_back(played);
+        report.figures.push_back(PlayOn(data.table, estimate, report.now, played, run));
+    }
     return report;
 }
 
@@ -236,6 +279,12 @@ void PrintPlayOn(const PlayOnReport& report) {
         return Signed(100 * f.chanceMoneyAhead, 1).substr(1) + " ±" + Signed(100 * f.chanceMoneyAheadError, 1).substr(1) +
                " %";
     });
+    if (!report.cut.empty()) {
+        std::string asked;
+        for (int64_t games : report.cut) asked += (asked.empty() ? "" : ", ") + std::to_string(games);
+        std::printf("  %s more cut to the %lld games left before the closing\n", asked.c_str(),
+                    static_cast<long long>(GamesToClosing(now.gamesPlayed)));
+    }
 }
 
 int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
@@ -244,9 +293,13 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     for (const OutcomeRow& row : outcomeTable) {
         if (IsCounted(row)) counts.unknown[row.outcome] = options.countOptions[row.outcome]->count() == 0;
     }
+    if (options.bigOption->count() == 0) counts.totals[0] = -1;
+    if (options.regOption->count() == 0) counts.totals[1] = -1;
     // Counts that no table can give are the arguments' fault, whatever the files hold.
     if (EstimateSetting(MachineTable{}, SettingOdds{}, counts).result == EstimateResult::BadCounts) {
-        std::fprintf(stderr, "zelvane-stats: the counts add up to more than the %lld games played\n",
+        std::fprintf(stderr,
+                     "zelvane-stats: the counts add up to more than the %lld games played, or a count given apart "
+                     "passes its --big or --reg total\n",
                      static_cast<long long>(counts.games));
         return BadArguments;
     }
@@ -260,12 +313,13 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     const bool possible = estimate.result != EstimateResult::NoSettingCan;
     const bool playOn = options.moreOption->count() > 0 && possible;
     const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts) : PlayOnReport{};
+    const double payoutRate = possible ? ExpectedPayoutRate(data.table, options.type, estimate) : 0;
     if (options.csv || options.json) {
         if (options.csv) {
-            PrintCsv(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr);
+            PrintCsv(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr, payoutRate);
         } else {
             PrintJson(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr,
-                      fromBook ? &bookPrior : nullptr);
+                      fromBook ? &bookPrior : nullptr, payoutRate);
         }
         return possible ? 0 : NoAnswer;
     }
@@ -275,6 +329,8 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
         if (IsCounted(row) && !counts.unknown[row.outcome])
             std::printf(", %s %lld", row.name, static_cast<long long>(counts.wins[row.outcome]));
     }
+    if (counts.totals[0] >= 0) std::printf(", BIG in all %lld", static_cast<long long>(counts.totals[0]));
+    if (counts.totals[1] >= 0) std::printf(", REG in all %lld", static_cast<long long>(counts.totals[1]));
     std::printf("\n");
     // Counts left out are unknown, not zero: only the games of other kinds take them in.
     if (const std::string unknown = CountNames(counts, false); !unknown.empty()) {
@@ -298,6 +354,9 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
         const int filled = static_cast<int>(estimate.chance[s] * BarWidth + 0.5);
         std::printf("setting %d  %6.2f %%  %s\n", s + 1, percent, std::string(filled, '#').c_str());
     }
+    const HighSettingChances high = HighChances(estimate);
+    std::printf("\nsetting 4 or better %6.2f %%, 5 or 6 %6.2f %%, 6 %6.2f %%; payout rate to expect %.2f %%\n",
+                100 * high.atLeast4, 100 * high.atLeast5, 100 * high.setting6, 100 * payoutRate);
     if (playOn) PrintPlayOn(report);
     return 0;
 }
@@ -324,6 +383,18 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
                 ->type_name("N")
                 ->check(WholeNumber);
     }
+    options->bigOption = estimate
+                             ->add_option("--big", options->counts.totals[0],
+                                          "Every BIG as a data counter shows it: the kinds not given apart are one "
+                                          "class (left out: unknown)")
+                             ->type_name("N")
+                             ->check(WholeNumber);
+    options->regOption = estimate
+                             ->add_option("--reg", options->counts.totals[1],
+                                          "Every REG as a data counter shows it: the kinds not given apart are one "
+                                          "class (left out: unknown)")
+                             ->type_name("N")
+                             ->check(WholeNumber);
     options->moreOption =
         estimate
             ->add_option("--more", options->more,

@@ -258,7 +258,10 @@ TEST_F(GoldenTest, TheHallsMixAndThePriorFromTheBook) {
     EXPECT_EQ(mix[0]["met"], nlohmann::json::parse("[1, 0, 0, 0, 0, 1]"));
     EXPECT_EQ(mix[0]["test"], "exact multinomial");
     EXPECT_NEAR(mix[0]["pValue"].get<double>(), 0.064, 1e-9);
-    EXPECT_EQ(mix[0]["inWords"], "within what chance gives");
+    EXPECT_EQ(mix[0]["inWords"],
+              "chance alone gives a mix this far from the files' odds 1 time in 20 or more; settings 4 to 6: 1 met, "
+              "0.48 from the odds (more high settings than the files give)");
+    EXPECT_EQ(mix[0]["metHigh"], 1);
     EXPECT_NEAR(mix[2]["pValue"].get<double>(), 0.03, 1e-9);  // one Classic machine of setting 6
 
     const std::string args = "estimate --type 1 --games 3000 --single-big 9 --single-reg 9 --prior book";
