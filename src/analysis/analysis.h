@@ -340,3 +340,54 @@ double ChiSquareAbove(double x, int degrees);
 // whose prior is the odds, weighing as many machines as their shares add up
 // to (100), updated by the machines met.
 std::array<double, SettingCount> MixPosterior(const SettingCounts& shares, const std::array<int64_t, SettingCount>& met);
+
+// [SECTION] stop when it pays
+
+// The worth, up to the closing, of going on when the player may stop: net
+// coins expected under the estimate's chance of each setting, the setting
+// staying all day, every game played in quick mode, the coins lent as
+// needed (net coins count no rates: no money here).
+//
+// The way of going on is the best of a family of look-again rules,
+// evaluated exactly: play K more games (K a multiple of the table's step,
+// before the closing), look at the counts the machine shows then, and play
+// on to the closing only where they say the rest is worth more than 0;
+// with "leave now" (0), "play to the closing" and every fixed N beside them
+// (a fixed N is worth N times the next game, so the best fixed N is 0 or the
+// closing). The counts are read through one score, a whole-numbered weight
+// for each counted outcome (the slope of its log odds against each
+// setting's coins per game), whose distribution after K games is exact for
+// each setting (a sum of independent games); the best choice for each score
+// is taken. The worth is therefore one the player can reach, never below the
+// best fixed N and never above the worth were the setting known (test-bound).
+//
+// Everything that depends on the table alone is built once per machine
+// type (`MakeStopTable`, some milliseconds); each answer then costs a pass
+// over the scores of each look (well under a millisecond).
+struct StopTable {
+    int type = Center;
+    int64_t step = 250;                           // games between two looks
+    std::array<double, SettingCount> perGame{};   // expected net coins a game, each setting
+    std::array<int, OutcomeCount + 1> score{};    // each outcome's weight (Miss last)
+    struct Look {
+        int64_t games = 0;
+        int64_t low = 0;                          // the score of chance[0]
+        std::vector<std::array<double, SettingCount>> chance;  // by score, each setting
+    };
+    std::vector<Look> looks;                      // after step, 2 step, ... up to the closing
+};
+// Looks up to `mostLeft` games on (a machine with fewer games left needs no more).
+StopTable MakeStopTable(const MachineTable& table, int type, int64_t step = 250, int64_t mostLeft = DayGames);
+
+struct StopFigures {
+    int64_t gamesLeft = 0;
+    double worth = 0;        // the best way found, net coins; 0 at worst (leave now)
+    int64_t lookAfter = 0;   // its K: games before the look; 0 decide now, gamesLeft play to the closing
+    double chanceGoOn = 0;   // the chance it plays on after the look
+    double toClosing = 0;    // play to the closing
+    double bestFixed = 0;    // the best fixed number of games: max(0, toClosing)
+    double knownWorth = 0;   // were the setting known: each setting's own best, weighted
+};
+StopFigures StopWorth(const StopTable& stop, const SettingEstimate& estimate, int64_t gamesPlayed);
+// The same, the table built for this one answer.
+StopFigures StopWorth(const MachineTable& table, int type, const SettingEstimate& estimate, int64_t gamesPlayed);
