@@ -127,7 +127,8 @@ StopFigures StopWorth(const StopTable& stop, const SettingEstimate& estimate, in
             }
         }
         const double worth = static_cast<double>(look.games) * next + (left - static_cast<double>(look.games)) * onward;
-        if (worth > f.worth) {
+        // A look that gains less than a twentieth of a coin is not worth its trouble.
+        if (worth > f.worth + 0.05) {
             f.worth = worth;
             f.lookAfter = look.games;
             f.chanceGoOn = goOn;

@@ -49,6 +49,7 @@ struct PlayOnReport {
     PlayOnRun run;
     std::vector<PlayOnFigures> figures;
     std::vector<int64_t> cut;  // the N asked for that the closing cut short
+    StopFigures stop;          // with the option to stop
 };
 
 // Percentages to four decimals in CSV and JSON, the same on every build.
@@ -198,6 +199,12 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
         for (const PlayOnFigures& f : playOn->figures) horizons.push_back(PlayOnJson(f));
         more["horizons"] = horizons;
         more["cutAtClosing"] = playOn->cut;
+        const StopFigures& stop = playOn->stop;
+        more["withStop"] = {{"worth", FourDecimals(stop.worth)},
+                            {"lookAfter", stop.lookAfter},
+                            {"goOnPercent", FourDecimals(100 * stop.chanceGoOn)},
+                            {"toClosing", FourDecimals(stop.toClosing)},
+                            {"knownSettingWorth", FourDecimals(stop.knownWorth)}};
         out["playOn"] = more;
     }
     std::printf("%s\n", out.dump(2).c_str());
@@ -231,6 +238,7 @@ PlayOnReport PlayOnFor(const TypeData& data, const SettingEstimate& estimate, co
         asked.push_back(played);
         report.figures.push_back(PlayOn(data.table, estimate, report.now, played, run));
     }
+    report.stop = StopWorth(data.table, options.type, estimate, counts.games);
     return report;
 }
 
@@ -279,6 +287,19 @@ void PrintPlayOn(const PlayOnReport& report) {
         return Signed(100 * f.chanceMoneyAhead, 1).substr(1) + " ±" + Signed(100 * f.chanceMoneyAheadError, 1).substr(1) +
                " %";
     });
+    const StopFigures& stop = report.stop;
+    std::printf("\nwith the option to stop (net coins to the closing; the best look-again rule, evaluated exactly):\n");
+    std::printf("  leave now +0.0, play to the closing %s, were the setting known %s\n", Signed(stop.toClosing, 1).c_str(),
+                Signed(stop.knownWorth, 1).c_str());
+    if (stop.lookAfter > 0 && stop.lookAfter < stop.gamesLeft) {
+        std::printf("  best: play %lld more, then play on to the closing only if the counts say the rest is worth more "
+                    "than 0 (%.0f %% of the time): %s\n",
+                    static_cast<long long>(stop.lookAfter), 100 * stop.chanceGoOn, Signed(stop.worth, 1).c_str());
+    } else if (stop.lookAfter == stop.gamesLeft && stop.worth > 0) {
+        std::printf("  best: play to the closing: %s\n", Signed(stop.worth, 1).c_str());
+    } else {
+        std::printf("  best: leave now\n");
+    }
     if (!report.cut.empty()) {
         std::string asked;
         for (int64_t games : report.cut) asked += (asked.empty() ? "" : ", ") + std::to_string(games);
