@@ -391,3 +391,34 @@ struct StopFigures {
 StopFigures StopWorth(const StopTable& stop, const SettingEstimate& estimate, int64_t gamesPlayed);
 // The same, the table built for this one answer.
 StopFigures StopWorth(const MachineTable& table, int type, const SettingEstimate& estimate, int64_t gamesPlayed);
+
+// [SECTION] how sure it can get
+
+// How sure the estimate of "setting 4 or better" can get by playing on: the
+// chance that after N more games it is above 90 % or below 10 %, and the
+// median games until it first is (looked at every `step` games). From
+// `futures` sampled futures of the machine: a setting drawn from the
+// estimate, then the counts of every counted outcome block by block (exact
+// binomial draws of each outcome's count in each block), the estimate
+// carried on from the chances now; each chance with its standard error.
+// Assumes every count from now on is seen, the setting stays, no early end.
+struct SurenessRun {
+    int64_t futures = 2000;
+    uint64_t seed = 1;
+    int64_t step = 100;
+};
+struct SurenessAt {
+    int64_t games = 0;
+    double above90 = 0, below10 = 0;
+    double above90Error = 0, below10Error = 0;
+};
+struct SurenessFigures {
+    std::vector<SurenessAt> at;  // one per horizon asked (cut at the closing)
+    // Median games more until the estimate is first above 90 % or below 10 %
+    // (0 when it is already); -1 when fewer than half the futures get there
+    // before the closing.
+    int64_t medianGames = -1;
+    double sureByClosing = 0;  // the chance it gets there before the closing
+};
+SurenessFigures Sureness(const MachineTable& table, const SettingEstimate& estimate, int64_t gamesPlayed,
+                         std::span<const int64_t> horizons, const SurenessRun& run = {});
