@@ -36,8 +36,13 @@ constexpr int MoreLeft = 376;
 constexpr int MoreTop = 290;
 constexpr int MoreStep = 14;
 constexpr int MoreColumns[] = {470, 525, 580};  // right after the labels, one per number of games
+// The median games until sure, under the bars beside the high settings.
+constexpr int SureLeft = 250;
+constexpr int SureTop = 465;
 // Days simulated per setting for the money: a second's work at most.
 constexpr int64_t MoreDays = 200;
+// Futures sampled for how sure the estimate can get.
+constexpr int64_t SureFutures = 1000;
 constexpr uint64_t MoreSeed = 1;
 
 struct MoreTexts {
@@ -56,6 +61,9 @@ struct MoreTexts {
     const char* withStopNow = TrLater("やめ時込み%+.0f枚(今決める)");
     const char* bounds = TrLater("閉店まで%+.0f 設定が分かれば%+.0f");
     const char* high = TrLater("4以上%.0f%% 5以上%.0f%% 6 %.0f%% 機械割%.1f%%");
+    const char* sure = TrLater("90%%超/10%%未満");
+    const char* sureIn = TrLater("見極め中央%dG");
+    const char* sureNever = TrLater("見極めは閉店まで無理");
 };
 constexpr MoreTexts more;
 
@@ -112,6 +120,21 @@ void DrawPlayOn(const SettingEstimate& estimate, const MachineCounts& counts) {
         DrawStringToHandle(MoreLeft, y, Tr(row.label), white, hall.smallFont, 0);
         for (size_t i = 0; i < figures.size(); ++i)
             DrawStringToHandle(MoreColumns[i], y, row.cell(figures[i]).c_str(), white, hall.smallFont, 0);
+    }
+    // How sure the estimate of 4 or better can get: above 90 % / below 10 %.
+    const SurenessFigures sure = Sureness(hall.table, estimate, m.gamesPlayed, horizons,
+                                          {SureFutures, QuestionSeed(MoreSeed, counts, now), 100});
+    y += MoreStep;
+    DrawFormatStringToHandle(MoreLeft, y, white, hall.smallFont, Tr(more.sure));
+    for (size_t i = 0; i < figures.size() && i < sure.at.size(); ++i) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "%.0f/%.0f%%", 100 * sure.at[i].above90, 100 * sure.at[i].below10);
+        DrawStringToHandle(MoreColumns[i], y, cell, white, hall.smallFont, 0);
+    }
+    if (sure.medianGames >= 0) {
+        DrawFormatStringToHandle(SureLeft, SureTop, white, hall.smallFont, Tr(more.sureIn), static_cast<int>(sure.medianGames));
+    } else {
+        DrawStringToHandle(SureLeft, SureTop, Tr(more.sureNever), white, hall.smallFont, 0);
     }
     y += MoreStep + 4;
     DrawStringToHandle(MoreLeft, y, Tr(more.assumes), white, hall.smallFont, 0);

@@ -50,6 +50,8 @@ struct PlayOnReport {
     std::vector<PlayOnFigures> figures;
     std::vector<int64_t> cut;  // the N asked for that the closing cut short
     StopFigures stop;          // with the option to stop
+    SurenessFigures sure;      // how sure the estimate can get
+    int64_t futures = SurenessRun{}.futures;
 };
 
 // Percentages to four decimals in CSV and JSON, the same on every build.
@@ -205,6 +207,19 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
                             {"goOnPercent", FourDecimals(100 * stop.chanceGoOn)},
                             {"toClosing", FourDecimals(stop.toClosing)},
                             {"knownSettingWorth", FourDecimals(stop.knownWorth)}};
+        nlohmann::ordered_json sureAt = nlohmann::ordered_json::array();
+        for (const SurenessAt& a : playOn->sure.at) {
+            sureAt.push_back({{"moreGames", a.games},
+                              {"above90Percent", FourDecimals(100 * a.above90)},
+                              {"above90PercentError", FourDecimals(100 * a.above90Error)},
+                              {"below10Percent", FourDecimals(100 * a.below10)},
+                              {"below10PercentError", FourDecimals(100 * a.below10Error)}});
+        }
+        more["sureness"] = {{"futures", playOn->futures},
+                            {"horizons", sureAt},
+                            {"medianGames", playOn->sure.medianGames < 0 ? nlohmann::ordered_json(nullptr)
+                                                                         : nlohmann::ordered_json(playOn->sure.medianGames)},
+                            {"sureByClosingPercent", FourDecimals(100 * playOn->sure.sureByClosing)}};
         out["playOn"] = more;
     }
     std::printf("%s\n", out.dump(2).c_str());
@@ -239,6 +254,9 @@ PlayOnReport PlayOnFor(const TypeData& data, const SettingEstimate& estimate, co
         report.figures.push_back(PlayOn(data.table, estimate, report.now, played, run));
     }
     report.stop = StopWorth(data.table, options.type, estimate, counts.games);
+    std::vector<int64_t> played;
+    for (const PlayOnFigures& f : report.figures) played.push_back(f.games);
+    report.sure = Sureness(data.table, estimate, counts.games, played, {report.futures, run.seed, 100});
     return report;
 }
 
@@ -299,6 +317,29 @@ void PrintPlayOn(const PlayOnReport& report) {
         std::printf("  best: play to the closing: %s\n", Signed(stop.worth, 1).c_str());
     } else {
         std::printf("  best: leave now\n");
+    }
+    const SurenessFigures& sure = report.sure;
+    std::printf("\nhow sure it can get: the chance the estimate of setting 4 or better is then above 90 %% or below 10 "
+                "%% (%lld sampled futures, every count seen)\n",
+                static_cast<long long>(report.futures));
+    line("above 90 %", [&](const PlayOnFigures& f) {
+        for (const SurenessAt& a : sure.at)
+            if (a.games == f.games)
+                return Signed(100 * a.above90, 1).substr(1) + " ±" + Signed(100 * a.above90Error, 1).substr(1) + " %";
+        return std::string("-");
+    });
+    line("below 10 %", [&](const PlayOnFigures& f) {
+        for (const SurenessAt& a : sure.at)
+            if (a.games == f.games)
+                return Signed(100 * a.below10, 1).substr(1) + " ±" + Signed(100 * a.below10Error, 1).substr(1) + " %";
+        return std::string("-");
+    });
+    if (sure.medianGames >= 0) {
+        std::printf("  median games until one or the other: %lld more (%.1f %% get there before the closing)\n",
+                    static_cast<long long>(sure.medianGames), 100 * sure.sureByClosing);
+    } else {
+        std::printf("  median games until one or the other: not before the closing (%.1f %% get there)\n",
+                    100 * sure.sureByClosing);
     }
     if (!report.cut.empty()) {
         std::string asked;

@@ -80,7 +80,7 @@ TEST(Sureness, AgainstFuturesPlayedDrawByDraw) {
     } else {
         EXPECT_EQ(f.medianGames < 0, median >= (1 << 30));
     }
-    std::printf("sureness at 5000: %.3f / %.3f (drawn %.3f / %.3f); at 5000: %.3f / %.3f (drawn %.3f / %.3f); "
+    std::printf("sureness at 2000: %.3f / %.3f (drawn %.3f / %.3f); at 5000: %.3f / %.3f (drawn %.3f / %.3f); "
                 "median %lld (drawn %lld)\n",
                 f.at[0].above90, f.at[0].below10, above1000 / double(Futures), below1000 / double(Futures), f.at[1].above90,
                 f.at[1].below10, above2000 / double(Futures), below2000 / double(Futures),

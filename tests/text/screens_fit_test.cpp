@@ -340,6 +340,13 @@ const Scene scenes[] = {
          odds.weight[5] = 3, odds.weight[4] = 7, odds.weight[3] = 14, odds.weight[2] = 20, odds.weight[1] = 26;
          ShowSettingEstimate(odds);
          ScreenFlip();
+         // Near the closing: no time left to get sure.
+         hall.session.gamesPlayed = 7950;
+         hall.session.bigCount = hall.session.singleBigCount = 28;
+         hall.session.regCount = hall.session.singleRegCount = 26;
+         hall.session.grapeCount = 1290;
+         ShowSettingEstimate(odds);
+         ScreenFlip();
      }},
     {"play screens at their widest",
      [] {
