@@ -1,7 +1,8 @@
 // The E panel's whole block (the estimate, play on for three horizons, the
-// worth with the option to stop, the high settings) against its 200 ms, and
-// the worth with the option to stop alone: building its table once per
-// machine type, and one answer from a built table (well under 1 ms).
+// worth with the option to stop, how sure it can get, the high settings)
+// against its 200 ms; the worth with the option to stop alone (its table
+// built once per machine type, then one answer from it: well under 1 ms);
+// and how sure it can get from the panel's 1000 futures.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -66,6 +67,15 @@ void StopWorthFromATable(benchmark::State& state) {
     }
 }
 BENCHMARK(StopWorthFromATable)->Unit(benchmark::kMicrosecond);
+
+void SurenessOfAMachine(benchmark::State& state) {
+    const MachineTable table = DefaultMachineTable();
+    SettingEstimate estimate;
+    estimate.chance = {0.3, 0.26, 0.2, 0.14, 0.07, 0.03};
+    const int64_t horizons[] = {1000, 2000, 8000};
+    for (auto _ : state) benchmark::DoNotOptimize(Sureness(table, estimate, 0, horizons, {1000, 1, 100}));
+}
+BENCHMARK(SurenessOfAMachine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -395,8 +395,19 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     if (counts.totals[1] >= 0) std::printf(", REG in all %lld", static_cast<long long>(counts.totals[1]));
     std::printf("\n");
     // Counts left out are unknown, not zero: only the games of other kinds take them in.
-    if (const std::string unknown = CountNames(counts, false); !unknown.empty()) {
+    // Those a total takes in are no longer unknown: they share its class.
+    MachineCounts apart = counts, inTotals = counts;
+    for (const OutcomeRow& row : outcomeTable) {
+        const bool taken = IsCounted(row) && row.historyKind >= 1 && row.historyKind <= 2 &&
+                           counts.totals[row.historyKind - 1] >= 0 && counts.unknown[row.outcome];
+        if (taken) apart.unknown[row.outcome] = false;
+        else inTotals.unknown[row.outcome] = false;
+    }
+    if (const std::string unknown = CountNames(apart, false); !unknown.empty()) {
         std::printf("not given, so left unknown: %s\n", unknown.c_str());
+    }
+    if (const std::string taken = CountNames(inTotals, false); !taken.empty()) {
+        std::printf("in the totals only, as one class of each kind: %s\n", taken.c_str());
     }
     if (fromBook) {
         std::printf("prior from the book: the setting odds file's percentages as machines, plus the book's %s of "

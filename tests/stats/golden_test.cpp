@@ -276,6 +276,30 @@ TEST_F(GoldenTest, TheHallsMixAndThePriorFromTheBook) {
               0u);
 }
 
+// A data counter's totals: the table and JSON as kept, the totals read back
+// by name, and the high settings' chances the sums of the settings' own.
+TEST_F(GoldenTest, EstimateFromTotals) {
+    const std::string args = "estimate --type 1 --games 3000 --big 13 --reg 6 --grape 480";
+    ExpectGolden(args, "estimate_totals.txt");
+    ExpectGolden(args + " --json", "estimate_totals.json");
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + args + " --json"));
+    EXPECT_EQ(json["counts"]["bigTotal"], 13);
+    EXPECT_EQ(json["counts"]["regTotal"], 6);
+    EXPECT_EQ(json["counts"]["singleBig"], nullptr);
+    double atLeast4 = 0;
+    for (int s = 3; s < 6; ++s) atLeast4 += json["settings"][s]["percent"].get<double>();
+    EXPECT_NEAR(json["atLeast4"].get<double>(), atLeast4, 2e-4);
+    EXPECT_EQ(json["setting6"], json["settings"][5]["percent"]);
+    const auto rows = ReadCsv(Shell("zelvane-stats " + args + " --csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("big_total"), "13");
+    EXPECT_EQ(rows[0].at("single_big"), "");
+    // A count given apart past its total is the arguments' fault.
+    int status = -1;
+    Shell("zelvane-stats estimate --type 1 --games 3000 --big 3 --single-big 5", &status);
+    EXPECT_EQ(status, 2);
+}
+
 // Each fenced example of the README that starts with "$ " is run in the
 // fixture folder in the README's order, and prints exactly what follows it.
 TEST_F(GoldenTest, TheReadmeShowsWhatTheProgramPrints) {
