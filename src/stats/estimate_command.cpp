@@ -306,7 +306,9 @@ void PrintPlayOn(const PlayOnReport& report) {
                " %";
     });
     const StopFigures& stop = report.stop;
-    std::printf("\nwith the option to stop (net coins to the closing; the best look-again rule, evaluated exactly):\n");
+    std::printf("\nwith the option to stop (the best look-again rule, evaluated exactly): net coins up to the closing at "
+                "%d, the setting staying, quick mode; the rates and the %d coins in hand do not change net coins\n",
+                DayGames, now.coins);
     std::printf("  leave now +0.0, play to the closing %s, were the setting known %s\n", Signed(stop.toClosing, 1).c_str(),
                 Signed(stop.knownWorth, 1).c_str());
     if (stop.lookAfter > 0 && stop.lookAfter < stop.gamesLeft) {
