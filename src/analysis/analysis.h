@@ -1,7 +1,8 @@
 // The answers players come for, computed from the very tables the game plays:
 // the odds and payout rate of each setting and of the hall's mix, the setting
-// estimate from a machine's counts, and whole days played as quick mode plays
-// them. Pure computations: every input is an argument; nothing here touches
+// estimate from a machine's counts, whole days played as quick mode plays
+// them, the worth of going on with the option to stop and how sure the
+// estimate can get. Pure computations: every input is an argument; nothing here touches
 // the kit or the hall's state record.
 //
 // [SECTION] the lottery's slices
@@ -10,6 +11,9 @@
 // [SECTION] whole days
 // [SECTION] net coins over many games
 // [SECTION] play on or leave
+// [SECTION] the hall's mix as played
+// [SECTION] stop when it pays
+// [SECTION] how sure it can get
 #pragma once
 
 #include <array>
