@@ -1,7 +1,8 @@
 // The answers players come for, computed from the very tables the game plays:
 // the odds and payout rate of each setting and of the hall's mix, the setting
-// estimate from a machine's counts, and whole days played as quick mode plays
-// them. Pure computations: every input is an argument; nothing here touches
+// estimate from a machine's counts, whole days played as quick mode plays
+// them, the worth of going on with the option to stop and how sure the
+// estimate can get. Pure computations: every input is an argument; nothing here touches
 // the kit or the hall's state record.
 //
 // [SECTION] the lottery's slices
@@ -10,6 +11,9 @@
 // [SECTION] whole days
 // [SECTION] net coins over many games
 // [SECTION] play on or leave
+// [SECTION] the hall's mix as played
+// [SECTION] stop when it pays
+// [SECTION] how sure it can get
 #pragma once
 
 #include <array>
@@ -85,10 +89,16 @@ constexpr bool IsCounted(const OutcomeRow& row) { return row.counters[0] != null
 // Games played and wins of each counted outcome (the others are not read).
 // A count marked unknown was not seen: it is no observed zero, and its
 // outcome joins the games of another kind.
+//
+// A data counter shows totals instead: `totals[0]` every BIG, `totals[1]`
+// every REG (-1: not shown). A total takes in the bonuses of its kind whose
+// own counts are unknown, as one class whose chance is the sum of theirs;
+// the counts known apart are taken out of it.
 struct MachineCounts {
     int64_t games = 0;
     std::array<int64_t, OutcomeCount> wins{};
     std::array<bool, OutcomeCount> unknown{};
+    std::array<int64_t, 2> totals{-1, -1};  // by history kind 1 (BIG), 2 (REG)
 };
 // The counts of a machine session. An outcome counted only in a shared
 // counter (a middle-cherry BIG in bigCount) is what that counter holds beyond
@@ -114,6 +124,16 @@ SettingEstimate EstimateSetting(const MachineTable& table, const SettingOdds& od
 // The same from any prior: a weight for each setting index (scaled as it likes).
 SettingEstimate EstimateSettingFrom(const MachineTable& table, const std::array<double, SettingCount>& prior,
                                     const MachineCounts& counts);
+
+// The figures a player reads first: the chance of setting 4 or better, of 5
+// or 6 and of 6.
+struct HighSettingChances {
+    double atLeast4 = 0, atLeast5 = 0, setting6 = 0;
+};
+HighSettingChances HighChances(const SettingEstimate& estimate);
+// Coins paid out per coin bet to expect under the estimate: each setting's
+// payout rate weighted by its chance (every game bets the same).
+double ExpectedPayoutRate(const MachineTable& table, int type, const SettingEstimate& estimate);
 
 // [SECTION] whole days
 
@@ -280,26 +300,43 @@ struct PlayOnRun {
 int64_t GamesToClosing(int64_t gamesPlayed);
 // 1000, 2000 and the closing, those before the closing only; none once closed.
 std::vector<int64_t> DefaultHorizons(int64_t gamesPlayed);
+// The money's standard errors come from the days themselves: every setting
+// plays the same day seeds, so each day's figures, weighted over the
+// settings, are one draw and the error is their spread.
 PlayOnFigures PlayOn(const MachineTable& table, const SettingEstimate& estimate, const MachineNow& now, int64_t games,
                      const PlayOnRun& run);
+// The seed of the simulated days for one question: the player's seed mixed
+// with the counts and the machine as it stands, so that the answers to other
+// counts do not all share one luck, while the same question gives the same
+// answer.
+uint64_t QuestionSeed(uint64_t seed, const MachineCounts& counts, const MachineNow& now);
 
 // [SECTION] the hall's mix as played
 
 // Machines met of each setting (index 0..5) against what the installation's
-// odds give: exact multinomial test for up to 30 machines, Pearson's
-// chi-square beyond.
+// odds give: the exact multinomial test (the chance, under the odds, of every
+// mix no likelier than the one met) wherever its ways can be summed (some 4
+// million: about 50 machines over six settings), and beyond the same chance
+// from mixes drawn under the odds, with its standard error. A setting the
+// odds never give, met, has p = 0 (exactly).
+constexpr int HighSettingFrom = 3;  // setting index of "4 or better"
 struct MixTest {
     int64_t machines = 0;
     std::array<int64_t, SettingCount> met{};
     std::array<double, SettingCount> expected{};  // machines the odds give
     bool exact = false;
-    double statistic = 0;  // chi-square, when not exact
-    int degrees = 0;
-    // The chance of a mix at least as far from the odds as this one, under
-    // the odds; -1 without machines.
+    int64_t samples = 0;      // mixes drawn, when not exact
+    double pValueError = 0;   // its standard error, when not exact
+    // Machines of setting 4 to 6 met, and what the odds give: the direction.
+    int64_t metHigh = 0;
+    double expectedHigh = 0;
+    // The chance of a mix no likelier than this one, under the odds; -1
+    // without machines.
     double pValue = -1;
 };
-MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCounts& shares);
+constexpr double MixMostWays = 4e6;  // ways summed at most; `mostWays` 0 samples always
+MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCounts& shares,
+                double mostWays = MixMostWays);
 // The chance that a chi-square of `degrees` degrees of freedom is `x` or more.
 double ChiSquareAbove(double x, int degrees);
 
@@ -307,3 +344,85 @@ double ChiSquareAbove(double x, int degrees);
 // whose prior is the odds, weighing as many machines as their shares add up
 // to (100), updated by the machines met.
 std::array<double, SettingCount> MixPosterior(const SettingCounts& shares, const std::array<int64_t, SettingCount>& met);
+
+// [SECTION] stop when it pays
+
+// The worth, up to the closing, of going on when the player may stop: net
+// coins expected under the estimate's chance of each setting, the setting
+// staying all day, every game played in quick mode, the coins lent as
+// needed (net coins count no rates: no money here).
+//
+// The way of going on is the best of a family of look-again rules,
+// evaluated exactly: play K more games (K a multiple of the table's step,
+// before the closing), look at the counts the machine shows then, and play
+// on to the closing only where they say the rest is worth more than 0;
+// with "leave now" (0), "play to the closing" and every fixed N beside them
+// (a fixed N is worth N times the next game, so the best fixed N is 0 or the
+// closing). The counts are read through one score, a whole-numbered weight
+// for each counted outcome (the slope of its log odds against each
+// setting's coins per game), whose distribution after K games is exact for
+// each setting (a sum of independent games); the best choice for each score
+// is taken. The worth is therefore one the player can reach, never below the
+// best fixed N and never above the worth were the setting known (test-bound).
+//
+// Everything that depends on the table alone is built once per machine
+// type (`MakeStopTable`, some milliseconds); each answer then costs a pass
+// over the scores of each look (well under a millisecond).
+struct StopTable {
+    int type = Center;
+    int64_t step = 250;                           // games between two looks
+    std::array<double, SettingCount> perGame{};   // expected net coins a game, each setting
+    std::array<int, OutcomeCount + 1> score{};    // each outcome's weight (Miss last)
+    struct Look {
+        int64_t games = 0;
+        int64_t low = 0;                          // the score of chance[0]
+        std::vector<std::array<double, SettingCount>> chance;  // by score, each setting
+    };
+    std::vector<Look> looks;                      // after step, 2 step, ... up to the closing
+};
+// Looks up to `mostLeft` games on (a machine with fewer games left needs no more).
+StopTable MakeStopTable(const MachineTable& table, int type, int64_t step = 250, int64_t mostLeft = DayGames);
+
+struct StopFigures {
+    int64_t gamesLeft = 0;
+    double worth = 0;        // the best way found, net coins; 0 at worst (leave now)
+    int64_t lookAfter = 0;   // its K: games before the look; 0 decide now, gamesLeft play to the closing
+    double chanceGoOn = 0;   // the chance it plays on after the look
+    double toClosing = 0;    // play to the closing
+    double bestFixed = 0;    // the best fixed number of games: max(0, toClosing)
+    double knownWorth = 0;   // were the setting known: each setting's own best, weighted
+};
+StopFigures StopWorth(const StopTable& stop, const SettingEstimate& estimate, int64_t gamesPlayed);
+// The same, the table built for this one answer.
+StopFigures StopWorth(const MachineTable& table, int type, const SettingEstimate& estimate, int64_t gamesPlayed);
+
+// [SECTION] how sure it can get
+
+// How sure the estimate of "setting 4 or better" can get by playing on: the
+// chance that after N more games it is above 90 % or below 10 %, and the
+// median games until it first is (looked at every `step` games). From
+// `futures` sampled futures of the machine: a setting drawn from the
+// estimate, then the counts of every counted outcome block by block (exact
+// binomial draws of each outcome's count in each block), the estimate
+// carried on from the chances now; each chance with its standard error.
+// Assumes every count from now on is seen, the setting stays, no early end.
+struct SurenessRun {
+    int64_t futures = 2000;
+    uint64_t seed = 1;
+    int64_t step = 100;
+};
+struct SurenessAt {
+    int64_t games = 0;
+    double above90 = 0, below10 = 0;
+    double above90Error = 0, below10Error = 0;
+};
+struct SurenessFigures {
+    std::vector<SurenessAt> at;  // one per horizon asked (cut at the closing)
+    // Median games more until the estimate is first above 90 % or below 10 %
+    // (0 when it is already); -1 when fewer than half the futures get there
+    // before the closing.
+    int64_t medianGames = -1;
+    double sureByClosing = 0;  // the chance it gets there before the closing
+};
+SurenessFigures Sureness(const MachineTable& table, const SettingEstimate& estimate, int64_t gamesPlayed,
+                         std::span<const int64_t> horizons, const SurenessRun& run = {});

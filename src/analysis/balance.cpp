@@ -120,7 +120,8 @@ LuckSummary SummarizeLuck(std::span<const BookRow> rows, const TypeTables& table
     auto luckierThan = [](const std::vector<GamesOf>& parts, int64_t actual) {
         int64_t total = 0;
         for (const GamesOf& part : parts) total = SaturatingAdd64(total, part.games);
-        return total <= MostGames ? 100 * ChanceBelow(SumOfGames(parts), actual) : -1.0;
+        // No games: nothing was left to luck, so no percentile.
+        return total > 0 && total <= MostGames ? 100 * ChanceBelow(SumOfGames(parts), actual) : -1.0;
     };
     std::vector<GamesOf> all;
     for (int type = Center; type <= Classic; ++type) {

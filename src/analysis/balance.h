@@ -73,7 +73,7 @@ struct LuckTotals {
     int64_t actualMoney = 0;
     // Of all the net coins the same machines (type, setting, games) could
     // have given, the share below the actual total, in percent (exact); -1
-    // without machines, or beyond 4 million games.
+    // without machines, without games, or beyond 4 million games.
     double luckierThan = -1;
 };
 struct LuckSummary {

@@ -44,6 +44,26 @@ SettingEstimate EstimateSettingFrom(const MachineTable& table, const std::array<
         if (counts.wins[row.outcome] < 0) bad = true;
         counted += counts.wins[row.outcome];
     }
+    // A total's own class: its bonuses whose counts are not known apart.
+    std::array<int64_t, 2> merged{};
+    for (int kind = 1; kind <= 2; ++kind) {
+        const int64_t total = counts.totals[kind - 1];
+        if (total < 0) continue;
+        int64_t apart = 0;
+        bool allApart = true;
+        for (const OutcomeRow& row : outcomeTable) {
+            if (row.historyKind != kind) continue;
+            if (IsCounted(row) && !counts.unknown[row.outcome]) {
+                apart += counts.wins[row.outcome];
+            } else {
+                allApart = false;
+            }
+        }
+        merged[kind - 1] = total - apart;
+        // Every kind known apart: the total must be their sum.
+        if (merged[kind - 1] < 0 || (allApart && merged[kind - 1] != 0)) bad = true;
+        counted += std::max<int64_t>(0, merged[kind - 1]);
+    }
     const int64_t others = counts.games - counted;
     if (bad || others < 0) {
         estimate.result = EstimateResult::BadCounts;
@@ -69,6 +89,15 @@ SettingEstimate EstimateSettingFrom(const MachineTable& table, const std::array<
             observe(counts.wins[row.outcome], draws[row.outcome]);
             rest -= draws[row.outcome];
         }
+        for (int kind = 1; kind <= 2; ++kind) {
+            if (counts.totals[kind - 1] < 0) continue;
+            int64_t slice = 0;
+            for (const OutcomeRow& row : outcomeTable) {
+                if (row.historyKind == kind && !(IsCounted(row) && !counts.unknown[row.outcome])) slice += draws[row.outcome];
+            }
+            observe(merged[kind - 1], slice);
+            rest -= slice;
+        }
         observe(others, rest);
         logChance[s] = logp;
         if (logp > best) best = logp;
@@ -84,4 +113,22 @@ SettingEstimate EstimateSettingFrom(const MachineTable& table, const std::array<
     }
     for (double& chance : estimate.chance) chance /= total;
     return estimate;
+}
+
+HighSettingChances HighChances(const SettingEstimate& estimate) {
+    HighSettingChances high;
+    if (estimate.result != EstimateResult::Done) return high;
+    for (int s = 3; s < SettingCount; ++s) high.atLeast4 += estimate.chance[s];
+    high.atLeast5 = estimate.chance[4] + estimate.chance[5];
+    high.setting6 = estimate.chance[5];
+    return high;
+}
+
+double ExpectedPayoutRate(const MachineTable& table, int type, const SettingEstimate& estimate) {
+    double rate = 0;
+    if (estimate.result != EstimateResult::Done) return rate;
+    for (int s = 0; s < SettingCount; ++s) {
+        if (estimate.chance[s] > 0) rate += estimate.chance[s] * ToDouble(PayoutRate(SettingFigures(table, s), type));
+    }
+    return rate;
 }

@@ -1,15 +1,15 @@
 // The hall's mix as played: the settings of the machines met against the
-// installation's odds, by an exact multinomial test or a chi-square, and the
+// installation's odds, by an exact multinomial test (or sampled mixes, with
+// their error, where the ways are too many to sum), and the
 // mix to expect of the next machine.
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "analysis/analysis.h"
 
 namespace {
-
-constexpr int64_t MostExact = 30;  // machines; beyond, the chi-square
 
 // The regularized lower incomplete gamma function P(a, x), by its series
 // below a + 1 and by a continued fraction above.
@@ -49,7 +49,34 @@ double ChiSquareAbove(double x, int degrees) {
     return std::clamp(1 - LowerGamma(degrees / 2.0, x / 2.0), 0.0, 1.0);
 }
 
-MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCounts& shares) {
+namespace {
+
+// Ways of spreading `machines` over `settings` settings: C(machines + settings - 1, settings - 1).
+double Spreads(int64_t machines, int settings) {
+    double ways = 1;
+    for (int i = 1; i < settings; ++i) ways = ways * static_cast<double>(machines + i) / i;
+    return ways;
+}
+
+// Machine draws the sampled test may take in all, and its least and most mixes.
+constexpr double SampledDraws = 2e7;
+constexpr int64_t FewestSamples = 20000, MostSamples = 200000;
+
+// splitmix64: the sampled test's own stream, the same on every build.
+struct Stream {
+    uint64_t state;
+    uint64_t Next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+};
+
+}  // namespace
+
+MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCounts& shares, double mostWays) {
     MixTest test;
     test.met = met;
     int total = 0;
@@ -59,59 +86,83 @@ MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCount
     }
     if (test.machines <= 0 || total <= 0) return test;
     std::array<double, SettingCount> p{};
+    bool impossible = false;
     for (int s = 0; s < SettingCount; ++s) {
         p[s] = static_cast<double>(shares[s]) / total;
         test.expected[s] = p[s] * static_cast<double>(test.machines);
         // A setting the odds never give, met: no chance at all.
-        if (p[s] == 0 && met[s] > 0) {
-            test.pValue = 0;
-            test.exact = test.machines <= MostExact;
-            return test;
+        if (p[s] == 0 && met[s] > 0) impossible = true;
+        if (s >= HighSettingFrom) {
+            test.metHigh += met[s];
+            test.expectedHigh += test.expected[s];
         }
     }
-    if (test.machines <= MostExact) {
+    test.exact = true;
+    if (impossible) {
+        test.pValue = 0;
+        return test;
+    }
+    // The chance of a mix under the odds, in logarithms; the settings the
+    // odds never give take no machine.
+    const int n = static_cast<int>(std::min<int64_t>(test.machines, INT32_MAX - 1));
+    std::vector<double> logFactorial(static_cast<size_t>(n) + 1, 0.0);
+    for (int i = 1; i <= n; ++i) logFactorial[static_cast<size_t>(i)] = logFactorial[static_cast<size_t>(i) - 1] + std::log(i);
+    std::vector<int> given;
+    std::array<double, SettingCount> logP{};
+    for (int s = 0; s < SettingCount; ++s) {
+        if (p[s] > 0) {
+            given.push_back(s);
+            logP[s] = std::log(p[s]);
+        }
+    }
+    double seen = logFactorial[static_cast<size_t>(n)];
+    for (int s : given) seen += static_cast<double>(met[s]) * logP[s] - logFactorial[static_cast<size_t>(met[s])];
+    const double limit = seen + 1e-9;
+    const int kinds = static_cast<int>(given.size());
+
+    if (Spreads(n, kinds) <= mostWays) {
         // Every way of spreading the machines over the settings the odds
         // give, the chances of those no likelier than the mix met summed.
-        test.exact = true;
-        const int n = static_cast<int>(test.machines);
-        auto logChance = [&](const std::array<int, SettingCount>& k) {
-            double l = std::lgamma(n + 1.0);
-            for (int s = 0; s < SettingCount; ++s) {
-                if (k[s] > 0) l += k[s] * std::log(p[s]) - std::lgamma(k[s] + 1.0);
-            }
-            return l;
-        };
-        std::array<int, SettingCount> seen{};
-        for (int s = 0; s < SettingCount; ++s) seen[s] = static_cast<int>(met[s]);
-        const double limit = logChance(seen) + 1e-9;
         double sum = 0;
-        std::array<int, SettingCount> k{};
-        std::function<void(int, int)> spread = [&](int s, int left) {
-            if (s == SettingCount - 1) {
-                if (p[s] == 0 && left > 0) return;
-                k[s] = left;
-                const double l = logChance(k);
-                if (l <= limit) sum += std::exp(l);
+        std::function<void(int, int, double)> spread = [&](int i, int left, double l) {
+            const int s = given[static_cast<size_t>(i)];
+            if (i == kinds - 1) {
+                const double all = l + left * logP[s] - logFactorial[static_cast<size_t>(left)];
+                if (all <= limit) sum += std::exp(all);
                 return;
             }
-            for (int c = 0; c <= left; ++c) {
-                if (p[s] == 0 && c > 0) break;
-                k[s] = c;
-                spread(s + 1, left - c);
-            }
+            for (int c = 0; c <= left; ++c) spread(i + 1, left - c, l + c * logP[s] - logFactorial[static_cast<size_t>(c)]);
         };
-        spread(0, n);
+        spread(0, n, logFactorial[static_cast<size_t>(n)]);
         test.pValue = std::min(1.0, sum);
         return test;
     }
-    for (int s = 0; s < SettingCount; ++s) {
-        if (p[s] == 0) continue;
-        const double d = static_cast<double>(met[s]) - test.expected[s];
-        test.statistic += d * d / test.expected[s];
-        test.degrees += 1;
+
+    // Too many ways to sum: mixes drawn under the odds, the share no likelier
+    // than the one met, with its standard error.
+    test.exact = false;
+    test.samples = std::clamp<int64_t>(static_cast<int64_t>(SampledDraws / n), FewestSamples, MostSamples);
+    std::array<double, SettingCount> upTo{};
+    double running = 0;
+    for (int s = 0; s < SettingCount; ++s) upTo[s] = running += p[s];
+    Stream stream{0x5EEDULL + static_cast<uint64_t>(n)};
+    int64_t asFar = 0;
+    std::array<int, SettingCount> k{};
+    for (int64_t i = 0; i < test.samples; ++i) {
+        k.fill(0);
+        for (int m = 0; m < n; ++m) {
+            const double u = stream.Unit() * running;
+            int s = 0;
+            while (s < SettingCount - 1 && (u >= upTo[s] || p[s] == 0)) ++s;
+            k[s] += 1;
+        }
+        double l = logFactorial[static_cast<size_t>(n)];
+        for (int s : given) l += k[s] * logP[s] - logFactorial[static_cast<size_t>(k[s])];
+        asFar += l <= limit;
     }
-    test.degrees -= 1;
-    test.pValue = ChiSquareAbove(test.statistic, test.degrees);
+    test.pValue = static_cast<double>(asFar) / static_cast<double>(test.samples);
+    test.pValueError = std::sqrt(std::max(test.pValue * (1 - test.pValue), 1.0 / static_cast<double>(test.samples)) /
+                                 static_cast<double>(test.samples));
     return test;
 }
 

@@ -252,6 +252,18 @@ std::vector<int64_t> DefaultHorizons(int64_t gamesPlayed) {
     return horizons;
 }
 
+uint64_t QuestionSeed(uint64_t seed, const MachineCounts& counts, const MachineNow& now) {
+    uint64_t h = DaySeed(seed, 0x51A7);
+    auto add = [&h](int64_t value) { h = DaySeed(h, value); };
+    add(counts.games);
+    for (int i = 0; i < OutcomeCount; ++i) add(counts.unknown[i] ? -1 : counts.wins[i]);
+    for (int64_t total : counts.totals) add(total);
+    for (int64_t value : {int64_t{now.type}, now.gamesPlayed, int64_t{now.coins}, int64_t{now.records}, int64_t{now.lendRate},
+                          int64_t{now.exchangeRate}})
+        add(value);
+    return h;
+}
+
 namespace {
 
 // Settings whose chance is below this are left out of the simulated days:
@@ -312,8 +324,11 @@ PlayOnFigures PlayOn(const MachineTable& table, const SettingEstimate& estimate,
     for (int s = 0; s < SettingCount; ++s) {
         if (estimate.chance[s] >= SimulatedChance) weightSimulated += estimate.chance[s];
     }
+    // Every setting plays the same day seeds, so the settings' figures of
+    // one day are not independent: the error comes from the spread of each
+    // day's weighted sum over the settings, day by day.
     std::vector<WeightedValue> money;
-    double meanVariance = 0, aheadVariance = 0;
+    std::vector<double> dayMoney(static_cast<size_t>(dayRun.days), 0.0), dayAhead(dayMoney.size(), 0.0);
     for (int s = 0; s < SettingCount; ++s) {
         if (estimate.chance[s] < SimulatedChance) continue;
         const double w = estimate.chance[s] / weightSimulated;
@@ -322,23 +337,23 @@ PlayOnFigures PlayOn(const MachineTable& table, const SettingEstimate& estimate,
         plan.settingByDraw.fill(static_cast<int8_t>(s));
         const std::vector<DayResult> days = PlayDays(plan, dayRun);
         const double n = static_cast<double>(days.size());
-        double sum = 0, squares = 0, ahead = 0;
-        for (const DayResult& day : days) {
-            const int64_t result = day.Money() - leaveNow;
-            sum += static_cast<double>(result);
-            squares += static_cast<double>(result) * static_cast<double>(result);
-            ahead += result > 0;
+        for (size_t d = 0; d < days.size(); ++d) {
+            const int64_t result = days[d].Money() - leaveNow;
+            dayMoney[d] += w * static_cast<double>(result);
+            dayAhead[d] += w * (result > 0);
             money.push_back({result, w / n});
         }
-        const double mean = sum / n, p = ahead / n;
-        const double variance = n > 1 ? std::max(0.0, (squares - n * mean * mean) / (n - 1)) : 0;
-        figures.expectedMoney += w * mean;
-        figures.chanceMoneyAhead += w * p;
-        meanVariance += w * w * variance / n;
-        aheadVariance += w * w * p * (1 - p) / n;
     }
-    figures.moneyError = std::sqrt(meanVariance);
-    figures.chanceMoneyAheadError = std::sqrt(aheadVariance);
+    auto meanAndError = [](const std::vector<double>& values, double& mean, double& error) {
+        const double n = static_cast<double>(values.size());
+        double sum = 0, squares = 0;
+        for (double v : values) sum += v;
+        mean = sum / n;
+        for (double v : values) squares += (v - mean) * (v - mean);
+        error = n > 1 ? std::sqrt(squares / (n - 1) / n) : 0;
+    };
+    meanAndError(dayMoney, figures.expectedMoney, figures.moneyError);
+    meanAndError(dayAhead, figures.chanceMoneyAhead, figures.chanceMoneyAheadError);
     figures.money5 = WeightedQuantile(money, 0.05);
     figures.money95 = WeightedQuantile(money, 0.95);
     return figures;

@@ -36,8 +36,13 @@ constexpr int MoreLeft = 376;
 constexpr int MoreTop = 290;
 constexpr int MoreStep = 14;
 constexpr int MoreColumns[] = {470, 525, 580};  // right after the labels, one per number of games
+// The median games until sure, under the bars beside the high settings.
+constexpr int SureLeft = 250;
+constexpr int SureTop = 465;
 // Days simulated per setting for the money: a second's work at most.
 constexpr int64_t MoreDays = 200;
+// Futures sampled for how sure the estimate can get.
+constexpr int64_t SureFutures = 1000;
 constexpr uint64_t MoreSeed = 1;
 
 struct MoreTexts {
@@ -52,6 +57,13 @@ struct MoreTexts {
     const char* moneyAhead = TrLater("収支プラス");
     const char* assumes = TrLater("設定・貸出・交換はそのまま、クイック");
     const char* simulated = TrLater("収支は%d日の模擬(乱数%d) 誤差±%.1f千");
+    const char* withStop = TrLater("やめ時込み%+.0f枚(%dG後に再判断)");
+    const char* withStopNow = TrLater("やめ時込み%+.0f枚(今決める)");
+    const char* bounds = TrLater("閉店まで%+.0f 設定が分かれば%+.0f");
+    const char* high = TrLater("4以上%.0f%% 5以上%.0f%% 6 %.0f%% 機械割%.1f%%");
+    const char* sure = TrLater("90%%超/10%%未満");
+    const char* sureIn = TrLater("見極め中央%dG");
+    const char* sureNever = TrLater("見極めは閉店まで無理");
 };
 constexpr MoreTexts more;
 
@@ -63,7 +75,7 @@ std::string Format(const char* format, double value) {
 
 // What 1000, 2000 and the games to the closing would give, in small type
 // on the right of the bars.
-void DrawPlayOn(const SettingEstimate& estimate) {
+void DrawPlayOn(const SettingEstimate& estimate, const MachineCounts& counts) {
     const unsigned white = GetColor(255, 255, 255);
     const MachineSession& m = hall.session;
     const int left = static_cast<int>(GamesToClosing(m.gamesPlayed));
@@ -83,7 +95,7 @@ void DrawPlayOn(const SettingEstimate& estimate) {
     std::vector<PlayOnFigures> figures;
     double error = 0;
     for (int64_t games : horizons) {
-        figures.push_back(PlayOn(hall.table, estimate, now, games, {MoreDays, MoreSeed, 1}));
+        figures.push_back(PlayOn(hall.table, estimate, now, games, {MoreDays, QuestionSeed(MoreSeed, counts, now), 1}));
         error = std::max(error, figures.back().moneyError);
     }
     int y = MoreTop + MoreStep;
@@ -109,10 +121,36 @@ void DrawPlayOn(const SettingEstimate& estimate) {
         for (size_t i = 0; i < figures.size(); ++i)
             DrawStringToHandle(MoreColumns[i], y, row.cell(figures[i]).c_str(), white, hall.smallFont, 0);
     }
+    // How sure the estimate of 4 or better can get: above 90 % / below 10 %.
+    const SurenessFigures sure = Sureness(hall.table, estimate, m.gamesPlayed, horizons,
+                                          {SureFutures, QuestionSeed(MoreSeed, counts, now), 100});
+    y += MoreStep;
+    DrawFormatStringToHandle(MoreLeft, y, white, hall.smallFont, Tr(more.sure));
+    for (size_t i = 0; i < figures.size() && i < sure.at.size(); ++i) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "%.0f/%.0f%%", 100 * sure.at[i].above90, 100 * sure.at[i].below10);
+        DrawStringToHandle(MoreColumns[i], y, cell, white, hall.smallFont, 0);
+    }
+    if (sure.medianGames >= 0) {
+        DrawFormatStringToHandle(SureLeft, SureTop, white, hall.smallFont, Tr(more.sureIn), static_cast<int>(sure.medianGames));
+    } else {
+        DrawStringToHandle(SureLeft, SureTop, Tr(more.sureNever), white, hall.smallFont, 0);
+    }
     y += MoreStep + 4;
     DrawStringToHandle(MoreLeft, y, Tr(more.assumes), white, hall.smallFont, 0);
     DrawFormatStringToHandle(MoreLeft, y + MoreStep, white, hall.smallFont, Tr(more.simulated),
                              static_cast<int>(MoreDays), static_cast<int>(MoreSeed), error);
+    // With the option to stop: the best look-again rule, beside its bounds.
+    const StopFigures stop = StopWorth(hall.table, m.machineType, estimate, m.gamesPlayed);
+    y += 2 * MoreStep;
+    if (stop.lookAfter > 0 && stop.lookAfter < stop.gamesLeft) {
+        DrawFormatStringToHandle(MoreLeft, y, white, hall.smallFont, Tr(more.withStop), stop.worth,
+                                 static_cast<int>(stop.lookAfter));
+    } else {
+        DrawFormatStringToHandle(MoreLeft, y, white, hall.smallFont, Tr(more.withStopNow), stop.worth);
+    }
+    DrawFormatStringToHandle(MoreLeft, y + MoreStep, white, hall.smallFont, Tr(more.bounds), stop.toClosing,
+                             stop.knownWorth);
 }
 
 }  // namespace
@@ -122,7 +160,8 @@ void ShowSettingEstimate(const SettingOdds& odds) {
     DrawStatusScreen();
     DrawLowerPanel();
     DrawFormatString(20, Top, white, TrCount("設定推測(%dゲーム)", hall.session.gamesPlayed), hall.session.gamesPlayed);
-    const SettingEstimate estimate = EstimateSetting(hall.table, odds, CountsOf(hall.session));
+    const MachineCounts counts = CountsOf(hall.session);
+    const SettingEstimate estimate = EstimateSetting(hall.table, odds, counts);
     if (estimate.result != EstimateResult::Done) {
         DrawString(20, Top + RowStep, Tr(texts.impossible), white);
         return;
@@ -138,5 +177,10 @@ void ShowSettingEstimate(const SettingOdds& odds) {
         const int filled = static_cast<int>(estimate.chance[s] * BarWidth + 0.5);
         if (filled > 0) DrawBox(BarLeft + 1, y + 3, BarLeft + 1 + filled, y + 14, GetColor(0, 200, 0), 1);
     }
-    DrawPlayOn(estimate);
+    // The figures a player reads first, under the bars.
+    const HighSettingChances high = HighChances(estimate);
+    DrawFormatStringToHandle(20, Top + RowStep * 7, white, hall.smallFont, Tr(more.high), 100 * high.atLeast4,
+                             100 * high.atLeast5, 100 * high.setting6,
+                             100 * ExpectedPayoutRate(hall.table, hall.session.machineType, estimate));
+    DrawPlayOn(estimate, counts);
 }

@@ -109,12 +109,37 @@ std::array<std::array<int64_t, SettingCount>, 4> MetByType(const std::vector<Boo
     return met;
 }
 
-// The test's answer in plain words.
-const char* MixWords(const MixTest& test) {
+// The test's answer in plain words: what the p-value says and no more, and
+// which way the machines met lean.
+std::string MixWords(const MixTest& test) {
     if (test.pValue < 0) return "no machines";
-    if (test.pValue < 0.01) return "far more than chance: this hall's mix is not the files' odds";
-    if (test.pValue < 0.05) return "more than chance would usually give";
-    return "within what chance gives";
+    if (test.pValue == 0) return "a setting the files give 0 % was met: the hall's mix is not the files' odds";
+    std::string words = test.pValue < 0.01   ? "chance alone gives a mix this far from the files' odds less than 1 time in 100"
+                        : test.pValue < 0.05 ? "chance alone gives a mix this far from the files' odds less than 1 time in 20"
+                                             : "chance alone gives a mix this far from the files' odds 1 time in 20 or more";
+    const double high = static_cast<double>(test.metHigh);
+    char lean[96];
+    std::snprintf(lean, sizeof lean, "; settings 4 to 6: %" PRId64 " met, %.2f from the odds (%s)", test.metHigh,
+                  test.expectedHigh,
+                  high > test.expectedHigh + 1e-9   ? "more high settings than the files give"
+                  : high < test.expectedHigh - 1e-9 ? "fewer high settings than the files give"
+                                                    : "as many as the files give");
+    return words + lean;
+}
+
+std::string MixTestName(const MixTest& test) {
+    if (test.exact) return "exact multinomial test";
+    return "multinomial test from " + std::to_string(test.samples) + " sampled mixes";
+}
+
+std::string MixPValue(const MixTest& test) {
+    char text[48];
+    if (test.exact) {
+        std::snprintf(text, sizeof text, "p = %.4f", test.pValue);
+    } else {
+        std::snprintf(text, sizeof text, "p = %.4f ± %.4f", test.pValue, test.pValueError);
+    }
+    return text;
 }
 
 void PrintMix(const BookTypes& types, const std::array<std::array<int64_t, SettingCount>, 4>& met) {
@@ -128,14 +153,9 @@ void PrintMix(const BookTypes& types, const std::array<std::array<int64_t, Setti
         for (int64_t m : test.met) std::printf("%7" PRId64, m);
         std::printf("\n  %-19s", "the odds give");
         for (double e : test.expected) std::printf("%7.2f", e);
-        if (test.exact) {
-            std::printf("\n  exact multinomial test: p = %.4f, %s\n", test.pValue, MixWords(test));
-        } else {
-            std::printf("\n  chi-square %.2f on %d degrees of freedom: p = %.4f, %s\n", test.statistic, test.degrees,
-                        test.pValue, MixWords(test));
-        }
+        std::printf("\n  %s: %s, %s\n", MixTestName(test).c_str(), MixPValue(test).c_str(), MixWords(test).c_str());
     }
-    std::printf("  p = the chance, were the files' odds the hall's, of a mix at least this far from them\n");
+    std::printf("  p = the chance, were the files' odds the hall's, of a mix no likelier than this one\n");
 }
 
 nlohmann::ordered_json MixJson(const BookTypes& types, const std::array<std::array<int64_t, SettingCount>, 4>& met) {
@@ -150,11 +170,12 @@ nlohmann::ordered_json MixJson(const BookTypes& types, const std::array<std::arr
                         {"machines", test.machines},
                         {"met", test.met},
                         {"expected", expected},
-                        {"test", test.exact ? "exact multinomial" : "chi-square"},
-                        {"chiSquare", test.exact ? nlohmann::ordered_json(nullptr)
-                                                 : nlohmann::ordered_json(std::round(test.statistic * 10000) / 10000)},
-                        {"degreesOfFreedom", test.exact ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(test.degrees)},
+                        {"test", test.exact ? "exact multinomial" : "sampled multinomial"},
+                        {"sampledMixes", test.exact ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(test.samples)},
                         {"pValue", std::round(test.pValue * 1000000) / 1000000},
+                        {"pValueError", std::round(test.pValueError * 1000000) / 1000000},
+                        {"metHigh", test.metHigh},
+                        {"expectedHigh", std::round(test.expectedHigh * 10000) / 10000},
                         {"inWords", MixWords(test)}});
     }
     return list;

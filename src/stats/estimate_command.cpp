@@ -1,5 +1,6 @@
 // zelvane-stats estimate: which setting the machine in front of the player
 // is, from the games played and the counts the machine shows.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,9 @@ struct EstimateOptions {
     MachineCounts counts;
     // The option of each counted outcome: a count left out stays unknown.
     std::array<CLI::Option*, OutcomeCount> countOptions{};
+    // A data counter's totals: every BIG, every REG.
+    CLI::Option* bigOption = nullptr;
+    CLI::Option* regOption = nullptr;
     bool csv = false;
     bool json = false;
     // Play on or leave: the games more (none given with --more: the defaults).
@@ -44,6 +48,10 @@ struct PlayOnReport {
     MachineNow now;
     PlayOnRun run;
     std::vector<PlayOnFigures> figures;
+    std::vector<int64_t> cut;  // the N asked for that the closing cut short
+    StopFigures stop;          // with the option to stop
+    SurenessFigures sure;      // how sure the estimate can get
+    int64_t futures = SurenessRun{}.futures;
 };
 
 // Percentages to four decimals in CSV and JSON, the same on every build.
@@ -87,12 +95,15 @@ bool ReadBookPrior(int type, const SettingOdds& odds, BookPrior& prior) {
     return true;
 }
 
-void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn) {
+void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn,
+              double payoutRate) {
     std::printf("type,name,games");
     for (const OutcomeRow& row : outcomeTable) {
         if (IsCounted(row)) std::printf(",%s", KeyName(row.name).c_str());
     }
+    std::printf(",big_total,reg_total");
     for (int s = 1; s <= SettingCount; ++s) std::printf(",setting_%d_percent", s);
+    std::printf(",at_least_4_percent,at_least_5_percent,payout_rate_percent");
     // Play on: one row for each number of games more, the estimate's columns repeated.
     const std::vector<nlohmann::ordered_json> more = [&] {
         std::vector<nlohmann::ordered_json> rows;
@@ -116,12 +127,26 @@ void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* esti
                 std::printf(",%lld", static_cast<long long>(counts.wins[row.outcome]));
             }
         }
+        for (int64_t total : counts.totals) {
+            if (total < 0) {
+                std::printf(",");
+            } else {
+                std::printf(",%lld", static_cast<long long>(total));
+            }
+        }
         for (int s = 0; s < SettingCount; ++s) {
             if (estimate) {
                 std::printf(",%.4f", FourDecimals(100 * estimate->chance[s]));
             } else {
                 std::printf(",");
             }
+        }
+        if (estimate) {
+            const HighSettingChances high = HighChances(*estimate);
+            std::printf(",%.4f,%.4f,%.4f", FourDecimals(100 * high.atLeast4), FourDecimals(100 * high.atLeast5),
+                        FourDecimals(100 * payoutRate));
+        } else {
+            std::printf(",,,");
         }
         if (!more.empty()) {
             std::printf(",%d,%d,%d,%lld,%llu", playOn->now.lendRate, playOn->now.exchangeRate, playOn->now.coins,
@@ -133,7 +158,7 @@ void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* esti
 }
 
 void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn,
-               const BookPrior* prior) {
+               const BookPrior* prior, double payoutRate) {
     nlohmann::ordered_json out{{"type", type}, {"name", MachineTypeName(type)}, {"games", counts.games}};
     nlohmann::ordered_json wins;
     for (const OutcomeRow& row : outcomeTable) {
@@ -141,6 +166,8 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
         wins[JsonKeyName(row.name)] = counts.unknown[row.outcome] ? nlohmann::ordered_json(nullptr)
                                                                : nlohmann::ordered_json(counts.wins[row.outcome]);
     }
+    wins["bigTotal"] = counts.totals[0] < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(counts.totals[0]);
+    wins["regTotal"] = counts.totals[1] < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(counts.totals[1]);
     out["counts"] = wins;
     if (prior) {
         nlohmann::ordered_json from{{"from", "book"}, {"machines", prior->machines}, {"met", prior->met}};
@@ -155,6 +182,12 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
             chances.push_back({{"setting", s + 1}, {"percent", FourDecimals(100 * estimate->chance[s])}});
         }
         out["settings"] = chances;
+        // Percentages, as the settings' own.
+        const HighSettingChances high = HighChances(*estimate);
+        out["atLeast4"] = FourDecimals(100 * high.atLeast4);
+        out["atLeast5"] = FourDecimals(100 * high.atLeast5);
+        out["setting6"] = FourDecimals(100 * high.setting6);
+        out["payoutRatePercent"] = FourDecimals(100 * payoutRate);
     } else {
         out["settings"] = nullptr;  // no setting of the table can give these counts
     }
@@ -167,6 +200,26 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
         nlohmann::ordered_json horizons = nlohmann::ordered_json::array();
         for (const PlayOnFigures& f : playOn->figures) horizons.push_back(PlayOnJson(f));
         more["horizons"] = horizons;
+        more["cutAtClosing"] = playOn->cut;
+        const StopFigures& stop = playOn->stop;
+        more["withStop"] = {{"worth", FourDecimals(stop.worth)},
+                            {"lookAfter", stop.lookAfter},
+                            {"goOnPercent", FourDecimals(100 * stop.chanceGoOn)},
+                            {"toClosing", FourDecimals(stop.toClosing)},
+                            {"knownSettingWorth", FourDecimals(stop.knownWorth)}};
+        nlohmann::ordered_json sureAt = nlohmann::ordered_json::array();
+        for (const SurenessAt& a : playOn->sure.at) {
+            sureAt.push_back({{"moreGames", a.games},
+                              {"above90Percent", FourDecimals(100 * a.above90)},
+                              {"above90PercentError", FourDecimals(100 * a.above90Error)},
+                              {"below10Percent", FourDecimals(100 * a.below10)},
+                              {"below10PercentError", FourDecimals(100 * a.below10Error)}});
+        }
+        more["sureness"] = {{"futures", playOn->futures},
+                            {"horizons", sureAt},
+                            {"medianGames", playOn->sure.medianGames < 0 ? nlohmann::ordered_json(nullptr)
+                                                                         : nlohmann::ordered_json(playOn->sure.medianGames)},
+                            {"sureByClosingPercent", FourDecimals(100 * playOn->sure.sureByClosing)}};
         out["playOn"] = more;
     }
     std::printf("%s\n", out.dump(2).c_str());
@@ -183,11 +236,27 @@ PlayOnReport PlayOnFor(const TypeData& data, const SettingEstimate& estimate, co
     if (options.exchange) rates.exchangeRate = options.exchange;
     report.now = {options.type, counts.games, options.coins, 0, rates.lendRate, rates.exchangeRate};
     report.run = {options.days, options.seed, 1};
+    // The days of this question: its own luck, the same each time it is asked.
+    PlayOnRun run = report.run;
+    run.seed = QuestionSeed(options.seed, counts, report.now);
     // --more alone leaves an empty value (0) behind.
     std::vector<int64_t> horizons = options.more;
     std::erase(horizons, 0);
     if (horizons.empty()) horizons = DefaultHorizons(counts.games);
-    for (int64_t games : horizons) report.figures.push_back(PlayOn(data.table, estimate, report.now, games, report.run));
+    // An N past the closing is the games left, once; the line below the table says so.
+    const int64_t left = GamesToClosing(counts.games);
+    std::vector<int64_t> asked;
+    for (int64_t games : horizons) {
+        if (games > left && left > 0) report.cut.push_back(games);
+        const int64_t played = std::min(games, left);
+        if (std::find(asked.begin(), asked.end(), played) != asked.end()) continue;
+        asked.push_back(played);
+        report.figures.push_back(PlayOn(data.table, estimate, report.now, played, run));
+    }
+    report.stop = StopWorth(data.table, options.type, estimate, counts.games);
+    std::vector<int64_t> played;
+    for (const PlayOnFigures& f : report.figures) played.push_back(f.games);
+    report.sure = Sureness(data.table, estimate, counts.games, played, {report.futures, run.seed, 100});
     return report;
 }
 
@@ -236,6 +305,50 @@ void PrintPlayOn(const PlayOnReport& report) {
         return Signed(100 * f.chanceMoneyAhead, 1).substr(1) + " ±" + Signed(100 * f.chanceMoneyAheadError, 1).substr(1) +
                " %";
     });
+    const StopFigures& stop = report.stop;
+    std::printf("\nwith the option to stop (the best look-again rule, evaluated exactly): net coins up to the closing at "
+                "%d, the setting staying, quick mode; the rates and the %d coins in hand do not change net coins\n",
+                DayGames, now.coins);
+    std::printf("  leave now +0.0, play to the closing %s, were the setting known %s\n", Signed(stop.toClosing, 1).c_str(),
+                Signed(stop.knownWorth, 1).c_str());
+    if (stop.lookAfter > 0 && stop.lookAfter < stop.gamesLeft) {
+        std::printf("  best: play %lld more, then play on to the closing only if the counts say the rest is worth more "
+                    "than 0 (%.0f %% of the time): %s\n",
+                    static_cast<long long>(stop.lookAfter), 100 * stop.chanceGoOn, Signed(stop.worth, 1).c_str());
+    } else if (stop.lookAfter == stop.gamesLeft && stop.worth > 0) {
+        std::printf("  best: play to the closing: %s\n", Signed(stop.worth, 1).c_str());
+    } else {
+        std::printf("  best: leave now\n");
+    }
+    const SurenessFigures& sure = report.sure;
+    std::printf("\nhow sure it can get: the chance the estimate of setting 4 or better is then above 90 %% or below 10 "
+                "%% (%lld sampled futures, every count seen)\n",
+                static_cast<long long>(report.futures));
+    line("above 90 %", [&](const PlayOnFigures& f) {
+        for (const SurenessAt& a : sure.at)
+            if (a.games == f.games)
+                return Signed(100 * a.above90, 1).substr(1) + " ±" + Signed(100 * a.above90Error, 1).substr(1) + " %";
+        return std::string("-");
+    });
+    line("below 10 %", [&](const PlayOnFigures& f) {
+        for (const SurenessAt& a : sure.at)
+            if (a.games == f.games)
+                return Signed(100 * a.below10, 1).substr(1) + " ±" + Signed(100 * a.below10Error, 1).substr(1) + " %";
+        return std::string("-");
+    });
+    if (sure.medianGames >= 0) {
+        std::printf("  median games until one or the other: %lld more (%.1f %% get there before the closing)\n",
+                    static_cast<long long>(sure.medianGames), 100 * sure.sureByClosing);
+    } else {
+        std::printf("  median games until one or the other: not before the closing (%.1f %% get there)\n",
+                    100 * sure.sureByClosing);
+    }
+    if (!report.cut.empty()) {
+        std::string asked;
+        for (int64_t games : report.cut) asked += (asked.empty() ? "" : ", ") + std::to_string(games);
+        std::printf("  %s more cut to the %lld games left before the closing\n", asked.c_str(),
+                    static_cast<long long>(GamesToClosing(now.gamesPlayed)));
+    }
 }
 
 int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
@@ -244,9 +357,13 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     for (const OutcomeRow& row : outcomeTable) {
         if (IsCounted(row)) counts.unknown[row.outcome] = options.countOptions[row.outcome]->count() == 0;
     }
+    if (options.bigOption->count() == 0) counts.totals[0] = -1;
+    if (options.regOption->count() == 0) counts.totals[1] = -1;
     // Counts that no table can give are the arguments' fault, whatever the files hold.
     if (EstimateSetting(MachineTable{}, SettingOdds{}, counts).result == EstimateResult::BadCounts) {
-        std::fprintf(stderr, "zelvane-stats: the counts add up to more than the %lld games played\n",
+        std::fprintf(stderr,
+                     "zelvane-stats: the counts add up to more than the %lld games played, or a count given apart "
+                     "passes its --big or --reg total\n",
                      static_cast<long long>(counts.games));
         return BadArguments;
     }
@@ -260,12 +377,13 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     const bool possible = estimate.result != EstimateResult::NoSettingCan;
     const bool playOn = options.moreOption->count() > 0 && possible;
     const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts) : PlayOnReport{};
+    const double payoutRate = possible ? ExpectedPayoutRate(data.table, options.type, estimate) : 0;
     if (options.csv || options.json) {
         if (options.csv) {
-            PrintCsv(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr);
+            PrintCsv(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr, payoutRate);
         } else {
             PrintJson(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr,
-                      fromBook ? &bookPrior : nullptr);
+                      fromBook ? &bookPrior : nullptr, payoutRate);
         }
         return possible ? 0 : NoAnswer;
     }
@@ -275,10 +393,23 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
         if (IsCounted(row) && !counts.unknown[row.outcome])
             std::printf(", %s %lld", row.name, static_cast<long long>(counts.wins[row.outcome]));
     }
+    if (counts.totals[0] >= 0) std::printf(", BIG in all %lld", static_cast<long long>(counts.totals[0]));
+    if (counts.totals[1] >= 0) std::printf(", REG in all %lld", static_cast<long long>(counts.totals[1]));
     std::printf("\n");
     // Counts left out are unknown, not zero: only the games of other kinds take them in.
-    if (const std::string unknown = CountNames(counts, false); !unknown.empty()) {
+    // Those a total takes in are no longer unknown: they share its class.
+    MachineCounts apart = counts, inTotals = counts;
+    for (const OutcomeRow& row : outcomeTable) {
+        const bool taken = IsCounted(row) && row.historyKind >= 1 && row.historyKind <= 2 &&
+                           counts.totals[row.historyKind - 1] >= 0 && counts.unknown[row.outcome];
+        if (taken) apart.unknown[row.outcome] = false;
+        else inTotals.unknown[row.outcome] = false;
+    }
+    if (const std::string unknown = CountNames(apart, false); !unknown.empty()) {
         std::printf("not given, so left unknown: %s\n", unknown.c_str());
+    }
+    if (const std::string taken = CountNames(inTotals, false); !taken.empty()) {
+        std::printf("in the totals only, as one class of each kind: %s\n", taken.c_str());
     }
     if (fromBook) {
         std::printf("prior from the book: the setting odds file's percentages as machines, plus the book's %s of "
@@ -298,6 +429,9 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
         const int filled = static_cast<int>(estimate.chance[s] * BarWidth + 0.5);
         std::printf("setting %d  %6.2f %%  %s\n", s + 1, percent, std::string(filled, '#').c_str());
     }
+    const HighSettingChances high = HighChances(estimate);
+    std::printf("\nsetting 4 or better %6.2f %%, 5 or 6 %6.2f %%, 6 %6.2f %%; payout rate to expect %.2f %%\n",
+                100 * high.atLeast4, 100 * high.atLeast5, 100 * high.setting6, 100 * payoutRate);
     if (playOn) PrintPlayOn(report);
     return 0;
 }
@@ -324,6 +458,18 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
                 ->type_name("N")
                 ->check(WholeNumber);
     }
+    options->bigOption = estimate
+                             ->add_option("--big", options->counts.totals[0],
+                                          "Every BIG as a data counter shows it: the kinds not given apart are one "
+                                          "class (left out: unknown)")
+                             ->type_name("N")
+                             ->check(WholeNumber);
+    options->regOption = estimate
+                             ->add_option("--reg", options->counts.totals[1],
+                                          "Every REG as a data counter shows it: the kinds not given apart are one "
+                                          "class (left out: unknown)")
+                             ->type_name("N")
+                             ->check(WholeNumber);
     options->moreOption =
         estimate
             ->add_option("--more", options->more,

@@ -143,6 +143,14 @@ TEST(LuckTest, ARowsExpectationAndWhereItsTotalStands) {
     EXPECT_EQ(luck.all.actualMoney, 4);
     EXPECT_EQ(luck.byType[0].machines, 1);
     EXPECT_EQ(luck.byType[1].luckierThan, -1);  // no Ladies machine
+
+    // A machine of no games left nothing to luck: no percentile (not 0 %).
+    BookRow idle = Row(Center, 1, 0, 0, 0, 1, 50, 1);
+    idle.lendRate = 50, idle.exchangeRate = 50;
+    const LuckSummary none = SummarizeLuck(std::span(&idle, 1), tables);
+    EXPECT_EQ(none.all.machines, 1);
+    EXPECT_EQ(none.all.luckierThan, -1);
+    EXPECT_EQ(none.byType[0].luckierThan, -1);
 }
 
 // The funds had every machine paid its expectation: the actual funds less

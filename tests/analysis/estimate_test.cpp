@@ -46,6 +46,70 @@ TEST(Estimate, TwoSettingsThatDifferOnlyInBigOdds) {
     for (int s = 2; s < SettingCount; ++s) EXPECT_EQ(e.chance[s], 0.0);  // no share of the draws
 }
 
+// A data counter's totals, by hand: two settings whose single BIG is 1 in
+// 256 against 1 in 128 and whose cherry BIG is 1 in 512 against 1 in 1024,
+// REG 1 in 64 on both. 5 BIGs in all and 9 REGs in 300 games: the BIG class
+// is 3/512 against 5/1024 a game, the REG class the same on both, the rest
+// what is left. Then the single BIG given apart as 2: it leaves the class,
+// and 3 cherry BIGs are what the total holds beyond it.
+TEST(Estimate, TotalsAsADataCounterShowsThem) {
+    MachineTable table{};
+    table.singleBig[0] = 256, table.singleBig[1] = 512;
+    table.cherryBig[0] = 128, table.cherryBig[1] = 64;
+    table.singleReg[0] = table.singleReg[1] = 1024;
+    const SettingOdds odds = Odds(0, 0, 0, 0, 40);  // 60 % setting 1, 40 % setting 2
+    MachineCounts counts;
+    counts.games = 300;
+    counts.unknown.fill(true);
+    counts.totals = {5, 9};
+    const SettingEstimate e = EstimateSetting(table, odds, counts);
+    ASSERT_EQ(e.result, EstimateResult::Done);
+    auto logChance = [](double big, double reg, int64_t b, int64_t r, int64_t games) {
+        return b * std::log(big) + r * std::log(reg) + (games - b - r) * std::log(1 - big - reg);
+    };
+    double ratio = 40.0 / 60.0 * std::exp(logChance(576.0 / 65536, 1024.0 / 65536, 5, 9, 300) -
+                                          logChance(384.0 / 65536, 1024.0 / 65536, 5, 9, 300));
+    EXPECT_NEAR(e.chance[1] / e.chance[0], ratio, ratio * 1e-9);
+
+    counts.unknown[SingleBig] = false;
+    counts.wins[SingleBig] = 2;
+    const SettingEstimate apart = EstimateSetting(table, odds, counts);
+    ASSERT_EQ(apart.result, EstimateResult::Done);
+    auto logApart = [](double single, double cherry, double reg) {
+        return 2 * std::log(single) + 3 * std::log(cherry) + 9 * std::log(reg) + 286 * std::log(1 - single - cherry - reg);
+    };
+    ratio = 40.0 / 60.0 * std::exp(logApart(512.0 / 65536, 64.0 / 65536, 1024.0 / 65536) -
+                                   logApart(256.0 / 65536, 128.0 / 65536, 1024.0 / 65536));
+    EXPECT_NEAR(apart.chance[1] / apart.chance[0], ratio, ratio * 1e-9);
+
+    // The counts apart cannot pass the total, and a total of kinds all known
+    // apart is their sum.
+    counts.wins[SingleBig] = 6;
+    EXPECT_EQ(EstimateSetting(table, odds, counts).result, EstimateResult::BadCounts);
+    MachineCounts all = Counts(300, 2, 1, 0, 9, 0, 0);
+    all.totals = {3, 9};
+    EXPECT_EQ(EstimateSetting(table, odds, all).result, EstimateResult::Done);
+    all.totals = {4, 9};
+    EXPECT_EQ(EstimateSetting(table, odds, all).result, EstimateResult::BadCounts);
+    // No total over more bonuses than games.
+    counts.wins[SingleBig] = 2;
+    counts.totals = {200, 101};
+    EXPECT_EQ(EstimateSetting(table, odds, counts).result, EstimateResult::BadCounts);
+
+    // Setting 4 or better, 5 or 6, and 6, from the chances.
+    SettingEstimate spread;
+    spread.chance = {0.1, 0.2, 0.3, 0.15, 0.15, 0.1};
+    const HighSettingChances high = HighChances(spread);
+    EXPECT_NEAR(high.atLeast4, 0.4, 1e-15);
+    EXPECT_NEAR(high.atLeast5, 0.25, 1e-15);
+    EXPECT_NEAR(high.setting6, 0.1, 1e-15);
+    const MachineTable real = DefaultMachineTable();
+    double rate = 0;
+    for (int s = 0; s < SettingCount; ++s) rate += spread.chance[s] * ToDouble(PayoutRate(SettingFigures(real, s), Center));
+    EXPECT_NEAR(ExpectedPayoutRate(real, Center, spread), rate, 1e-12);
+    EXPECT_GT(ToDouble(PayoutRate(SettingFigures(real, 5), Center)), ExpectedPayoutRate(real, Center, spread));
+}
+
 // With no games the estimate is the installation's shares, setting by setting.
 TEST(Estimate, NoGamesGiveThePrior) {
     const SettingEstimate none =

@@ -33,18 +33,62 @@ TEST(MixTest, ChiSquareTails) {
     EXPECT_NEAR(ChiSquareAbove(40, 5), 1.486e-7, 1e-9);
 }
 
-// Past 30 machines, Pearson's chi-square over the settings the odds give.
-// 100 machines, exactly the odds' mix but 10 machines moved from setting 1
-// to setting 6: (10^2 / 30 + 10^2 / 3) on 5 degrees of freedom.
-TEST(MixTest, ManyMachinesByChiSquare) {
+// The exact test at every size it can sum, then sampled mixes: no switch
+// that flips a verdict. 30 and 31 machines (the old switch to a chi-square
+// gave 0.141 then 0.048) stay close, and where both can run the sampled
+// p meets the exact one within its error.
+TEST(MixTest, ExactThenSampledWithoutASwitch) {
     const SettingCounts shares = {30, 26, 20, 14, 7, 3};
-    const MixTest test = TestMix({20, 26, 20, 14, 7, 13}, shares);
-    EXPECT_FALSE(test.exact);
-    EXPECT_EQ(test.degrees, 5);
-    EXPECT_NEAR(test.statistic, 100.0 / 30 + 100.0 / 3, 1e-9);
-    EXPECT_NEAR(test.pValue, ChiSquareAbove(100.0 / 30 + 100.0 / 3, 5), 1e-15);
-    EXPECT_LT(test.pValue, 1e-5);
-    EXPECT_GT(TestMix({30, 26, 20, 14, 7, 3}, shares).pValue, 0.999);
+    const MixTest thirty = TestMix({6, 8, 6, 4, 3, 3}, shares);
+    const MixTest more = TestMix({6, 8, 6, 5, 3, 3}, shares);
+    EXPECT_TRUE(thirty.exact);
+    EXPECT_TRUE(more.exact);
+    EXPECT_NEAR(thirty.pValue, more.pValue, 0.1);
+    EXPECT_GT(more.pValue, 0.05);
+    EXPECT_EQ(more.metHigh, 11);
+    EXPECT_NEAR(more.expectedHigh, 31 * 0.24, 1e-12);
+
+    // 100 machines: sampled, exactly the odds' mix but 10 machines moved from
+    // setting 1 to setting 6: far from the odds, with more high settings.
+    const MixTest far = TestMix({20, 26, 20, 14, 7, 13}, shares);
+    EXPECT_FALSE(far.exact);
+    EXPECT_GT(far.samples, 0);
+    EXPECT_LT(far.pValue, 0.001);
+    EXPECT_GT(far.metHigh, far.expectedHigh);
+    const MixTest near = TestMix({30, 26, 20, 14, 7, 3}, shares);
+    EXPECT_GT(near.pValue, 0.9);
+
+    // A two-setting hall of 200 machines is a binomial: p by its sum, the
+    // sampled test within four errors of it.
+    const SettingCounts two = {50, 50, 0, 0, 0, 0};
+    const MixTest sampled = TestMix({88, 112, 0, 0, 0, 0}, two);
+    EXPECT_TRUE(sampled.exact);  // 201 ways: summed
+    double binomial = 0;
+    for (int k = 0; k <= 200; ++k) {
+        const double l = std::lgamma(201.0) - std::lgamma(k + 1.0) - std::lgamma(201.0 - k) + 200 * std::log(0.5);
+        if (k <= 88 || k >= 112) binomial += std::exp(l);
+    }
+    EXPECT_NEAR(sampled.pValue, binomial, 1e-9);
+    // The same mixes sampled: within four errors of the exact sums.
+    for (const auto& met : {std::array<int64_t, SettingCount>{6, 8, 6, 5, 3, 3}, {13, 11, 9, 7, 5, 5}}) {
+        const MixTest exact = TestMix(met, shares);
+        const MixTest drawn = TestMix(met, shares, 0);
+        ASSERT_TRUE(exact.exact);
+        ASSERT_FALSE(drawn.exact);
+        EXPECT_GT(drawn.pValueError, 0);
+        EXPECT_NEAR(drawn.pValue, exact.pValue, 4 * drawn.pValueError) << met[0];
+    }
+}
+
+// A setting the files give 0 %, met: p = 0, and every setting after it
+// keeps its expectation.
+TEST(MixTest, ASettingOfNoShareMet) {
+    const SettingCounts shares = {30, 26, 0, 24, 14, 6};
+    const MixTest test = TestMix({4, 2, 1, 2, 1, 0}, shares);
+    EXPECT_EQ(test.pValue, 0.0);
+    EXPECT_NEAR(test.expected[3], 10 * 0.24, 1e-12);
+    EXPECT_NEAR(test.expected[5], 10 * 0.06, 1e-12);
+    EXPECT_EQ(test.expected[2], 0.0);
 }
 
 // The edge between the two tests: 30 machines still by the exact test (a

@@ -153,4 +153,58 @@ TEST(PlayOn, InvestmentsAndTheClosing) {
     EXPECT_EQ(DefaultHorizons(7400), (std::vector<int64_t>{600}));
 }
 
+// The stated error of the money is the real one: over 40 seeds the spread
+// of the expected money stays within 1.3 times the error each run states,
+// for an estimate spread over every setting (where every setting's days
+// playing the same seeds made the old error about half the spread).
+TEST(PlayOn, TheMoneyErrorIsTheSpreadOverSeeds) {
+    const MachineTable table = DefaultMachineTable();
+    SettingEstimate estimate;
+    estimate.chance = {0.25, 0.2, 0.2, 0.15, 0.1, 0.1};
+    MachineNow now;
+    now.gamesPlayed = 3000;
+    constexpr int Seeds = 40;
+    double sum = 0, squares = 0, stated = 0, aheadSum = 0, aheadSquares = 0, aheadStated = 0;
+    for (uint64_t seed = 1; seed <= Seeds; ++seed) {
+        const PlayOnFigures f = PlayOn(table, estimate, now, 300, {60, seed, 1});
+        sum += f.expectedMoney;
+        squares += f.expectedMoney * f.expectedMoney;
+        stated += f.moneyError / Seeds;
+        aheadSum += f.chanceMoneyAhead;
+        aheadSquares += f.chanceMoneyAhead * f.chanceMoneyAhead;
+        aheadStated += f.chanceMoneyAheadError / Seeds;
+    }
+    const double spread = std::sqrt((squares - sum * sum / Seeds) / (Seeds - 1));
+    const double aheadSpread = std::sqrt((aheadSquares - aheadSum * aheadSum / Seeds) / (Seeds - 1));
+    EXPECT_LT(spread, 1.3 * stated);
+    EXPECT_GT(spread, stated / 1.3);
+    EXPECT_LT(aheadSpread, 1.3 * aheadStated);
+    EXPECT_GT(aheadSpread, aheadStated / 1.3);
+}
+
+// Each question its own luck: other counts or another machine state give
+// other days; the same question the same.
+TEST(PlayOn, EachQuestionHasItsOwnSeed) {
+    MachineCounts counts;
+    counts.games = 3000;
+    counts.wins[SingleBig] = 7;
+    MachineNow now;
+    now.gamesPlayed = 3000;
+    const uint64_t seed = QuestionSeed(1, counts, now);
+    EXPECT_EQ(seed, QuestionSeed(1, counts, now));
+    EXPECT_NE(seed, QuestionSeed(2, counts, now));
+    MachineCounts other = counts;
+    other.wins[SingleBig] = 8;
+    EXPECT_NE(seed, QuestionSeed(1, other, now));
+    other = counts;
+    other.unknown[Grape] = true;
+    EXPECT_NE(seed, QuestionSeed(1, other, now));
+    other = counts;
+    other.totals[0] = 7;
+    EXPECT_NE(seed, QuestionSeed(1, other, now));
+    MachineNow coins = now;
+    coins.coins = 50;
+    EXPECT_NE(seed, QuestionSeed(1, counts, coins));
+}
+
 }  // namespace

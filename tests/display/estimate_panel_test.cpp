@@ -93,8 +93,16 @@ TEST_F(DisplayTest, PlayOnBesideTheEstimate) {
     EXPECT_EQ(TextAtOrNone(470, 318), "+333");
     EXPECT_EQ(TextAtOrNone(525, 318), "+499");
     EXPECT_EQ(TextAtOrNone(376, 388), "収支プラス");
-    const std::string simulated = TextAtOrNone(376, 420);
+    // Setting 6 for sure: the estimate is sure from the start.
+    EXPECT_EQ(TextAtOrNone(376, 402), "90%超/10%未満");
+    EXPECT_EQ(TextAtOrNone(470, 402), "100/0%");
+    EXPECT_EQ(TextAtOrNone(250, 465), "見極め中央0G");
+    const std::string simulated = TextAtOrNone(376, 434);
     EXPECT_EQ(simulated.rfind("収支は200日の模擬(乱数1) 誤差±", 0), 0u) << simulated;
+    // A known setting 6: no look pays, play to the closing, which is the known setting's worth.
+    EXPECT_EQ(TextAtOrNone(376, 448), "やめ時込み+499枚(今決める)");
+    EXPECT_EQ(TextAtOrNone(376, 462), "閉店まで+499 設定が分かれば+499");
+    EXPECT_EQ(TextAtOrNone(20, 465), "4以上100% 5以上100% 6 100% 機械割111.1%");
 }
 
 }  // namespace

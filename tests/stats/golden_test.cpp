@@ -258,7 +258,10 @@ TEST_F(GoldenTest, TheHallsMixAndThePriorFromTheBook) {
     EXPECT_EQ(mix[0]["met"], nlohmann::json::parse("[1, 0, 0, 0, 0, 1]"));
     EXPECT_EQ(mix[0]["test"], "exact multinomial");
     EXPECT_NEAR(mix[0]["pValue"].get<double>(), 0.064, 1e-9);
-    EXPECT_EQ(mix[0]["inWords"], "within what chance gives");
+    EXPECT_EQ(mix[0]["inWords"],
+              "chance alone gives a mix this far from the files' odds 1 time in 20 or more; settings 4 to 6: 1 met, "
+              "0.48 from the odds (more high settings than the files give)");
+    EXPECT_EQ(mix[0]["metHigh"], 1);
     EXPECT_NEAR(mix[2]["pValue"].get<double>(), 0.03, 1e-9);  // one Classic machine of setting 6
 
     const std::string args = "estimate --type 1 --games 3000 --single-big 9 --single-reg 9 --prior book";
@@ -322,6 +325,30 @@ TEST_F(GoldenTest, FloorAndLab) {
         Shell(std::string("zelvane-stats ") + bad, &status);
         EXPECT_EQ(status, 2) << bad;
     }
+}
+
+// A data counter's totals: the table and JSON as kept, the totals read back
+// by name, and the high settings' chances the sums of the settings' own.
+TEST_F(GoldenTest, EstimateFromTotals) {
+    const std::string args = "estimate --type 1 --games 3000 --big 13 --reg 6 --grape 480";
+    ExpectGolden(args, "estimate_totals.txt");
+    ExpectGolden(args + " --json", "estimate_totals.json");
+    const nlohmann::json json = nlohmann::json::parse(Shell("zelvane-stats " + args + " --json"));
+    EXPECT_EQ(json["counts"]["bigTotal"], 13);
+    EXPECT_EQ(json["counts"]["regTotal"], 6);
+    EXPECT_EQ(json["counts"]["singleBig"], nullptr);
+    double atLeast4 = 0;
+    for (int s = 3; s < 6; ++s) atLeast4 += json["settings"][s]["percent"].get<double>();
+    EXPECT_NEAR(json["atLeast4"].get<double>(), atLeast4, 2e-4);
+    EXPECT_EQ(json["setting6"], json["settings"][5]["percent"]);
+    const auto rows = ReadCsv(Shell("zelvane-stats " + args + " --csv"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("big_total"), "13");
+    EXPECT_EQ(rows[0].at("single_big"), "");
+    // A count given apart past its total is the arguments' fault.
+    int status = -1;
+    Shell("zelvane-stats estimate --type 1 --games 3000 --big 3 --single-big 5", &status);
+    EXPECT_EQ(status, 2);
 }
 
 // Each fenced example of the README that starts with "$ " is run in the

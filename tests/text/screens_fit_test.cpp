@@ -353,6 +353,17 @@ const Scene scenes[] = {
          hall.session.gamesPlayed = 1;
          ShowSettingEstimate(odds);
          ScreenFlip();
+         // The usual odds: the best way on looks again after some games.
+         odds.weight[5] = 3, odds.weight[4] = 7, odds.weight[3] = 14, odds.weight[2] = 20, odds.weight[1] = 26;
+         ShowSettingEstimate(odds);
+         ScreenFlip();
+         // Near the closing: no time left to get sure.
+         hall.session.gamesPlayed = 7950;
+         hall.session.bigCount = hall.session.singleBigCount = 28;
+         hall.session.regCount = hall.session.singleRegCount = 26;
+         hall.session.grapeCount = 1290;
+         ShowSettingEstimate(odds);
+         ScreenFlip();
      }},
     {"play screens at their widest",
      [] {
@@ -503,7 +514,7 @@ std::regex PatternOf(std::string_view format) {
             ++i;
         } else if (format[i] == '%') {
             while (i < format.size() && !std::isalpha(static_cast<unsigned char>(format[i]))) ++i;
-            pattern += i < format.size() && format[i] == 's' ? ".+" : "[- 0-9.]+";
+            pattern += i < format.size() && format[i] == 's' ? ".+" : "[-+ 0-9.]+";
         } else {
             if (std::strchr("\\^$.|?*+()[]{}", format[i])) pattern += '\\';
             pattern += format[i];
