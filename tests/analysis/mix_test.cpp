@@ -91,21 +91,26 @@ TEST(MixTest, ASettingOfNoShareMet) {
     EXPECT_EQ(test.expected[2], 0.0);
 }
 
-// The edge between the two tests: 30 machines still by the exact test (a
-// binomial here: the mixes at least 5 from 15 each way), 31 by the chi-square.
-TEST(MixTest, ThirtyMachinesAreTestedExactlyAndThirtyOneByChiSquare) {
+// Where the chi-square once took over: 30 and 31 machines are both tested
+// exactly (binomials here: the mixes at least as far from 15 or 15.5 each
+// way), so one more machine cannot flip the verdict.
+TEST(MixTest, ThirtyAndThirtyOneMachinesAreBothTestedExactly) {
     const SettingCounts shares = {50, 50, 0, 0, 0, 0};
-    double binomial = 0;
-    for (int k = 20; k <= 30; ++k) binomial += std::exp(std::lgamma(31.0) - std::lgamma(k + 1.0) - std::lgamma(31.0 - k));
-    binomial = 2 * binomial / std::pow(2.0, 30);
+    auto binomialTails = [](int n, int k) {
+        double tail = 0;
+        for (int j = 0; j <= n; ++j) {
+            if (std::abs(2 * j - n) < std::abs(2 * k - n)) continue;
+            tail += std::exp(std::lgamma(n + 1.0) - std::lgamma(j + 1.0) - std::lgamma(n - j + 1.0));
+        }
+        return tail / std::pow(2.0, n);
+    };
     const MixTest thirty = TestMix({20, 10, 0, 0, 0, 0}, shares);
     EXPECT_TRUE(thirty.exact);
-    EXPECT_NEAR(thirty.pValue, binomial, 1e-12);
-    EXPECT_GT(std::fabs(thirty.pValue - ChiSquareAbove(2 * 25.0 / 15, 1)), 0.01);  // the two differ here
+    EXPECT_NEAR(thirty.pValue, binomialTails(30, 20), 1e-12);
     const MixTest thirtyOne = TestMix({21, 10, 0, 0, 0, 0}, shares);
-    EXPECT_FALSE(thirtyOne.exact);
-    EXPECT_NEAR(thirtyOne.statistic, 2 * 5.5 * 5.5 / 15.5, 1e-9);
-    EXPECT_NEAR(thirtyOne.pValue, ChiSquareAbove(2 * 5.5 * 5.5 / 15.5, 1), 1e-15);
+    EXPECT_TRUE(thirtyOne.exact);
+    EXPECT_NEAR(thirtyOne.pValue, binomialTails(31, 21), 1e-12);
+    EXPECT_GT(std::fabs(thirty.pValue - ChiSquareAbove(2 * 25.0 / 15, 1)), 0.01);  // the chi-square differs here
 }
 
 // The posterior in closed form: the odds' shares plus the machines met, over
