@@ -41,7 +41,8 @@ constexpr Named chooseNames[] = {{"random", int(ChooseRule::Random)},
                                  {"due", int(ChooseRule::Due)},
                                  {"yesterday-loser", int(ChooseRule::YesterdayLoser)},
                                  {"best-rate", int(ChooseRule::BestRate)},
-                                 {"estimate", int(ChooseRule::Estimate)}};
+                                 {"estimate", int(ChooseRule::Estimate)},
+                                 {"best", int(ChooseRule::Best)}};
 struct LeaveName {
     const char* name;
     LeaveRule rule;
@@ -51,7 +52,8 @@ constexpr LeaveName leaveNames[] = {{"never", LeaveRule::Never, 0, 0},
                                     {"drought", LeaveRule::Drought, 1, DayGames},
                                     {"games", LeaveRule::Games, 1, DayGames},
                                     {"loss", LeaveRule::Loss, 1, 1000},
-                                    {"estimate", LeaveRule::Estimate, 0, 100}};
+                                    {"estimate", LeaveRule::Estimate, 0, 100},
+                                    {"best", LeaveRule::Best, 0, 0}};
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
@@ -72,7 +74,7 @@ std::vector<std::string> Split(const std::string& text, char by) {
 std::string LabRuleChoices() {
     std::string text = "choose: ";
     for (const Named& n : chooseNames) text += std::string(n.name) + (&n == &chooseNames[std::size(chooseNames) - 1] ? "" : ", ");
-    text += "; leave: never, drought N, games N, loss N (1000 yen), estimate P (percent); after: move, home";
+    text += "; leave: never, drought N, games N, loss N (1000 yen), estimate P (percent), best; after: move, home";
     return text;
 }
 
@@ -113,6 +115,7 @@ std::optional<LabRule> ParseLabRule(const std::string& text, std::string& error)
                 error = "\"" + word + "\" takes no number: " + text;
                 return std::nullopt;
             }
+            leaveText = word;
         } else {
             const bool digits = !number.empty() && number.size() <= 6 && number.find_first_not_of("0123456789") == std::string::npos;
             const int value = digits ? std::stoi(number) : -1;
@@ -191,6 +194,21 @@ std::array<double, SettingCount> CounterChances(const CounterOdds& odds, int typ
     return chance;
 }
 
+void AddStopTables(CounterOdds& odds, const FloorModel& model) {
+    auto stops = std::make_shared<std::array<StopTable, MachineTypeCount>>();
+    for (int t = 0; t < MachineTypeCount; ++t) (*stops)[t] = MakeStopTable(model.tables[t], Center + t);
+    odds.stops = std::move(stops);
+}
+
+bool UsesStopTables(const LabRule& rule) { return rule.choose == ChooseRule::Best || rule.leave == LeaveRule::Best; }
+
+StopFigures CounterStopWorth(const CounterOdds& odds, int kind, const MachineCounter& counter, int clock) {
+    if (!odds.stops || !IsMachineType(counter.type)) return StopFigures{};
+    SettingEstimate estimate;
+    estimate.chance = CounterChances(odds, counter.type, kind, counter.games, counter.big, counter.reg);
+    return StopWorth((*odds.stops)[counter.type - 1], estimate, clock);
+}
+
 // [SECTION] choosing and leaving
 
 namespace {
@@ -211,6 +229,11 @@ double Score(const LabRule& rule, const RuleView& view, const CounterOdds& odds,
             return double(c.big + c.reg) / c.games;
         case ChooseRule::Estimate:
             return ChanceOfFiveOrSix(CounterChances(odds, c.type, view.kind, c.games, c.big, c.reg));
+        case ChooseRule::Best: {
+            // A machine worth nothing with the option to stop is no choice at all.
+            const double worth = CounterStopWorth(odds, view.kind, c, view.clock).worth;
+            return worth > 0 ? worth : -INFINITY;
+        }
     }
     return 0;
 }
@@ -236,6 +259,8 @@ int ChooseMachine(const LabRule& rule, const RuleView& view, const CounterOdds& 
     }
     if (open == 0) return NoMachineLeft;
     if (ties == 0) return NoMachineFree;
+    // The option to stop says none is worth sitting down at: home.
+    if (rule.choose == ChooseRule::Best && best == -INFINITY) return NoMachineLeft;
     return tied[Below(tieDraw, ties)];
 }
 
@@ -254,6 +279,10 @@ bool LeavesSeat(const LabRule& rule, const RuleView& view, const CounterOdds& od
             const auto chance = CounterChances(odds, c.type, view.kind, c.games, c.big, c.reg);
             return (chance[3] + chance[4] + chance[5]) * 100 < rule.leaveValue;
         }
+        case LeaveRule::Best:
+            // Looked at before the first game and every BestLeaveEvery games on.
+            if (view.seat.games % BestLeaveEvery != 0) return false;
+            return CounterStopWorth(odds, view.kind, view.counters[view.seat.machine], view.clock).worth <= 0;
     }
     return false;
 }
@@ -373,7 +402,8 @@ void PlayChain(const FloorModel& model, const CounterOdds& odds, const std::vect
 std::vector<std::vector<LabDay>> PlayLab(const FloorModel& model, const std::vector<LabRule>& rules, const LabRun& run) {
     std::vector<std::vector<LabDay>> out(rules.size(), std::vector<LabDay>(static_cast<size_t>(std::max<int64_t>(run.days, 0))));
     if (run.days <= 0 || rules.empty()) return out;
-    const CounterOdds odds = MakeCounterOdds(model);
+    CounterOdds odds = MakeCounterOdds(model);
+    if (std::any_of(rules.begin(), rules.end(), UsesStopTables)) AddStopTables(odds, model);
     const int64_t chains = (run.days + LabChainDays - 1) / LabChainDays;
     std::atomic<int64_t> next{0};
     std::mutex mutex;

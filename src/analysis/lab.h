@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -26,8 +27,8 @@
 
 // [SECTION] rules
 
-enum class ChooseRule { Random, Due, YesterdayLoser, BestRate, Estimate };
-enum class LeaveRule { Never, Drought, Games, Loss, Estimate };
+enum class ChooseRule { Random, Due, YesterdayLoser, BestRate, Estimate, Best };
+enum class LeaveRule { Never, Drought, Games, Loss, Estimate, Best };
 enum class AfterRule { Move, Home };
 
 // Games a machine must show before best-rate reads its rate.
@@ -77,8 +78,18 @@ struct CounterOdds {
     // [type - 1][setting]: log p(BIG), log p(REG), log p(other); -inf for a chance of 0.
     std::array<std::array<std::array<double, 3>, SettingCount>, MachineTypeCount> logs{};
     std::array<std::array<std::array<double, SettingCount>, MachineTypeCount>, DayKindCount> logMix{};
+    // For the rules that weigh the option to stop: each type's StopTable.
+    std::shared_ptr<const std::array<StopTable, MachineTypeCount>> stops;
 };
 CounterOdds MakeCounterOdds(const FloorModel& model);
+// The stop tables too (some tens of milliseconds a type).
+void AddStopTables(CounterOdds& odds, const FloorModel& model);
+bool UsesStopTables(const LabRule& rule);
+// What the option to stop says a counter is worth from the clock on (net
+// coins under its estimate on a day of `kind`, as StopWorth reckons it).
+StopFigures CounterStopWorth(const CounterOdds& odds, int kind, const MachineCounter& counter, int clock);
+// Games at the seat between two looks of the `best` leaving rule.
+constexpr int BestLeaveEvery = 250;
 std::array<double, SettingCount> CounterChances(const CounterOdds& odds, int type, int kind, int64_t games,
                                                 int64_t big, int64_t reg);
 

@@ -110,7 +110,9 @@ TEST(LabRules, WrittenFormsAndTheirErrors) {
         {"best-rate: loss 20 ", "best-rate:loss 20:move"},
         {"estimate:estimate 20", "estimate:estimate 20:move"},
         {"estimate:never:home", "estimate:never:home"},
-        {"best", ""},
+        {"best", "best:never:move"},
+        {"best:best:home", "best:best:home"},
+        {"best:best 3", ""},
         {"due:drought", ""},
         {"due:drought 0", ""},
         {"due:drought 8001", ""},
@@ -192,6 +194,45 @@ TEST(LabRules, EachChoosingRuleTakesWhatItsCountersSay) {
     EXPECT_EQ(ChooseMachine(Rule("due"), view, odds, left, 0), NoMachineFree);
     left[5] = true;
     EXPECT_EQ(ChooseMachine(Rule("due"), view, odds, left, 0), NoMachineLeft);
+}
+
+// The option to stop: the worth of each free counter as StopWorth gives it,
+// the best one chosen, none when no machine is worth sitting at, and the
+// seat left at a look when going on is worth nothing.
+TEST(LabRules, TheOptionToStopChoosesAndLeaves) {
+    const auto model = Model();
+    CounterOdds odds = MakeCounterOdds(*model);
+    AddStopTables(odds, *model);
+    std::array<MachineCounter, 3> counters{};
+    for (int m = 0; m < 3; ++m) counters[m].number = m + 1, counters[m].type = Center, counters[m].games = 4000;
+    counters[0].big = 12, counters[0].reg = 10;
+    counters[1].big = 6, counters[1].reg = 4;   // poor
+    counters[2].big = 24, counters[2].reg = 20;  // the best
+    RuleView view;
+    view.counters = counters;
+    view.clock = 4000;
+    view.kind = OrdinaryDay;
+    const StopTable stop = MakeStopTable(model->tables[0], Center);
+    for (const MachineCounter& c : counters) {
+        SettingEstimate estimate;
+        estimate.chance = CounterSettingChances(*model, Center, OrdinaryDay, c.games, c.big, c.reg);
+        EXPECT_NEAR(CounterStopWorth(odds, OrdinaryDay, c, 4000).worth, StopWorth(stop, estimate, 4000).worth, 1e-6);
+    }
+    std::array<bool, FloorMachinesMax> left{};
+    EXPECT_GT(CounterStopWorth(odds, OrdinaryDay, counters[2], 4000).worth, 0);
+    EXPECT_EQ(CounterStopWorth(odds, OrdinaryDay, counters[1], 4000).worth, 0);
+    EXPECT_EQ(ChooseMachine(Rule("best"), view, odds, left, 0), 2);
+    view.seat.machine = 1;
+    view.seat.games = BestLeaveEvery;
+    EXPECT_TRUE(LeavesSeat(Rule("random:best"), view, odds));
+    view.seat.games = BestLeaveEvery + 1;  // between two looks
+    EXPECT_FALSE(LeavesSeat(Rule("random:best"), view, odds));
+    view.seat.machine = 2;
+    view.seat.games = 0;
+    EXPECT_FALSE(LeavesSeat(Rule("random:best"), view, odds));
+    // Only poor machines left: home.
+    left[0] = left[2] = true;
+    EXPECT_EQ(ChooseMachine(Rule("best"), view, odds, left, 0), NoMachineLeft);
 }
 
 TEST(LabRules, EachLeavingRuleAtItsThreshold) {

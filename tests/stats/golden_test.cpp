@@ -319,7 +319,7 @@ TEST_F(GoldenTest, FloorAndLab) {
     EXPECT_EQ(json["rules"][0]["differencePerDay"], nullptr);
     EXPECT_EQ(json["rules"][1]["rule"], "due:drought 300:move");
     // Rules and rates the lab cannot take.
-    for (const char* bad : {"lab best", "lab random:drought", "lab random --lend 2", "lab random --exchange 3001",
+    for (const char* bad : {"lab best:best=3", "lab random:drought", "lab random --lend 2", "lab random --exchange 3001",
                             "lab random --arrive midnight", "lab"}) {
         int status = -1;
         Shell(std::string("zelvane-stats ") + bad, &status);
