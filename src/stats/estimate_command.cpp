@@ -30,7 +30,34 @@ struct EstimateOptions {
     int64_t days = PlayOnRun{}.days;
     uint64_t seed = PlayOnRun{}.seed;
     std::string prior = "files";  // or "book": the odds updated by the machines the book met
+    std::string day;              // or a kind of day: its mix in the floor file
 };
+
+// The start a kind of day gives: the floor file's mix of that kind for the
+// type (the ordinary day's is the setting odds file's).
+struct DayPrior {
+    int kind = OrdinaryDay;
+    std::array<double, SettingCount> chance{};
+};
+DayPrior ReadDayPrior(int kind, int type, const SettingOdds& odds) {
+    DayPrior prior;
+    prior.kind = kind;
+    const FloorConfigRead floor = ReadFloorConfigFile(CurrentDataFolder(), nullptr);
+    for (const std::string& label : floor.defaulted) {
+        std::fprintf(stderr, "zelvane-stats: %s: %s takes its default\n", FloorConfigPath(CurrentDataFolder()).c_str(),
+                     label.c_str());
+    }
+    const SettingCounts ordinary = CountSettings(odds);
+    for (int s = 0; s < SettingCount; ++s) {
+        prior.chance[s] = kind == EventDay        ? floor.config.eventMix[type - 1][s]
+                          : kind == CollectionDay ? floor.config.collectionMix[type - 1][s]
+                                                  : ordinary[s];
+    }
+    double sum = 0;
+    for (double c : prior.chance) sum += c;
+    for (double& c : prior.chance) c = sum > 0 ? c / sum : 0;
+    return prior;
+}
 
 
 // The counted outcomes whose counts were given, or those left unknown.
@@ -158,7 +185,7 @@ void PrintCsv(int type, const MachineCounts& counts, const SettingEstimate* esti
 }
 
 void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* estimate, const PlayOnReport* playOn,
-               const BookPrior* prior, double payoutRate) {
+               const BookPrior* prior, const DayPrior* dayPrior, double payoutRate) {
     nlohmann::ordered_json out{{"type", type}, {"name", MachineTypeName(type)}, {"games", counts.games}};
     nlohmann::ordered_json wins;
     for (const OutcomeRow& row : outcomeTable) {
@@ -173,6 +200,13 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
         nlohmann::ordered_json from{{"from", "book"}, {"machines", prior->machines}, {"met", prior->met}};
         nlohmann::ordered_json percent = nlohmann::ordered_json::array();
         for (double c : prior->chance) percent.push_back(FourDecimals(100 * c));
+        from["percent"] = percent;
+        out["prior"] = from;
+    }
+    if (dayPrior) {
+        nlohmann::ordered_json from{{"from", "day"}, {"kind", DayKindName(dayPrior->kind)}};
+        nlohmann::ordered_json percent = nlohmann::ordered_json::array();
+        for (double c : dayPrior->chance) percent.push_back(FourDecimals(100 * c));
         from["percent"] = percent;
         out["prior"] = from;
     }
@@ -372,8 +406,11 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
     BookPrior bookPrior;
     const bool fromBook = options.prior == "book";
     if (fromBook && !ReadBookPrior(options.type, data.odds, bookPrior)) return NoAnswer;
-    const SettingEstimate estimate = fromBook ? EstimateSettingFrom(data.table, bookPrior.chance, counts)
-                                              : EstimateSetting(data.table, data.odds, counts);
+    const bool fromDay = !options.day.empty();
+    const DayPrior dayPrior = fromDay ? ReadDayPrior(DayKindOfName(options.day), options.type, data.odds) : DayPrior{};
+    const SettingEstimate estimate = fromBook  ? EstimateSettingFrom(data.table, bookPrior.chance, counts)
+                                     : fromDay ? EstimateSettingFrom(data.table, dayPrior.chance, counts)
+                                               : EstimateSetting(data.table, data.odds, counts);
     const bool possible = estimate.result != EstimateResult::NoSettingCan;
     const bool playOn = options.moreOption->count() > 0 && possible;
     const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts) : PlayOnReport{};
@@ -383,7 +420,7 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
             PrintCsv(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr, payoutRate);
         } else {
             PrintJson(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr,
-                      fromBook ? &bookPrior : nullptr, payoutRate);
+                      fromBook ? &bookPrior : nullptr, fromDay ? &dayPrior : nullptr, payoutRate);
         }
         return possible ? 0 : NoAnswer;
     }
@@ -416,6 +453,12 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
                     "this type (a Dirichlet posterior):",
                     Counted(bookPrior.machines, "machine", "machines").c_str());
         for (int s = 0; s < SettingCount; ++s) std::printf(" %.2f", 100 * bookPrior.chance[s]);
+        std::printf(" %%\n");
+    }
+    if (fromDay) {
+        std::printf("prior from the floor file: the mix of %s %s day for this type:",
+                    dayPrior.kind == OrdinaryDay || dayPrior.kind == EventDay ? "an" : "a", DayKindName(dayPrior.kind));
+        for (int s = 0; s < SettingCount; ++s) std::printf(" %.2f", 100 * dayPrior.chance[s]);
         std::printf(" %%\n");
     }
     std::printf("\n");
@@ -499,6 +542,13 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
                      "updated by the settings the balance book met on this type)")
         ->type_name("FROM")
         ->check(CLI::IsMember({"files", "book"}).description(""));
+    estimate
+        ->add_option("--day", options->day,
+                     "Where the chances start on the floor, the floor file's mix of a kind of hall day: ordinary, "
+                     "event or collection (the ordinary day's mix is the setting odds file)")
+        ->type_name("KIND")
+        ->check(CLI::IsMember({"ordinary", "event", "collection"}).description(""))
+        ->excludes("--prior");
     CLI::Option* csv = estimate->add_flag("--csv", options->csv,
                                           "CSV instead of a table: a header and one row (with --more, one per N)");
     estimate->add_flag("--json", options->json, "JSON instead of a table")->excludes(csv);

@@ -50,6 +50,7 @@ expect "folder" _zelvane_stats "$stats" --data f
 expect "chart.png" _zelvane_stats "$stats" book --chart ch
 expect "" _zelvane_stats "$stats" sim --seed ""
 expect "evening noon opening" _zelvane_stats "$stats" lab --arrive ""
+expect "collection event ordinary" _zelvane_stats "$stats" estimate --day ""
 expect "chart.png" _zelvane_stats "$stats" lab --chart ch
 expect "--data --days" _zelvane_stats "$stats" floor --da
 expect "--setting" _zelvane_stats "$stats" sim --sett

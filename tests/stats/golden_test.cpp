@@ -327,6 +327,35 @@ TEST_F(GoldenTest, FloorAndLab) {
     }
 }
 
+// The start a kind of day gives: the floor file's mix for that type, said in
+// the output; with no games the chances are that mix; the ordinary day's is
+// the setting odds file's, the same as without the option.
+TEST_F(GoldenTest, EstimateFromAKindOfDay) {
+    const nlohmann::json event =
+        nlohmann::json::parse(Shell("zelvane-stats estimate --type 2 --games 0 --day event --json"));
+    EXPECT_EQ(event["prior"]["from"], "day");
+    EXPECT_EQ(event["prior"]["kind"], "event");
+    const double mix[] = {15, 40, 25, 15, 2, 3};
+    for (int s = 0; s < 6; ++s) {
+        EXPECT_NEAR(event["prior"]["percent"][s].get<double>(), mix[s], 1e-9) << s;
+        EXPECT_NEAR(event["settings"][s]["percent"].get<double>(), mix[s], 1e-3) << s;
+    }
+    const std::string counts = "estimate --type 1 --games 3000 --big 13 --reg 6";
+    const nlohmann::json ordinary = nlohmann::json::parse(Shell("zelvane-stats " + counts + " --day ordinary --json"));
+    const nlohmann::json files = nlohmann::json::parse(Shell("zelvane-stats " + counts + " --json"));
+    EXPECT_EQ(ordinary["settings"], files["settings"]);
+    const std::string table = Shell("zelvane-stats " + counts + " --day collection");
+    EXPECT_NE(table.find("prior from the floor file: the mix of a collection day for this type: 70.00 20.00 8.00 1.00 "
+                         "1.00 0.00 %"),
+              std::string::npos)
+        << table;
+    int status = -1;
+    Shell("zelvane-stats " + counts + " --day holiday", &status);
+    EXPECT_EQ(status, 2);
+    Shell("zelvane-stats " + counts + " --day event --prior book", &status);
+    EXPECT_EQ(status, 2);
+}
+
 // A data counter's totals: the table and JSON as kept, the totals read back
 // by name, and the high settings' chances the sums of the settings' own.
 TEST_F(GoldenTest, EstimateFromTotals) {
