@@ -23,6 +23,11 @@ struct BookRow {
     std::string end;      // abandon, closed, history, quit or gameover
     int quickMode = 0;
     int settingDisplay = 0;
+    // A machine of the hall floor: its number, the hall day and the day's
+    // kind (ordinary, event, collection); all three empty for a machine of 1 to 4.
+    std::string floorMachine;
+    std::string hallDay;
+    std::string dayKind;
 };
 
 // The book's columns in file order: the header's names, and the field of a
@@ -53,5 +58,12 @@ inline constexpr BookColumn bookColumns[] = {
     {"end", &BookRow::end, nullptr},
     {"quick_mode", nullptr, &BookRow::quickMode},
     {"setting_display", nullptr, &BookRow::settingDisplay},
+    // Only a row of the floor's machine has these: a row of 1 to 4 ends before them.
+    {"floor_machine", &BookRow::floorMachine, nullptr},
+    {"hall_day", &BookRow::hallDay, nullptr},
+    {"day_kind", &BookRow::dayKind, nullptr},
 };
 inline constexpr int BookColumnCount = sizeof bookColumns / sizeof bookColumns[0];
+inline constexpr int BookFloorColumns = 3;
+// The columns of every row, and of the header.
+inline constexpr int BookPlainColumnCount = BookColumnCount - BookFloorColumns;

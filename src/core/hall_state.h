@@ -3,6 +3,9 @@
 // types of core/records.h.
 #pragma once
 
+#include <memory>
+
+#include "analysis/floor.h"
 #include "core/records.h"
 
 struct HallState {
@@ -11,6 +14,22 @@ struct HallState {
     MachineSession session;
     FileStatus files;
     KeptStatus kept;
+
+    // The hall floor. Built at the first H of a run (the model from floor.txt
+    // and the machine files, the state from floor_state.txt) and kept for the
+    // rest of it; reset only at program start.
+    struct Floor {
+        bool ready = false;          // model and state are in place
+        std::shared_ptr<const FloorModel> model;
+        FloorState state;            // the whole floor, as floor_state.txt keeps it
+        bool playing = false;        // the installed machine is the floor's, at state.seat
+        bool backToFloor = false;    // the machine just left returns the player to the floor
+        int arrival = ArriveOpening; // chosen before the player first sits on a day
+        bool arrived = false;        // the player has sat down today: the arrival is fixed
+        bool chances = false;        // the column of each machine's chance of 5 or 6 (TAB)
+        bool setAside = false;       // a floor file that was no save of ours went aside (told on the floor)
+        bool saveFailed = false;     // the last keep of the floor failed (told once on stderr)
+    } floor;
 
     // Modes of this run, never saved; quitRequested is never cleared.
     int quickMode = 0;

@@ -121,6 +121,7 @@ struct KeptMachine {
     int settingDisplay = 0;
     uint32_t randWords[KeptRandWords] = {};
     int randNext = 0;
+    int floorMachine = 0;  // the hall floor's machine number it is, 0 for a machine of 1 to 4
 };
 
 // What the hall knows of the kept machine. The entrance reads the file and

@@ -54,6 +54,27 @@ struct SettingOdds;
 // percentages) as the start.
 void ShowSettingEstimate(const SettingOdds& odds);
 
+// The hall floor: a row for each machine's data counter (a page of
+// FloorRowsOnScreen rows holding the cursor), the day, its kind and the time
+// of day, and the counter of the machine at the cursor in full beside them;
+// each machine's chance of setting 5 or 6 when `chances` is on, and at the
+// closing every machine's setting. `message` (Japanese) or the number being
+// typed take the bottom line.
+struct FloorState;
+struct FloorModel;
+constexpr int FloorRowsOnScreen = 20;
+struct FloorView {
+    const FloorState* floor = nullptr;
+    const FloorModel* model = nullptr;
+    int cursor = 0;          // a machine index
+    bool chances = false;
+    bool canArrive = false;  // the arrival can still be chosen: it is shown
+    int arrival = 0;
+    std::string typed;
+    const char* message = nullptr;
+};
+void DrawFloorScreen(const FloorView& view);
+
 // One line of a screen's key help: the keys' names as printed on them
 // ("ESC", "ENTER, SPACE") and what they do (Japanese, translated where
 // drawn; a format where `name` is given, which it then takes, translated).

@@ -4,6 +4,7 @@
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 // [SECTION] the installation
 #include "entrance/entrance.h"
+#include "entrance/entrance_local.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +56,7 @@ constexpr EntranceRow Rows[] = {
     {150, 180, RowKind::Mode, TrLater("クイックモードOFFです(Qキーで切替)"), TrLater("クイックモードONです(Qキーで切替)"),
      &HallState::quickMode},
     {150, 260, RowKind::Fixed, TrLater("Bキーで収支表")},
+    {150, 200, RowKind::Fixed, TrLater("Hキーでホールの台を選ぶ")},
     {150, 160, RowKind::Sound, TrLater("音ありです(Vキーで消音)"), TrLater("消音中です(Vキーで音あり)"), &HallState::mute},
     // Names the next language in that language, so that a player who cannot
     // read this one finds it: "LキーでEnglish", "L: 日本語".
@@ -78,7 +80,7 @@ constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚�
 constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), ExchangeRateMax,
                                          &Wallet::exchangeRate};
 
-enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute, Help, ContinueKept, SettleKept };
+enum class KeyAction { Toggle, Rate, Leave, Install, Floor, Balance, Language, Mute, Help, ContinueKept, SettleKept };
 
 struct EntranceKey {
     int code;
@@ -111,6 +113,7 @@ constexpr EntranceKey Keys[] = {
     InstallKey(machineTypes[1]),
     InstallKey(machineTypes[2]),
     InstallKey(machineTypes[3]),
+    {KEY_INPUT_H, 0, KeyAction::Floor, nullptr, nullptr, 0, "H", TrLater("ホールの台を選ぶ")},
     {KEY_INPUT_B, 0, KeyAction::Balance, nullptr, nullptr, 0, "B", TrLater("収支表を見る")},
     {KEY_INPUT_L, 0, KeyAction::Language, nullptr, nullptr, 0, "L", TrLater("次の言語へ")},
     {KEY_INPUT_V, 0, KeyAction::Mute, nullptr, nullptr, 0, "V", TrLater("音の切替")},
@@ -122,7 +125,9 @@ constexpr EntranceKey Keys[] = {
 // Keys that only a kept machine answers, and keys that would change what it
 // was played with (another machine, the rates), which it refuses.
 bool ForKeptOnly(KeyAction action) { return action == KeyAction::ContinueKept || action == KeyAction::SettleKept; }
-bool RefusedWhileKept(KeyAction action) { return action == KeyAction::Install || action == KeyAction::Rate; }
+bool RefusedWhileKept(KeyAction action) {
+    return action == KeyAction::Install || action == KeyAction::Floor || action == KeyAction::Rate;
+}
 
 // Lines about the data files, in the free rows under the modes: the first
 // two that apply, most pressing first.
@@ -172,27 +177,6 @@ int MediaIndex(const MediaFile& media, int type) {
 
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 
-// The previous machine's figures go; its coins, setting, table and history
-// stay until the next installation replaces them.
-void ClearMachineFigures() {
-    MachineSession& s = hall.session;
-    for (int& sample : s.slumpSamples) sample = 0;
-    s.gamesPlayed = 0;
-    s.gamesSinceBonus = 0;
-    s.bigCount = 0;
-    s.regCount = 0;
-    s.grapeCount = 0;
-    s.singleBigCount = 0;
-    s.cherryBigCount = 0;
-    s.singleRegCount = 0;
-    s.cherryRegCount = 0;
-    s.difference = 0;
-    s.investment = 1;  // the first 1000 yen, which every machine costs
-    s.maxCoinsInHand = 0;
-    s.maxDifference = 0;
-    s.minDifference = 0;
-    s.exchanged = 0;
-}
 
 bool Applies(NoticeKind kind) {
     const FileStatus& f = hall.files;
@@ -417,17 +401,6 @@ int LoadMedia(const MediaFile& media) {
 // Index 0..5 of the setting, from one draw of 0..99.
 int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds, GetRand(SettingRange - 1)); }
 
-// The images and sound of hall.session.machineType, in place of the last ones.
-void LoadMachineMedia() {
-    DeleteGraph(hall.lampOnImage, 0);
-    DeleteGraph(hall.lampOffImage, 0);
-    hall.files.mediaNotLoaded = 0;
-    hall.files.mediaUnreadable = 0;  // the installation tells its own
-    hall.lampOnImage = LoadMedia(MediaFiles[0]);
-    hall.lampOffImage = LoadMedia(MediaFiles[1]);
-    DeleteSoundMem(hall.noticeSound, 0);
-    hall.noticeSound = LoadMedia(MediaFiles[2]);
-}
 
 // What became of a kept machine at the entrance.
 enum class KeptChoice { None, Continued, Settled };
@@ -489,6 +462,9 @@ KeptChoice RunEntranceKeys() {
             hall.session.machineType = key->machineType;
             InstallMachine();
             return KeptChoice::None;
+        case KeyAction::Floor:
+            if (RunFloor() != FloorExit::Entrance) return KeptChoice::None;
+            break;
         case KeyAction::ContinueKept:
         case KeyAction::SettleKept: {
             const KeptChoice choice = TakeUpKept(key->action);
@@ -517,6 +493,12 @@ void RunEntrance() {
         ClearMachineFigures();
         hall.kept.playing = false;
         if (ReadWallet()) return;
+        // A machine of the floor left for another goes back to the floor.
+        if (hall.floor.backToFloor) {
+            hall.floor.backToFloor = false;
+            if (RunFloor() != FloorExit::Entrance) return;
+            continue;
+        }
         ReadKeptMachine();
         switch (RunEntranceKeys()) {
         case KeptChoice::None: return;
@@ -563,4 +545,38 @@ void InstallMachine() {
     // From here the machine is the player's: a kill cannot draw its setting again.
     hall.kept.playing = true;
     KeepMachine();
+}
+
+// The previous machine's figures go; its coins, setting, table and history
+// stay until the next installation replaces them.
+void ClearMachineFigures() {
+    MachineSession& s = hall.session;
+    for (int& sample : s.slumpSamples) sample = 0;
+    s.gamesPlayed = 0;
+    s.gamesSinceBonus = 0;
+    s.bigCount = 0;
+    s.regCount = 0;
+    s.grapeCount = 0;
+    s.singleBigCount = 0;
+    s.cherryBigCount = 0;
+    s.singleRegCount = 0;
+    s.cherryRegCount = 0;
+    s.difference = 0;
+    s.investment = 1;  // the first 1000 yen, which every machine costs
+    s.maxCoinsInHand = 0;
+    s.maxDifference = 0;
+    s.minDifference = 0;
+    s.exchanged = 0;
+}
+
+// The images and sound of hall.session.machineType, in place of the last ones.
+void LoadMachineMedia() {
+    DeleteGraph(hall.lampOnImage, 0);
+    DeleteGraph(hall.lampOffImage, 0);
+    hall.files.mediaNotLoaded = 0;
+    hall.files.mediaUnreadable = 0;  // the installation tells its own
+    hall.lampOnImage = LoadMedia(MediaFiles[0]);
+    hall.lampOffImage = LoadMedia(MediaFiles[1]);
+    DeleteSoundMem(hall.noticeSound, 0);
+    hall.noticeSound = LoadMedia(MediaFiles[2]);
 }

@@ -45,7 +45,8 @@ std::string CsvField(std::string_view text) {
 
 std::string BookHeader() {
     std::string header;
-    for (const BookColumn& column : bookColumns) header += std::string(header.empty() ? "" : ",") + column.name;
+    for (int i = 0; i < BookPlainColumnCount; ++i)
+        header += std::string(header.empty() ? "" : ",") + bookColumns[i].name;
     return header + "\n";
 }
 
@@ -53,7 +54,9 @@ std::string BookHeader() {
 
 std::string BookLine(const BookRow& row) {
     std::string line;
-    for (const BookColumn& column : bookColumns) {
+    const int columns = row.floorMachine.empty() ? BookPlainColumnCount : BookColumnCount;
+    for (int i = 0; i < columns; ++i) {
+        const BookColumn& column = bookColumns[i];
         if (!line.empty()) line += ',';
         line += column.text ? CsvField(row.*column.text) : std::to_string(row.*column.number);
     }
@@ -125,8 +128,10 @@ bool ParseInt(std::string_view text, int& value) {
 // A line with quotes, or a CR inside it: field by field as SplitCsvLine reads.
 bool ParseQuotedLine(std::string_view line, BookRow& row) {
     std::vector<std::string> f;
-    if (!SplitCsvLine(line, f) || static_cast<int>(f.size()) != BookColumnCount) return false;
-    for (int i = 0; i < BookColumnCount; ++i) {
+    if (!SplitCsvLine(line, f)) return false;
+    if (f.size() != static_cast<size_t>(BookColumnCount) && f.size() != static_cast<size_t>(BookPlainColumnCount))
+        return false;
+    for (int i = 0; i < static_cast<int>(f.size()); ++i) {
         const BookColumn& column = bookColumns[i];
         if (column.text) {
             row.*column.text = std::move(f[i]);
@@ -143,10 +148,12 @@ bool ParseBookLine(std::string_view line, BookRow& row) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_of("\"\r") != std::string_view::npos) return ParseQuotedLine(line, row);
     // The rows the game writes: plain fields between commas, read in place.
+    const int columns = static_cast<int>(std::count(line.begin(), line.end(), ',')) + 1;
+    if (columns != BookColumnCount && columns != BookPlainColumnCount) return false;
     size_t start = 0;
-    for (int i = 0; i < BookColumnCount; ++i) {
+    for (int i = 0; i < columns; ++i) {
         const size_t comma = line.find(',', start);
-        const bool last = i == BookColumnCount - 1;
+        const bool last = i == columns - 1;
         if ((comma == std::string_view::npos) != last) return false;
         const std::string_view field = line.substr(start, last ? std::string_view::npos : comma - start);
         const BookColumn& column = bookColumns[i];

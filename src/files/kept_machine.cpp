@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/floor_config.h"
 #include "core/outcomes.h"
 #include "core/saturate.h"
 #include "files/file_io.h"
@@ -123,6 +124,8 @@ std::string KeptMachineBytes(const KeptMachine& kept) {
     list.assign(1, kept.randNext);
     list.insert(list.end(), std::begin(kept.randWords), std::end(kept.randWords));
     Line(body, "random", list);
+    // Only a machine of the floor says so, so a machine of 1 to 4 is kept as before.
+    if (kept.floorMachine != 0) Line(body, "floor-machine", {kept.floorMachine});
 
     char head[64];
     std::snprintf(head, sizeof head, "length %zu crc32 %08x\r\n", body.size(), static_cast<unsigned>(Crc32(body)));
@@ -247,6 +250,8 @@ KeptRead ParseKeptMachine(std::string_view bytes) {
         anyWord = anyWord || word != 0;
     }
     if (!anyWord) return Refused("holds a random state out of range");
+    if (const std::vector<long long>* floor = field("floor-machine", 1, true))
+        read.kept.floorMachine = Held((*floor)[0], 0, FloorMachinesMax);
     // The figures hold together as play leaves them.
     m.gamesSinceBonus = std::min(m.gamesSinceBonus, m.gamesPlayed);
     m.maxDifference = std::max(m.maxDifference, m.difference);

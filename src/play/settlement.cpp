@@ -2,6 +2,7 @@
 // Each saves the wallet and the machine's row in the balance book together,
 // as soon as the money is settled and before any screen waits for a key.
 #include <cstdio>
+#include <string>
 
 #include "core/book.h"
 #include "core/hall_state.h"
@@ -56,6 +57,12 @@ BookRow MachineRow(MachineEnd end, int day) {
     row.end = EndName(end);
     row.quickMode = hall.quickMode;
     row.settingDisplay = hall.settingDisplay;
+    if (hall.floor.playing) {
+        const FloorState& floor = hall.floor.state;
+        row.floorMachine = std::to_string(floor.seat + 1);
+        row.hallDay = std::to_string(floor.day);
+        row.dayKind = DayKindName(floor.kind);
+    }
     return row;
 }
 
@@ -112,6 +119,8 @@ void GameOver() {
     const unsigned white = GetColor(255, 255, 255);
 
     const int day = w.days;
+    // A machine of the floor keeps its setting to the floor's closing.
+    const bool fromTheFloor = hall.floor.playing;
     w.gameOverCount = SaturatingAdd(w.gameOverCount, 1);
     if (w.days > w.bestDays) w.bestDays = w.days;
     w.funds = StartingFunds;
@@ -125,6 +134,7 @@ void GameOver() {
     ScreenFlip();
     WaitKey();
 
+    if (fromTheFloor) return;
     ClearDrawScreen();
     DrawString(200, 100, Tr("終了します"), white, 0);
     DrawFormatStringToHandle(200, 230, white, hall.bigFont, Tr("設定は%dでした"), hall.session.setting + 1);

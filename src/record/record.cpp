@@ -9,6 +9,7 @@
 #include "record/record.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "core/hall_state.h"
@@ -126,9 +127,24 @@ bool WriteWallet() {
 
 // [SECTION] the end of a machine
 
+namespace {
+
+// A machine of the floor is left: the player stands up, the floor is kept,
+// and the player goes back to the floor.
+void StandUpFromTheFloor() {
+    if (!hall.floor.playing) return;
+    hall.floor.playing = false;
+    hall.floor.backToFloor = true;
+    FloorStand(hall.floor.state);
+    KeepFloor();
+}
+
+}  // namespace
+
 bool SaveMachineEnd(const BookRow& row) {
     FileStatus& status = hall.files;
     hall.kept.playing = false;
+    StandUpFromTheFloor();
     const std::string& folder = CurrentDataFolder();
     if (status.walletUnreadable || !KeepBackupWhenDue()) {
         // The book alone: the wallet on disk is not to be saved over.
@@ -225,7 +241,10 @@ KeptRead ReadKept() {
 void KeepMachine() {
     KeptStatus& status = hall.kept;
     if (!status.playing) return;
+    // The floor first: a kept machine of the floor always finds its day.
+    if (hall.floor.playing) KeepFloor();
     KeptMachine kept;
+    kept.floorMachine = hall.floor.playing ? hall.floor.state.seat + 1 : 0;
     kept.session = hall.session;
     kept.table = hall.table;
     kept.wallet = hall.wallet;
@@ -274,8 +293,111 @@ bool TakeKeptMachine() {
     hall.settingDisplay = kept.settingDisplay;
     SetRandState(kept.randWords, kept.randNext);
     hall.files.tableRead = true;
+    if (kept.floorMachine > 0) {
+        // The floor's machine goes on at its seat of the same day.
+        if (OpenFloor()) return false;
+        hall.floor.playing = hall.floor.ready && hall.floor.state.seat == kept.floorMachine - 1 &&
+                             hall.floor.state.counters[hall.floor.state.seat].type == hall.session.machineType;
+        if (!hall.floor.playing) {
+            std::fprintf(stderr,
+                         "zelvane: %s: machine %d is no longer the player's on the floor: it goes on as a machine "
+                         "of its own\n",
+                         KeptMachinePath(CurrentDataFolder()).c_str(), kept.floorMachine);
+        }
+    }
     hall.kept.playing = true;
     hall.kept.keptAtMs = GetNowCount();
     hall.kept.keptHistoryCount = hall.session.historyCount;
     return true;
 }
+
+// [SECTION] the hall floor
+
+namespace {
+
+uint64_t NewFloorSeed() {
+    return static_cast<uint64_t>(GetRand(0x7FFFFFFF)) << 32 ^ static_cast<uint64_t>(GetRand(0x7FFFFFFF)) << 1 ^
+           static_cast<uint64_t>(GetRand(1));
+}
+
+// A new floor and its first day.
+void BeginNewFloor() {
+    auto& floor = hall.floor;
+    NewFloor(floor.state, *floor.model, NewFloorSeed());
+    BeginFloorDay(floor.state, *floor.model);
+}
+
+}  // namespace
+
+bool OpenFloor() {
+    auto& floor = hall.floor;
+    if (floor.ready) return false;
+    const std::string& folder = CurrentDataFolder();
+    const FloorConfigRead config = ReadFloorConfigFile(folder, GamePoll);
+    if (config.outcome.window == Window::Gone) return true;
+    const std::string configPath = FloorConfigPath(folder);
+    if (config.outcome.unreadable || config.outcome.notSaved) {
+        TellFile(configPath, config.outcome.unreadable ? "cannot be read" : "is missing and cannot be made",
+                 config.outcome.error, "the floor stands with its default values");
+    } else if (!config.defaulted.empty()) {
+        std::string labels;
+        for (const std::string& label : config.defaulted) labels += (labels.empty() ? "" : ", ") + label;
+        std::fprintf(stderr, "zelvane: %s: %zu values missing or out of range take their defaults: %s\n",
+                     configPath.c_str(), config.defaulted.size(), labels.c_str());
+    }
+    std::array<MachineTable, MachineTypeCount> tables{};
+    std::array<SettingOdds, MachineTypeCount> odds{};
+    for (int type = Center; type <= Classic; ++type) {
+        const TableRead table = ReadMachineTableFile(folder, type, DefaultMachineTable(), GamePoll);
+        if (table.outcome.window == Window::Gone) return true;
+        tables[type - 1] = table.table;
+        const OddsRead read = ReadSettingOddsFile(folder, type, GamePoll);
+        if (read.outcome.window == Window::Gone) return true;
+        odds[type - 1] = read.odds;
+    }
+    floor.model = BuildFloorModel(config.config, tables, odds);
+    const FloorStateRead read = ReadFloorStateFile(folder, *floor.model);
+    switch (read.state) {
+    case FloorStateState::Read:
+        floor.state = *read.floor;
+        if (floor.state.day == 0) BeginFloorDay(floor.state, *floor.model);
+        break;
+    case FloorStateState::Missing:
+        BeginNewFloor();
+        break;
+    case FloorStateState::Refused: {
+        floor.setAside = true;
+        std::string aside;
+        if (SetFloorStateAside(folder, aside)) {
+            const std::string consequence = "it is moved aside as " + aside + " and a new day begins";
+            TellFile(FloorStatePath(folder), read.problem, read.error, consequence.c_str());
+        } else {
+            const int error = errno;
+            TellFile(FloorStatePath(folder), read.problem, read.error, "a new day begins");
+            TellFile(FloorStatePath(folder), "cannot be moved aside", error, "the new floor is saved over it");
+        }
+        BeginNewFloor();
+        break;
+    }
+    }
+    floor.ready = true;
+    KeepFloor();
+    return false;
+}
+
+void KeepFloor() {
+    auto& floor = hall.floor;
+    if (!floor.ready) return;
+    const std::string& folder = CurrentDataFolder();
+    if (WriteFloorStateFile(folder, floor.state)) {
+        floor.saveFailed = false;
+        return;
+    }
+    if (!floor.saveFailed) {
+        TellFile(FloorStatePath(folder), "cannot be saved", errno,
+                 "play goes on; a kill now would lose the floor's day since the last keep; the next keep tries again");
+    }
+    floor.saveFailed = true;
+}
+
+int FloorPlayerDraw() { return FloorTick(hall.floor.state, *hall.floor.model); }

@@ -16,6 +16,7 @@
 #include "../support/hall_fixture.h"
 #include "core/outcomes.h"
 #include "analysis/balance.h"
+#include "analysis/floor.h"
 #include "display/display.h"
 #include "entrance/entrance.h"
 #include "files/files.h"
@@ -437,6 +438,61 @@ const Scene scenes[] = {
          WidestMachine(Center);
          hall.wallet.funds = 1, hall.session.investment = 1, hall.session.coins = 0;
          SettleMachine();  // down to 0: the game over follows
+     }},
+    {"the floor: each kind of day and arrival, the chances, its messages, a number typed, the closing, its keys",
+     [] {
+         std::array<MachineTable, MachineTypeCount> tables;
+         tables.fill(DefaultMachineTable());
+         FloorConfig config;
+         config.machinesOfType = {50, 50, 50, 50};
+         const auto model = BuildFloorModel(config, tables, {});
+         auto floor = std::make_unique<FloorState>();
+         NewFloor(*floor, *model, 1);
+         BeginFloorDay(*floor, *model);
+         floor->day = 99999;
+         floor->clock = DayGames - 1;
+         for (int m = 0; m < floor->machineCount; ++m) {
+             MachineCounter& c = floor->counters[m];
+             c.games = 8000, c.big = 99, c.reg = 99, c.gamesSinceBonus = 8000, c.pastDays = FloorPastDays;
+             c.past.fill(DayCount{8000, 99, 99});
+             c.historyCount = FloorHistoryMax;
+             c.history.fill(FloorBonus{1, 8000});
+             c.occupant = m % 3 == 0 ? FreeSeat : m % 3 == 1 ? 0 : PlayerSeat;
+         }
+         const char* messages[] = {nullptr, "到着はもう選べません", "その番号の台はありません",
+                                   "その台は他のお客さんが遊んでいます",
+                                   "壊れたホールのファイルを.bakに移し、新しい日にしました"};
+         for (int kind = 0; kind < DayKindCount; ++kind) {
+             floor->kind = kind;
+             FloorView view;
+             view.floor = floor.get();
+             view.model = model.get();
+             view.cursor = 199;
+             view.chances = kind != 0;
+             view.canArrive = true;
+             view.arrival = kind;
+             view.message = messages[kind + 1];
+             DrawFloorScreen(view);
+             ScreenFlip();
+         }
+         FloorView view;
+         view.floor = floor.get();
+         view.model = model.get();
+         view.message = messages[4];
+         DrawFloorScreen(view);
+         ScreenFlip();
+         view.message = nullptr;
+         DrawFloorScreen(view);
+         ScreenFlip();
+         view.typed = "200";
+         DrawFloorScreen(view);
+         ScreenFlip();
+         view.typed.clear();
+         floor->clock = DayGames;
+         DrawFloorScreen(view);
+         ScreenFlip();
+         DrawKeyHelp(FloorKeyHelp());
+         ScreenFlip();
      }},
 };
 
