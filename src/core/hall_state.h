@@ -19,16 +19,16 @@ struct HallState {
     // and the machine files, the state from floor_state.txt) and kept for the
     // rest of it; reset only at program start.
     struct Floor {
-        bool ready = false;          // model and state are in place
         std::shared_ptr<const FloorModel> model;
         FloorState state;            // the whole floor, as floor_state.txt keeps it
-        bool playing = false;        // the installed machine is the floor's, at state.seat
-        bool backToFloor = false;    // the machine just left returns the player to the floor
+        int ready = 0;               // model and state are in place
+        int playing = 0;             // the installed machine is the floor's, at state.seat
+        int backToFloor = 0;         // the machine just left returns the player to the floor
         int arrival = ArriveOpening; // chosen before the player first sits on a day
-        bool arrived = false;        // the player has sat down today: the arrival is fixed
-        bool chances = false;        // the column of each machine's chance of 5 or 6 (TAB)
-        bool setAside = false;       // a floor file that was no save of ours went aside (told on the floor)
-        bool saveFailed = false;     // the last keep of the floor failed (told once on stderr)
+        int arrived = 0;             // the player has sat down today: the arrival is fixed
+        int chances = 0;             // the column of each machine's chance of 5 or 6 (TAB)
+        int setAside = 0;            // a floor file that was no save of ours went aside (told on the floor)
+        int saveFailed = 0;          // the last keep of the floor failed (told once on stderr)
     } floor;
 
     // Modes of this run, never saved; quitRequested is never cleared.

@@ -56,11 +56,11 @@ constexpr EntranceRow Rows[] = {
     {150, 180, RowKind::Mode, TrLater("クイックモードOFFです(Qキーで切替)"), TrLater("クイックモードONです(Qキーで切替)"),
      &HallState::quickMode},
     {150, 260, RowKind::Fixed, TrLater("Bキーで収支表")},
-    {150, 200, RowKind::Fixed, TrLater("Hキーでホールの台を選ぶ")},
     {150, 160, RowKind::Sound, TrLater("音ありです(Vキーで消音)"), TrLater("消音中です(Vキーで音あり)"), &HallState::mute},
     // Names the next language in that language, so that a player who cannot
     // read this one finds it: "LキーでEnglish", "L: 日本語".
     {150, 460, RowKind::LanguageKey, TrLater("Lキーで%s")},
+    {150, 120, RowKind::Fixed, TrLater("Hキーでホールの台を選ぶ")},
     // Only while a kept machine waits: its type, games, coins and money put in.
     {20, 280, RowKind::Kept, TrLater("打ちかけの台 %s %dゲーム %d枚 投資%d千円 Cで続き Rで精算")},
 };
@@ -113,13 +113,13 @@ constexpr EntranceKey Keys[] = {
     InstallKey(machineTypes[1]),
     InstallKey(machineTypes[2]),
     InstallKey(machineTypes[3]),
-    {KEY_INPUT_H, 0, KeyAction::Floor, nullptr, nullptr, 0, "H", TrLater("ホールの台を選ぶ")},
     {KEY_INPUT_B, 0, KeyAction::Balance, nullptr, nullptr, 0, "B", TrLater("収支表を見る")},
     {KEY_INPUT_L, 0, KeyAction::Language, nullptr, nullptr, 0, "L", TrLater("次の言語へ")},
     {KEY_INPUT_V, 0, KeyAction::Mute, nullptr, nullptr, 0, "V", TrLater("音の切替")},
     {KEY_INPUT_F1, 0, KeyAction::Help, nullptr, nullptr, 0, "F1", TrLater("この説明")},
     {KEY_INPUT_C, 0, KeyAction::ContinueKept, nullptr, nullptr, 0, "C", TrLater("打ちかけの台を続ける")},
     {KEY_INPUT_R, 0, KeyAction::SettleKept, nullptr, nullptr, 0, "R", TrLater("打ちかけの台を精算する")},
+    {KEY_INPUT_H, 0, KeyAction::Floor, nullptr, nullptr, 0, "H", TrLater("ホールの台を選ぶ")},
 };
 
 // Keys that only a kept machine answers, and keys that would change what it

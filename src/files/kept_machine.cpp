@@ -125,7 +125,7 @@ std::string KeptMachineBytes(const KeptMachine& kept) {
     list.insert(list.end(), std::begin(kept.randWords), std::end(kept.randWords));
     Line(body, "random", list);
     // Only a machine of the floor says so, so a machine of 1 to 4 is kept as before.
-    if (kept.floorMachine != 0) Line(body, "floor-machine", {kept.floorMachine});
+    if (kept.floorMachine != 0) Line(body, "floor-machine", {kept.floorMachine, kept.floorGames});
 
     char head[64];
     std::snprintf(head, sizeof head, "length %zu crc32 %08x\r\n", body.size(), static_cast<unsigned>(Crc32(body)));
@@ -250,8 +250,10 @@ KeptRead ParseKeptMachine(std::string_view bytes) {
         anyWord = anyWord || word != 0;
     }
     if (!anyWord) return Refused("holds a random state out of range");
-    if (const std::vector<long long>* floor = field("floor-machine", 1, true))
+    if (const std::vector<long long>* floor = field("floor-machine", 2, true)) {
         read.kept.floorMachine = Held((*floor)[0], 0, FloorMachinesMax);
+        read.kept.floorGames = Held((*floor)[1], 0, DayGames);
+    }
     // The figures hold together as play leaves them.
     m.gamesSinceBonus = std::min(m.gamesSinceBonus, m.gamesPlayed);
     m.maxDifference = std::max(m.maxDifference, m.difference);

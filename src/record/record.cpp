@@ -241,10 +241,9 @@ KeptRead ReadKept() {
 void KeepMachine() {
     KeptStatus& status = hall.kept;
     if (!status.playing) return;
-    // The floor first: a kept machine of the floor always finds its day.
-    if (hall.floor.playing) KeepFloor();
     KeptMachine kept;
     kept.floorMachine = hall.floor.playing ? hall.floor.state.seat + 1 : 0;
+    kept.floorGames = hall.floor.playing ? hall.floor.state.counters[hall.floor.state.seat].games : 0;
     kept.session = hall.session;
     kept.table = hall.table;
     kept.wallet = hall.wallet;
@@ -254,7 +253,13 @@ void KeepMachine() {
     status.keptAtMs = GetNowCount();
     status.keptHistoryCount = hall.session.historyCount;
     const std::string& folder = CurrentDataFolder();
-    if (WriteKeptMachineFile(folder, kept)) {
+    const bool written = WriteKeptMachineFile(folder, kept);
+    const int error = errno;
+    // The floor after the machine: a kill between the two leaves the floor
+    // behind the machine, and the floor catches up when the machine goes on.
+    if (hall.floor.playing) KeepFloor();
+    errno = error;
+    if (written) {
         status.saveFailed = false;
         return;
     }
@@ -298,6 +303,11 @@ bool TakeKeptMachine() {
         if (OpenFloor()) return false;
         hall.floor.playing = hall.floor.ready && hall.floor.state.seat == kept.floorMachine - 1 &&
                              hall.floor.state.counters[hall.floor.state.seat].type == hall.session.machineType;
+        // A floor kept a little behind its machine plays the games it lacks:
+        // the draws the machine already had.
+        FloorState& floor = hall.floor.state;
+        while (hall.floor.playing && floor.counters[floor.seat].games < kept.floorGames && !FloorClosed(floor))
+            FloorTick(floor, *hall.floor.model);
         if (!hall.floor.playing) {
             std::fprintf(stderr,
                          "zelvane: %s: machine %d is no longer the player's on the floor: it goes on as a machine "
