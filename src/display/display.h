@@ -42,6 +42,9 @@ void DrawLowerPanel();
 // cannot be read (a folder, a FIFO, a failed read: the reason is on stderr).
 constexpr int BalanceGraphMachines = 200;
 void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable = false);
+// The machines of the hall floor that the book holds, by the kind of their
+// day: the totals table's columns, a row for each kind.
+void ShowBalanceByDayKind(std::span<const BookRow> rows);
 struct LuckSummary;
 // On the balance screen, right of the funds graph: for all machines and each
 // type played, the money won against the money expected and how lucky that

@@ -370,6 +370,12 @@ void ShowBalance() {
     }
     ScreenFlip();
     WaitKey();
+    // A book with machines of the floor has a page for the kinds of day.
+    if (read.state == BookState::Read && SummarizeBook(read.rows).floorMachines > 0) {
+        ShowBalanceByDayKind(read.rows);
+        ScreenFlip();
+        WaitKey();
+    }
 }
 
 // The next language, at once and for the runs to come.

@@ -80,6 +80,31 @@ TEST_F(BookFileTest, ANewBookStartsWithTheHeaderAndEachRowIsOneLine) {
                   "2026-12-16T03:20:00,3,2,Couple,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n");
 }
 
+// A machine of the floor adds its number, hall day and kind of day after
+// the other columns; the book reads rows with them and without them, and no
+// other count of columns.
+TEST_F(BookFileTest, RowsOfTheFloorEndWithTheirThreeColumnsAndBothKindsAreRead) {
+    BookRow floor = SampleRow("Ladies");
+    floor.floorMachine = "17", floor.hallDay = "42", floor.dayKind = "event";
+    ASSERT_TRUE(Append(SampleRow("Couple")));
+    ASSERT_TRUE(Append(floor));
+    const std::string plainLine = "2026-12-16T03:20:00,3,2,Couple,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0\n";
+    const std::string floorLine = "2026-12-16T03:20:00,3,2,Ladies,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0,"
+                                  "17,42,event\n";
+    EXPECT_EQ(ReadBytes("data/book.csv"), std::string(Header) + plainLine + floorLine);
+    bool found = false;
+    const std::vector<BookRow> rows = ReadBook("data/book.csv", found);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].floorMachine, "");
+    EXPECT_EQ(rows[0].dayKind, "");
+    EXPECT_TRUE(SameRow(rows[1], floor));
+    BookRow row;
+    EXPECT_FALSE(ParseBookLine(floorLine.substr(0, floorLine.size() - 7), row)) << "one of the three columns missing";
+    EXPECT_FALSE(ParseBookLine(floorLine.substr(0, floorLine.size() - 1) + ",x", row)) << "one column too many";
+    EXPECT_TRUE(ParseBookLine("\"2026\",3,2,Couple,5,1234,4,2,201,3,812,13,0,47,60,abandon,1,0,1,2,ordinary", row));
+    EXPECT_EQ(row.dayKind, "ordinary");
+}
+
 // A line end never goes into a field: every row stays one line of the file.
 TEST_F(BookFileTest, FieldsThatNeedQuotingSurviveARoundTrip) {
     const char* names[] = {"a,b", "say \"hi\"", "two\nlines", "cr\r\nlf", "\"", ",", "plain 中央"};

@@ -316,6 +316,15 @@ const Scene scenes[] = {
              ShowBalanceScreen(rows, true);
              ScreenFlip();
          }
+         // The page of the floor's machines by the kind of their day.
+         for (int i = 0; i < 250; ++i) {
+             rows[i] = WidestRow(i);
+             rows[i].floorMachine = "200", rows[i].hallDay = "99999", rows[i].dayKind = DayKindName(i % DayKindCount);
+         }
+         ShowBalanceByDayKind(rows);
+         ScreenFlip();
+         ShowBalanceByDayKind(std::vector<BookRow>{rows[0]});
+         ScreenFlip();
          ShowBalanceScreen({}, false);
          ScreenFlip();
          ShowBalanceScreen({}, false, true);
