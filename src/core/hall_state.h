@@ -29,6 +29,12 @@ struct HallState {
         int chances = 0;             // the column of each machine's chance of 5 or 6 (TAB)
         int setAside = 0;            // a floor file that was no save of ours went aside (told on the floor)
         int saveFailed = 0;          // the last keep of the floor failed (told once on stderr)
+        // The player's choices of the day, scored at the closing (this run's
+        // alone: they are not kept in the floor's file).
+        int choiceCount = 0;
+        int scoreShown = 0;          // the closing's score has been shown
+        static constexpr int ChoicesMax = 16;
+        FloorChoice choices[ChoicesMax] = {};
     } floor;
 
     // Modes of this run, never saved; quitRequested is never cleared.

@@ -77,6 +77,11 @@ struct FloorView {
     const char* message = nullptr;
 };
 void DrawFloorScreen(const FloorView& view);
+// Over the floor at the closing: each choice of the day (the worth per game
+// of the machine chosen and of the best free one then, and what came), and
+// their sums over the games played.
+struct FloorChoice;
+void DrawFloorScore(std::span<const FloorChoice> choices, const FloorState& floor);
 
 // One line of a screen's key help: the keys' names as printed on them
 // ("ESC", "ENTER, SPACE") and what they do (Japanese, translated where

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include "analysis/floor.h"
 #include "core/machine_types.h"
@@ -164,4 +165,34 @@ void DrawFloorScreen(const FloorView& view) {
     else if (view.message != nullptr) DrawString(NumberX, BottomY, Tr(view.message), white, 0);
     else if (FloorClosed(floor)) DrawString(NumberX, BottomY, Tr("閉店です。ENTERキーで次の日へ"), Yellow(), 0);
     else DrawString(NumberX, BottomY, Tr("↑↓で選ぶ ENTERで座る F1でキーの説明"), white, 0);
+}
+
+void DrawFloorScore(std::span<const FloorChoice> choices, const FloorState& floor) {
+    const unsigned white = White();
+    DrawBox(20, 40, 620, 470, Black(), 1);
+    DrawBox(20, 40, 620, 470, white, 0);
+    DrawString(40, 56, Tr("本日の台選び：1ゲームあたりの期待差枚(座った時の台データから)"), white, 0);
+    DrawString(40, 84, Tr("台"), white, 0);
+    DrawString(100, 84, Tr("選んだ時"), white, 0);
+    DrawString(220, 84, Tr("その時の最善"), white, 0);
+    DrawString(380, 84, Tr("結果"), white, 0);
+    DrawString(500, 84, Tr("ゲーム"), white, 0);
+    double chosen = 0, best = 0;
+    int64_t net = 0;
+    int y = 106;
+    for (const FloorChoice& choice : choices) {
+        DrawFormatString(40, y, white, "%3d", floor.counters[choice.machine].number);
+        DrawFormatString(100, y, white, "%+.2f", choice.worth);
+        DrawFormatString(220, y, white, "%3d %+.2f", floor.counters[choice.best].number, choice.bestWorth);
+        if (choice.games > 0) DrawFormatString(380, y, white, "%+.2f", double(choice.net) / choice.games);
+        else DrawString(380, y, "-", white, 0);
+        DrawFormatString(500, y, white, "%d", choice.games);
+        chosen += choice.worth * choice.games;
+        best += choice.bestWorth * choice.games;
+        net += choice.net;
+        y += 20;
+    }
+    DrawFormatString(40, 428, white, Tr("計：選んだ台%+.0f枚 最善%+.0f枚 実際%+d枚"), chosen, best,
+                     static_cast<int>(std::clamp<int64_t>(net, INT32_MIN, INT32_MAX)));
+    DrawString(40, 448, Tr("何かキーを押すと戻ります"), white, 0);
 }

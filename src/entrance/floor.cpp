@@ -112,6 +112,8 @@ void BeginNextDay() {
     BeginFloorDay(floor.state, *floor.model);
     floor.arrival = ArriveOpening;
     floor.arrived = false;
+    floor.choiceCount = 0;
+    floor.scoreShown = 0;
     KeepFloor();
 }
 
@@ -160,6 +162,7 @@ bool InstallFloorMachine(int m) {
     hall.session.historyCount = 0;
     for (HistoryEntry& entry : hall.session.history) entry = HistoryEntry{};
     LoadMachineMedia();
+    if (floor.choiceCount < floor.ChoicesMax) floor.choices[floor.choiceCount++] = ScoreChoice(floor.state, *floor.model, m);
     FloorSit(floor.state, m);
     floor.arrived = true;
     floor.playing = true;
@@ -195,6 +198,13 @@ FloorExit RunFloor() {
     if (floor.setAside) screen.message = TrLater("壊れたホールのファイルを.bakに移し、新しい日にしました");
     floor.setAside = false;
     for (;;) {
+        // At the closing, once: how well the player chose, apart from the luck.
+        if (FloorClosed(floor.state) && floor.choiceCount > 0 && !floor.scoreShown) {
+            floor.scoreShown = 1;
+            DrawFloorScore(std::span(floor.choices, floor.choiceCount), floor.state);
+            ScreenFlip();
+            WaitKey();
+        }
         FloorView view;
         view.floor = &floor.state;
         view.model = floor.model.get();

@@ -135,6 +135,15 @@ void StandUpFromTheFloor() {
     if (!hall.floor.playing) return;
     hall.floor.playing = false;
     hall.floor.backToFloor = true;
+    // What came of the last choice: the player's games there.
+    if (hall.floor.choiceCount > 0) {
+        FloorChoice& choice = hall.floor.choices[hall.floor.choiceCount - 1];
+        const MachineCounter& c = hall.floor.state.counters[choice.machine];
+        if (choice.machine == hall.floor.state.seat) {
+            choice.games = c.games - choice.gamesAt;
+            choice.net = c.net - choice.netAt;
+        }
+    }
     FloorStand(hall.floor.state);
     KeepFloor();
 }

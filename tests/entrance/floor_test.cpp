@@ -126,6 +126,41 @@ TEST_F(FloorGameTest, RLeavesWithoutTheRevealBooksTheFloorsDrawsAndReturnsToTheF
     EXPECT_EQ(hall.floor.state.clock, rows[0].games);
 }
 
+// At the closing, once: the choice's worth when made, the best the floor
+// offered then, and what came of it (the booked machine's own net coins).
+TEST_F(FloorGameTest, TheClosingScoresTheDaysChoiceApartFromItsLuck) {
+    ASSERT_NO_FATAL_FAILURE(SitAtTheFirstMachine());
+    const FloorChoice chosen = hall.floor.choices[0];
+    EXPECT_EQ(hall.floor.choiceCount, 1);
+    EXPECT_GE(chosen.bestWorth, chosen.worth);
+    const int at = headless::Now() + 2000;
+    headless::Tap(KEY_INPUT_R, at);
+    headless::Tap(KEY_INPUT_RETURN, at + 500);
+    headless::Tap(KEY_INPUT_RETURN, at + 1000);
+    headless::Tap(KEY_INPUT_D, at + 1500);       // the day runs to the closing
+    headless::Tap(KEY_INPUT_RETURN, at + 2000);  // the score
+    headless::Tap(KEY_INPUT_ESCAPE, at + 2500);
+    headless::Tap(KEY_INPUT_ESCAPE, at + 3000);
+    PlayMachines();
+    const std::vector<BookRow> rows = Book();
+    ASSERT_EQ(rows.size(), 1u);
+    const int net = rows[0].coinsAtEnd - rows[0].moneyIn * rows[0].lendRate;
+    char came[32], worth[32];
+    std::snprintf(came, sizeof came, "%+.2f", double(net) / rows[0].games);
+    std::snprintf(worth, sizeof worth, "%+.2f", chosen.worth);
+    int scores = 0;
+    for (const headless::Frame& frame : headless::Frames()) {
+        if (headless::FindText(frame, "本日の台選び：1ゲームあたりの期待差枚(座った時の台データから)") == nullptr) continue;
+        scores += 1;
+        EXPECT_EQ(TextAt(frame, 40, 106), "  1");
+        EXPECT_EQ(TextAt(frame, 100, 106), worth);
+        EXPECT_EQ(TextAt(frame, 380, 106), came);
+        EXPECT_EQ(TextAt(frame, 500, 106), std::to_string(rows[0].games));
+    }
+    EXPECT_EQ(scores, 1);
+    EXPECT_EQ(hall.quitRequested, 1);
+}
+
 TEST_F(FloorGameTest, ATakenMachineIsRefusedTheClosingShowsEverySettingAndEnterBeginsTheNextDay) {
     headless::QueueTap(KEY_INPUT_H);
     headless::QueueTap(KEY_INPUT_A);  // arrive at noon: patrons sit by then

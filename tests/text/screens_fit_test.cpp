@@ -502,6 +502,12 @@ const Scene scenes[] = {
          ScreenFlip();
          DrawKeyHelp(FloorKeyHelp());
          ScreenFlip();
+         std::vector<FloorChoice> choices(16);
+         for (int i = 0; i < 16; ++i) {
+             choices[i] = FloorChoice{199 - i, 199, 0, 0, 8000, -24000, -1.0, -0.25};
+         }
+         DrawFloorScore(choices, *floor);
+         ScreenFlip();
      }},
 };
 
