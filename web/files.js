@@ -15,10 +15,11 @@ var ZelvaneFiles = (function () {
                       '過去最高日数', '過去最高資金残高', '過去最高瞬間獲得枚数', '過去最高瞬間差枚'];
   var BookHeader = 'time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,' +
                    'funds_after,lend_rate,exchange_rate,end,quick_mode,setting_display';
-  var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt|kept_machine\.txt)$/;
+  var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt|kept_machine\.txt|floor\.txt|floor_state\.txt)$/;
   var FileBound = 16 << 20;
   var BookBound = 256 << 20;
   var BookColumns = 18;
+  var FloorBookColumns = 21;  // a machine of the hall floor adds its number, hall day and kind of day
   var NumberColumns = [1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17];
 
   function folder() { return ZelvaneKit.home + '/.local/share/zelvane/data'; }
@@ -59,7 +60,7 @@ var ZelvaneFiles = (function () {
     for (var i = 1; i < all.length; ++i) {
       if (all[i] === '' || all[i] === '\r') continue;
       var fields = csvFields(all[i]);
-      if (!fields || fields.length !== BookColumns) return false;
+      if (!fields || (fields.length !== BookColumns && fields.length !== FloorBookColumns)) return false;
       for (var n = 0; n < NumberColumns.length; ++n) {
         var value = fields[NumberColumns[n]];
         if (!/^[-+]?\d{1,10}$/.test(value) || Math.abs(Number(value)) > 2147483648) return false;
@@ -70,6 +71,7 @@ var ZelvaneFiles = (function () {
   function check(name, bytes) {
     // The machine in play: the game checks its length and checksum itself.
     if (name === 'kept_machine.txt') return (decode(bytes, 'ascii') || '').indexOf('Zelvane kept machine ') === 0;
+    if (name === 'floor_state.txt') return (decode(bytes, 'ascii') || '').indexOf('Zelvane floor ') === 0;
     if (name === 'money.txt') return labelledValues(decode(bytes, 'shift_jis'), WalletLabels);
     if (name === 'book.csv') {
       var text = decode(bytes, 'utf-8');
