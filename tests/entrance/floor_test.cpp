@@ -106,6 +106,43 @@ TEST_F(FloorGameTest, HOpensTheFloorEscGoesBackAndTheFloorIsKept) {
     EXPECT_TRUE(std::filesystem::exists("data/floor.txt"));
 }
 
+// TAB adds the chance of 5 or 6 to every row and the six settings of the
+// machine at the cursor, which add up to 100 %; F1 lists the floor's keys.
+TEST_F(FloorGameTest, TabShowsTheChancesAndF1TheKeys) {
+    for (int key : {KEY_INPUT_H, KEY_INPUT_A, KEY_INPUT_TAB, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE,
+                    KEY_INPUT_ESCAPE})
+        headless::QueueTap(key);
+    RunEntrance();
+    const std::vector<headless::Frame>& frames = headless::Frames();
+    int withChances = 0;
+    for (const headless::Frame& frame : frames) {
+        if (TextAt(frame, 438, 24) != "5-6") continue;
+        withChances += 1;
+        int sum = 0;
+        for (int s = 0; s < SettingCount; ++s) {
+            const std::string text = TextAt(frame, 478 + (s % 3) * 54, 416 + (s / 3) * 20);
+            ASSERT_EQ(text.substr(0, 2), std::to_string(s + 1) + ":") << text;
+            sum += std::stoi(text.substr(2));
+        }
+        EXPECT_NEAR(sum, 100, 3);
+    }
+    EXPECT_EQ(withChances, 2) << "after TAB, and again after the key help";
+    EXPECT_TRUE(AnyFrameShows("台番号を入れてENTERでその台へ"));
+    EXPECT_TRUE(hall.floor.chances);
+}
+
+TEST_F(FloorGameTest, ADamagedFloorIsToldOnTheFloorAndANewDayBegins) {
+    WriteBytes("data/floor_state.txt", "Zelvane floor 1\r\nlength 3 crc32 00000000\r\nbad");
+    for (int key : {KEY_INPUT_H, KEY_INPUT_ESCAPE, KEY_INPUT_ESCAPE}) headless::QueueTap(key);
+    testing::internal::CaptureStderr();
+    RunEntrance();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("floor_state.txt.bak"), std::string::npos) << told;
+    EXPECT_TRUE(AnyFrameShows("壊れたホールのファイルを.bakに移し、新しい日にしました"));
+    EXPECT_EQ(hall.floor.state.day, 1);
+    EXPECT_TRUE(std::filesystem::exists("data/floor_state.txt.bak"));
+}
+
 TEST_F(FloorGameTest, RLeavesWithoutTheRevealBooksTheFloorsDrawsAndReturnsToTheFloor) {
     ASSERT_NO_FATAL_FAILURE(SitAtTheFirstMachine());
     EXPECT_EQ(hall.session.setting, hall.floor.state.settings[0]);
