@@ -93,7 +93,10 @@ unsigned FloorDraw(const FloorState& floor, int machine, int game) {
 // [SECTION] days
 
 void NewFloor(FloorState& floor, const FloorModel& model, uint64_t seed) {
-    floor = FloorState{};
+    // From a constant, not a temporary: a floor is far larger than a small
+    // stack (a browser's) can hold.
+    static const FloorState empty{};
+    floor = empty;
     floor.seed = seed;
     floor.machineCount = static_cast<int>(model.typeOfMachine.size());
     for (int m = 0; m < floor.machineCount; ++m) {
