@@ -15,13 +15,15 @@ var ZelvaneFiles = (function () {
                       '過去最高日数', '過去最高資金残高', '過去最高瞬間獲得枚数', '過去最高瞬間差枚'];
   var BookHeader = 'time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,' +
                    'funds_after,lend_rate,exchange_rate,end,quick_mode,setting_display';
-  var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt|kept_machine\.txt)$/;
+  var Names = /^(money\.txt|book\.csv|settei_dai[1-4]\.txt|settei[1-4]\.txt|kept_machine\.txt|floor\.txt|floor_state\.txt)$/;
   var FileBound = 16 << 20;
   var BookBound = 256 << 20;
-  // A row holds the required columns, and the machine's identity after them
-  // unless it was written before rows had one.
+  // A row holds the required columns, the machine's identity after them
+  // unless it was written before rows had one, and a floor machine's three after that.
   var BookColumns = 18;
   var BookColumnsMost = 19;
+  var FloorBookColumns = 22;  // a machine of the hall floor adds its number, hall day and kind of day
+  var IdentityColumn = 18;
   var NumberColumns = [1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17];
 
   function folder() { return ZelvaneKit.home + '/.local/share/zelvane/data'; }
@@ -62,7 +64,8 @@ var ZelvaneFiles = (function () {
     for (var i = 1; i < all.length; ++i) {
       if (all[i] === '' || all[i] === '\r') continue;
       var fields = csvFields(all[i]);
-      if (!fields || fields.length < BookColumns || fields.length > BookColumnsMost) return false;
+      if (!fields || fields.length < BookColumns || (fields.length > BookColumnsMost && fields.length !== FloorBookColumns))
+        return false;
       for (var n = 0; n < NumberColumns.length; ++n) {
         var value = fields[NumberColumns[n]];
         if (!/^[-+]?\d{1,10}$/.test(value) || Math.abs(Number(value)) > 2147483648) return false;
@@ -128,7 +131,7 @@ var ZelvaneFiles = (function () {
     if (investment > funds) return false;
     return lend >= RateMin && lend <= LendRateMax && exchange >= RateMin && exchange <= ExchangeRateMax;
   }
-  // The identity as the book's last column holds it ('' when it has none).
+  // The identity as the book's machine column holds it ('' when it has none).
   function keptIdentity(f) {
     if (!f || !f.machine || (f.machine[0] === 0 && f.machine[1] === 0)) return '';
     var hex = f.machine[1].toString(16);
@@ -141,7 +144,7 @@ var ZelvaneFiles = (function () {
     if (text === null) return false;
     var all = lines(text);
     for (var i = 1; i < all.length; ++i) {
-      if (all[i].replace(/\r$/, '').split(',').pop() === identity) return true;
+      if (all[i].replace(/\r$/, '').split(',')[IdentityColumn] === identity) return true;
     }
     return false;
   }
@@ -149,12 +152,15 @@ var ZelvaneFiles = (function () {
   function check(name, bytes) {
     // The machine in play: whole, and what play can give.
     if (name === 'kept_machine.txt') return keptMachineWhole(keptFields(bytes));
+    // The floor: the game checks its length and checksum itself.
+    if (name === 'floor_state.txt') return (decode(bytes, 'ascii') || '').indexOf('Zelvane floor ') === 0;
     if (name === 'money.txt') return labelledValues(decode(bytes, 'shift_jis'), WalletLabels);
     if (name === 'book.csv') {
       var text = decode(bytes, 'utf-8');
       if (text === null) return false;
       var all = lines(text);
-      return (all[0] === BookHeader || all[0] === BookHeader + ',machine') && (bytes.length <= FileBound || everyRowParses(all));
+      return (all[0] === BookHeader || all[0] === BookHeader + ',machine' ||
+              all[0] === BookHeader + ',machine,floor_machine,hall_day,day_kind') && (bytes.length <= FileBound || everyRowParses(all));
     }
     var odds = decode(bytes, 'shift_jis');
     return labelledValues(odds, null);

@@ -388,7 +388,8 @@
     [2, 'Digit1', '1'], [3, 'Digit2', '2'], [4, 'Digit3', '3'], [5, 'Digit4', '4'], [6, 'Digit5', '5'],
     [7, 'Digit6', '6'], [8, 'Digit7', '7'], [9, 'Digit8', '8'], [10, 'Digit9', '9'], [11, 'Digit0', '0'],
     [37, 'KeyK', 'K'], [50, 'KeyM', 'M'], [16, 'KeyQ', 'Q'], [31, 'KeyS', 'S'], [18, 'KeyE', 'E'],
-    [47, 'KeyV', 'V'], [38, 'KeyL', 'L'],
+    [47, 'KeyV', 'V'], [38, 'KeyL', 'L'], [35, 'KeyH', 'H'], [30, 'KeyA', 'A'], [32, 'KeyD', 'D'],
+    [200, 'ArrowUp', '\u2191'], [208, 'ArrowDown', '\u2193'], [201, 'PageUp', 'PGUP'], [209, 'PageDown', 'PGDN'],
     [19, 'KeyR', 'R'], [46, 'KeyC', 'C'], [48, 'KeyB', 'B'], [15, 'Tab', 'TAB'], [57, 'Space', 'SPACE'], [28, 'Enter', 'ENTER'],
     [14, 'Backspace', 'BS'], [211, 'Delete', 'DEL'], [203, 'ArrowLeft', '←'], [205, 'ArrowRight', '→'],
     [1, 'Escape', 'ESC']

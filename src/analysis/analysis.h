@@ -23,7 +23,7 @@
 #include <span>
 #include <vector>
 
-#include "core/hall_state.h"
+#include "core/records.h"
 #include "core/outcomes.h"
 #include "core/setting_draw.h"
 #include "files/files.h"

@@ -52,6 +52,11 @@ BalanceSummary SummarizeBook(std::span<const BookRow> rows) {
         Add(summary.all, row);
         Add(summary.byType[row.machineType - 1], row);
         Add(summary.bySetting[row.setting - 1], row);
+        const int kind = DayKindOfName(row.dayKind);
+        if (!row.floorMachine.empty() && kind >= 0) {
+            ++summary.floorMachines;
+            Add(summary.byDayKind[kind], row);
+        }
     }
     return summary;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/book.h"
+#include "core/floor_config.h"
 #include "core/hall_state.h"
 #include "core/records.h"
 
@@ -30,6 +31,9 @@ struct BalanceSummary {
     BalanceTotals byType[4];     // machine types 1..4
     BalanceTotals bySetting[6];  // settings 1..6
     int64_t leftOut = 0;
+    // Machines of the hall floor, by the kind of their day (ordinary, event, collection).
+    int64_t floorMachines = 0;
+    BalanceTotals byDayKind[DayKindCount];
 };
 
 // Whether a row has its type's and its setting's row in the summary.

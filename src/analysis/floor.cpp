@@ -107,7 +107,10 @@ unsigned FloorDraw(const FloorState& floor, int machine, int game) {
 // [SECTION] days
 
 void NewFloor(FloorState& floor, const FloorModel& model, uint64_t seed) {
-    floor = FloorState{};
+    // From a constant, not a temporary: a floor is far larger than a small
+    // stack (a browser's) can hold.
+    static const FloorState empty{};
+    floor = empty;
     floor.seed = seed;
     floor.machineCount = static_cast<int>(model.typeOfMachine.size());
     for (int m = 0; m < floor.machineCount; ++m) {
@@ -465,3 +468,35 @@ std::array<double, SettingCount> CounterSettingChances(const FloorModel& model, 
 }
 
 double ChanceOfFiveOrSix(const std::array<double, SettingCount>& chance) { return chance[4] + chance[5]; }
+
+double ExpectedNetPerGame(const FloorModel& model, int type, const std::array<double, SettingCount>& chance) {
+    if (!IsMachineType(type)) return 0;
+    double net = 0;
+    for (int s = 0; s < SettingCount; ++s) {
+        if (chance[s] > 0) net += chance[s] * ToDouble(NetCoins(SettingFigures(model.tables[type - 1], s), type, 1));
+    }
+    return net;
+}
+
+FloorChoice ScoreChoice(const FloorState& floor, const FloorModel& model, int m) {
+    auto worth = [&](int machine) {
+        const MachineCounter& c = floor.counters[machine];
+        return ExpectedNetPerGame(model, c.type, CounterSettingChances(model, c.type, floor.kind, c.games, c.big, c.reg));
+    };
+    FloorChoice choice;
+    choice.machine = m;
+    choice.worth = worth(m);
+    choice.best = m;
+    choice.bestWorth = choice.worth;
+    for (int other = 0; other < floor.machineCount; ++other) {
+        if (floor.counters[other].occupant != FreeSeat || other == m) continue;
+        const double w = worth(other);
+        if (w > choice.bestWorth) {
+            choice.best = other;
+            choice.bestWorth = w;
+        }
+    }
+    choice.gamesAt = floor.counters[m].games;
+    choice.netAt = floor.counters[m].net;
+    return choice;
+}

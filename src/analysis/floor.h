@@ -216,3 +216,23 @@ std::array<double, SettingCount> CounterSettingChances(const FloorModel& model, 
                                                        int64_t big, int64_t reg);
 // Of those: setting 5 or 6.
 double ChanceOfFiveOrSix(const std::array<double, SettingCount>& chance);
+// The expected net coins a game of a machine of `type` whose setting has the
+// chances `chance`: what a choice of that machine is worth per game.
+double ExpectedNetPerGame(const FloorModel& model, int type, const std::array<double, SettingCount>& chance);
+
+// One choice of a machine by the player, scored apart from its luck: the
+// worth per game of the machine chosen and of the best free machine at that
+// moment (ExpectedNetPerGame of their counters and the day's kind), and the
+// games and net coins the player then had there.
+struct FloorChoice {
+    int machine = 0;   // indexes
+    int best = 0;
+    int gamesAt = 0;   // the chosen machine's counter when the player sat down
+    int netAt = 0;
+    int games = 0;     // the player's, once up
+    int net = 0;
+    double worth = 0;
+    double bestWorth = 0;
+};
+// The choice of machine `m` on the floor as it stands, before the player sits.
+FloorChoice ScoreChoice(const FloorState& floor, const FloorModel& model, int m);

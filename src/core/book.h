@@ -24,6 +24,11 @@ struct BookRow {
     int quickMode = 0;
     int settingDisplay = 0;
     std::string machine;  // the machine's identity (MachineIdentityText); empty in older rows
+    // A machine of the hall floor: its number, the hall day and the day's
+    // kind (ordinary, event, collection); all three empty for a machine of 1 to 4.
+    std::string floorMachine;
+    std::string hallDay;
+    std::string dayKind;
 };
 
 // The book's columns in file order: the header's names, and the field of a
@@ -55,8 +60,19 @@ inline constexpr BookColumn bookColumns[] = {
     {"quick_mode", nullptr, &BookRow::quickMode},
     {"setting_display", nullptr, &BookRow::settingDisplay},
     {"machine", &BookRow::machine, nullptr},
+    // Only a row of the floor's machine has these: a row of 1 to 4 ends before them.
+    {"floor_machine", &BookRow::floorMachine, nullptr},
+    {"hall_day", &BookRow::hallDay, nullptr},
+    {"day_kind", &BookRow::dayKind, nullptr},
 };
 inline constexpr int BookColumnCount = sizeof bookColumns / sizeof bookColumns[0];
+inline constexpr int BookFloorColumns = 3;
 // The columns every row holds; a row of an older book ends there, and the
 // later ones take their defaults.
 inline constexpr int BookRequiredColumns = 18;
+// The columns of a row of 1 to 4; a floor machine's row has every column.
+inline constexpr int BookPlainColumnCount = BookColumnCount - BookFloorColumns;
+// A row holds the required columns, those of 1 to 4, or every one.
+constexpr bool IsBookRowLength(int columns) {
+    return columns == BookRequiredColumns || columns == BookPlainColumnCount || columns == BookColumnCount;
+}

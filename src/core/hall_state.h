@@ -3,6 +3,9 @@
 // types of core/records.h.
 #pragma once
 
+#include <memory>
+
+#include "analysis/floor.h"
 #include "core/records.h"
 
 struct HallState {
@@ -11,6 +14,28 @@ struct HallState {
     MachineSession session;
     FileStatus files;
     KeptStatus kept;
+
+    // The hall floor. Built at the first H of a run (the model from floor.txt
+    // and the machine files, the state from floor_state.txt) and kept for the
+    // rest of it; reset only at program start.
+    struct Floor {
+        std::shared_ptr<const FloorModel> model;
+        FloorState state;            // the whole floor, as floor_state.txt keeps it
+        int ready = 0;               // model and state are in place
+        int playing = 0;             // the installed machine is the floor's, at state.seat
+        int backToFloor = 0;         // the machine just left returns the player to the floor
+        int arrival = ArriveOpening; // chosen before the player first sits on a day
+        int arrived = 0;             // the player has sat down today: the arrival is fixed
+        int chances = 0;             // the column of each machine's chance of 5 or 6 (TAB)
+        int setAside = 0;            // a floor file that was no save of ours went aside (told on the floor)
+        int saveFailed = 0;          // the last keep of the floor failed (told once on stderr)
+        // The player's choices of the day, scored at the closing (this run's
+        // alone: they are not kept in the floor's file).
+        int choiceCount = 0;
+        int scoreShown = 0;          // the closing's score has been shown
+        static constexpr int ChoicesMax = 16;
+        FloorChoice choices[ChoicesMax] = {};
+    } floor;
 
     // Modes of this run, never saved; quitRequested is never cleared.
     int quickMode = 0;

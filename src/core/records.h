@@ -129,6 +129,8 @@ struct KeptMachine {
     uint32_t randWords[KeptRandWords] = {};
     int randNext = 0;
     MachineIdentity identity;
+    int floorMachine = 0;  // the hall floor's machine number it is, 0 for a machine of 1 to 4
+    int floorGames = 0;    // that machine's games of the day on its data counter at this keep
 };
 
 // What the hall knows of the kept machine. The entrance reads the file and

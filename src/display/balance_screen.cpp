@@ -204,6 +204,24 @@ void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookU
     DrawString(150, 460, (GetTouchInput() == 1 ? TrIn("touch", texts.tap) : Tr(texts.anyKey)), white, 0);
 }
 
+void ShowBalanceByDayKind(std::span<const BookRow> rows) {
+    ClearDrawScreen();
+    const unsigned white = White();
+    const BalanceSummary summary = SummarizeBook(rows);
+    DrawFormatString(10, 10, white, TrCount("ホールの台 %d台の日の種類ごとの収支", summary.floorMachines),
+                     static_cast<int>(std::min<int64_t>(summary.floorMachines, INT32_MAX)));
+    constexpr const char* kindLabels[DayKindCount] = {TrLaterIn("narrow", "通常日"), TrLaterIn("narrow", "イベント日"),
+                                                      TrLaterIn("narrow", "回収日")};
+    int y = TableTop;
+    for (const Column& column : columns) DrawString(column.x, y, Tr(column.heading), white, 0);
+    y += RowHeight + 4;
+    for (int kind = 0; kind < DayKindCount; ++kind) {
+        PutTotalsRow(y, TrIn("narrow", kindLabels[kind]), summary.byDayKind[kind]);
+        y += RowHeight;
+    }
+    DrawString(150, 460, Tr(texts.anyKey), white, 0);
+}
+
 // [SECTION] luck against expectation
 
 namespace {

@@ -42,6 +42,9 @@ void DrawLowerPanel();
 // cannot be read (a folder, a FIFO, a failed read: the reason is on stderr).
 constexpr int BalanceGraphMachines = 200;
 void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable = false);
+// The machines of the hall floor that the book holds, by the kind of their
+// day: the totals table's columns, a row for each kind.
+void ShowBalanceByDayKind(std::span<const BookRow> rows);
 struct LuckSummary;
 // On the balance screen, right of the funds graph: for all machines and each
 // type played, the money won against the money expected and how lucky that
@@ -53,6 +56,32 @@ struct SettingOdds;
 // estimated from the machine's counts with `odds` (the installation's
 // percentages) as the start.
 void ShowSettingEstimate(const SettingOdds& odds);
+
+// The hall floor: a row for each machine's data counter (a page of
+// FloorRowsOnScreen rows holding the cursor), the day, its kind and the time
+// of day, and the counter of the machine at the cursor in full beside them;
+// each machine's chance of setting 5 or 6 when `chances` is on, and at the
+// closing every machine's setting. `message` (Japanese) or the number being
+// typed take the bottom line.
+struct FloorState;
+struct FloorModel;
+constexpr int FloorRowsOnScreen = 20;
+struct FloorView {
+    const FloorState* floor = nullptr;
+    const FloorModel* model = nullptr;
+    int cursor = 0;          // a machine index
+    bool chances = false;
+    bool canArrive = false;  // the arrival can still be chosen: it is shown
+    int arrival = 0;
+    std::string typed;
+    const char* message = nullptr;
+};
+void DrawFloorScreen(const FloorView& view);
+// Over the floor at the closing: each choice of the day (the worth per game
+// of the machine chosen and of the best free one then, and what came), and
+// their sums over the games played.
+struct FloorChoice;
+void DrawFloorScore(std::span<const FloorChoice> choices, const FloorState& floor);
 
 // One line of a screen's key help: the keys' names as printed on them
 // ("ESC", "ENTER, SPACE") and what they do (Japanese, translated where

@@ -4,6 +4,7 @@
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 // [SECTION] the installation
 #include "entrance/entrance.h"
+#include "entrance/entrance_local.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +60,7 @@ constexpr EntranceRow Rows[] = {
     // Names the next language in that language, so that a player who cannot
     // read this one finds it: "LキーでEnglish", "L: 日本語".
     {150, 460, RowKind::LanguageKey, TrLater("Lキーで%s")},
+    {150, 120, RowKind::Fixed, TrLater("Hキーでホールの台を選ぶ")},
     // Only while a kept machine waits: its type, games, coins and money put in.
     {20, 280, RowKind::Kept, TrLaterCount("打ちかけの台 %s %dゲーム %d枚 投資%d千円 Cで続き Rで精算")},
 };
@@ -78,7 +80,7 @@ constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚�
 constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), ExchangeRateMax,
                                          &Wallet::exchangeRate};
 
-enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute, Help, ContinueKept, SettleKept };
+enum class KeyAction { Toggle, Rate, Leave, Install, Floor, Balance, Language, Mute, Help, ContinueKept, SettleKept };
 
 struct EntranceKey {
     int code;
@@ -117,12 +119,15 @@ constexpr EntranceKey Keys[] = {
     {KEY_INPUT_F1, 0, KeyAction::Help, nullptr, nullptr, 0, "F1", TrLater("この説明")},
     {KEY_INPUT_C, 0, KeyAction::ContinueKept, nullptr, nullptr, 0, "C", TrLater("打ちかけの台を続ける")},
     {KEY_INPUT_R, 0, KeyAction::SettleKept, nullptr, nullptr, 0, "R", TrLater("打ちかけの台を精算する")},
+    {KEY_INPUT_H, 0, KeyAction::Floor, nullptr, nullptr, 0, "H", TrLater("ホールの台を選ぶ")},
 };
 
 // Keys that only a kept machine answers, and keys that would change what it
 // was played with (another machine, the rates), which it refuses.
 bool ForKeptOnly(KeyAction action) { return action == KeyAction::ContinueKept || action == KeyAction::SettleKept; }
-bool RefusedWhileKept(KeyAction action) { return action == KeyAction::Install || action == KeyAction::Rate; }
+bool RefusedWhileKept(KeyAction action) {
+    return action == KeyAction::Install || action == KeyAction::Floor || action == KeyAction::Rate;
+}
 
 // Lines about the data files, in the free rows under the modes: the first
 // two that apply, most pressing first.
@@ -172,27 +177,6 @@ int MediaIndex(const MediaFile& media, int type) {
 
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 
-// The previous machine's figures go; its coins, setting, table and history
-// stay until the next installation replaces them.
-void ClearMachineFigures() {
-    MachineSession& s = hall.session;
-    for (int& sample : s.slumpSamples) sample = 0;
-    s.gamesPlayed = 0;
-    s.gamesSinceBonus = 0;
-    s.bigCount = 0;
-    s.regCount = 0;
-    s.grapeCount = 0;
-    s.singleBigCount = 0;
-    s.cherryBigCount = 0;
-    s.singleRegCount = 0;
-    s.cherryRegCount = 0;
-    s.difference = 0;
-    s.investment = 1;  // the first 1000 yen, which every machine costs
-    s.maxCoinsInHand = 0;
-    s.maxDifference = 0;
-    s.minDifference = 0;
-    s.exchanged = 0;
-}
 
 bool Applies(NoticeKind kind) {
     const FileStatus& f = hall.files;
@@ -402,6 +386,12 @@ void ShowBalance() {
     }
     ScreenFlip();
     WaitKey();
+    // A book with machines of the floor has a page for the kinds of day.
+    if (read.state == BookState::Read && SummarizeBook(read.rows).floorMachines > 0) {
+        ShowBalanceByDayKind(read.rows);
+        ScreenFlip();
+        WaitKey();
+    }
 }
 
 // The next language, at once and for the runs to come.
@@ -433,17 +423,6 @@ int LoadMedia(const MediaFile& media) {
 // Index 0..5 of the setting, from one draw of 0..99.
 int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds, GetRand(SettingRange - 1)); }
 
-// The images and sound of hall.session.machineType, in place of the last ones.
-void LoadMachineMedia() {
-    DeleteGraph(hall.lampOnImage, 0);
-    DeleteGraph(hall.lampOffImage, 0);
-    hall.files.mediaNotLoaded = 0;
-    hall.files.mediaUnreadable = 0;  // the installation tells its own
-    hall.lampOnImage = LoadMedia(MediaFiles[0]);
-    hall.lampOffImage = LoadMedia(MediaFiles[1]);
-    DeleteSoundMem(hall.noticeSound, 0);
-    hall.noticeSound = LoadMedia(MediaFiles[2]);
-}
 
 // What became of a kept machine at the entrance.
 enum class KeptChoice { None, Continued, Settled };
@@ -505,6 +484,9 @@ KeptChoice RunEntranceKeys() {
             hall.session.machineType = key->machineType;
             InstallMachine();
             return KeptChoice::None;
+        case KeyAction::Floor:
+            if (RunFloor() != FloorExit::Entrance) return KeptChoice::None;
+            break;
         case KeyAction::ContinueKept:
         case KeyAction::SettleKept: {
             const KeptChoice choice = TakeUpKept(key->action);
@@ -533,6 +515,12 @@ void RunEntrance() {
         ClearMachineFigures();
         hall.kept.playing = false;
         if (ReadWallet()) return;
+        // A machine of the floor left for another goes back to the floor.
+        if (hall.floor.backToFloor) {
+            hall.floor.backToFloor = false;
+            if (RunFloor() != FloorExit::Entrance) return;
+            continue;
+        }
         ReadKeptMachine();
         switch (RunEntranceKeys()) {
         case KeptChoice::None: return;
@@ -580,4 +568,38 @@ void InstallMachine() {
     hall.kept.playing = true;
     NameMachine();
     KeepMachine();
+}
+
+// The previous machine's figures go; its coins, setting, table and history
+// stay until the next installation replaces them.
+void ClearMachineFigures() {
+    MachineSession& s = hall.session;
+    for (int& sample : s.slumpSamples) sample = 0;
+    s.gamesPlayed = 0;
+    s.gamesSinceBonus = 0;
+    s.bigCount = 0;
+    s.regCount = 0;
+    s.grapeCount = 0;
+    s.singleBigCount = 0;
+    s.cherryBigCount = 0;
+    s.singleRegCount = 0;
+    s.cherryRegCount = 0;
+    s.difference = 0;
+    s.investment = 1;  // the first 1000 yen, which every machine costs
+    s.maxCoinsInHand = 0;
+    s.maxDifference = 0;
+    s.minDifference = 0;
+    s.exchanged = 0;
+}
+
+// The images and sound of hall.session.machineType, in place of the last ones.
+void LoadMachineMedia() {
+    DeleteGraph(hall.lampOnImage, 0);
+    DeleteGraph(hall.lampOffImage, 0);
+    hall.files.mediaNotLoaded = 0;
+    hall.files.mediaUnreadable = 0;  // the installation tells its own
+    hall.lampOnImage = LoadMedia(MediaFiles[0]);
+    hall.lampOffImage = LoadMedia(MediaFiles[1]);
+    DeleteSoundMem(hall.noticeSound, 0);
+    hall.noticeSound = LoadMedia(MediaFiles[2]);
 }

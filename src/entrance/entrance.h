@@ -12,6 +12,9 @@ void RunEntrance();
 // The keys the entrance reads, as F1 shows them.
 std::vector<KeyHelpLine> EntranceKeyHelp();
 
+// The keys the floor reads, as F1 shows them.
+std::vector<KeyHelpLine> FloorKeyHelp();
+
 // Tries every lamp image and the sound that the data folder holds: one that
 // cannot be loaded costs a line on stderr and is told at the entrance until
 // a machine is installed. Run once, before the first entrance.

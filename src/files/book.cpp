@@ -43,6 +43,8 @@ std::string CsvField(std::string_view text) {
     return quoted + "\"";
 }
 
+// Every column is named, a floor machine's too, so that a tool reading by
+// the header takes every row; a row of 1 to 4 ends before the floor's.
 std::string BookHeader() {
     std::string header;
     for (const BookColumn& column : bookColumns) header += std::string(header.empty() ? "" : ",") + column.name;
@@ -53,7 +55,9 @@ std::string BookHeader() {
 
 std::string BookLine(const BookRow& row) {
     std::string line;
-    for (const BookColumn& column : bookColumns) {
+    const int columns = row.floorMachine.empty() ? BookPlainColumnCount : BookColumnCount;
+    for (int i = 0; i < columns; ++i) {
+        const BookColumn& column = bookColumns[i];
         if (!line.empty()) line += ',';
         line += column.text ? CsvField(row.*column.text) : std::to_string(row.*column.number);
     }
@@ -127,7 +131,7 @@ bool ParseQuotedLine(std::string_view line, BookRow& row) {
     std::vector<std::string> f;
     if (!SplitCsvLine(line, f)) return false;
     const int count = static_cast<int>(f.size());
-    if (count < BookRequiredColumns || count > BookColumnCount) return false;
+    if (!IsBookRowLength(count)) return false;
     f.resize(BookColumnCount, "0");  // an older row's later columns: 0, or empty text
     for (int i = 0; i < BookColumnCount; ++i) {
         const BookColumn& column = bookColumns[i];
@@ -147,6 +151,7 @@ bool ParseBookLine(std::string_view line, BookRow& row) {
     if (line.find_first_of("\"\r") != std::string_view::npos) return ParseQuotedLine(line, row);
     // The rows the game writes: plain fields between commas, read in place.
     // An older row ends after the required columns; the rest take defaults.
+    if (!IsBookRowLength(static_cast<int>(std::count(line.begin(), line.end(), ',')) + 1)) return false;
     size_t start = 0;
     bool ended = false;
     for (int i = 0; i < BookColumnCount; ++i) {

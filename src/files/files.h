@@ -3,6 +3,7 @@
 // type and its setting odds are kept in this format.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -247,6 +248,39 @@ bool SetKeptMachineAside(const std::string& folder, std::string& aside);
 std::string MachineIdentityText(const MachineIdentity& identity);
 // True when a row of the book at `path` is the machine of `identity`.
 bool BookHoldsMachine(const std::string& path, const MachineIdentity& identity);
+
+// [SECTION] the floor's state
+
+struct FloorState;
+struct FloorModel;
+
+// The hall floor as it stands (floor_state.txt): its day, kind, settings,
+// counters, patrons, clock and generator key, kept at every change of seat,
+// at the closing and once a second of play. The bytes: a version line, the
+// length and CRC-32 of the rest, then "name values" lines (ASCII, CR LF).
+std::string FloorStatePath(const std::string& folder);
+// Where a refused file goes: floor_state.txt.bak, or the first of
+// floor_state.txt.2.bak, .3.bak, ... not yet there (an older one is kept).
+std::string FloorStateAsidePath(const std::string& folder);
+std::string FloorStateBytes(const FloorState& floor);
+enum class FloorStateState {
+    Missing,  // no floor yet
+    Read,     // `floor` holds it, every value held to its range
+    Refused,  // there, but no whole floor of ours for this floor.txt (`problem`, `error`)
+};
+struct FloorStateRead {
+    FloorStateState state = FloorStateState::Missing;
+    std::shared_ptr<FloorState> floor;  // always there after a read
+    const char* problem = "";
+    int error = 0;
+};
+// A floor of another count or order of machines than `model` is refused.
+FloorStateRead ParseFloorState(std::string_view bytes, const FloorModel& model);
+FloorStateRead ReadFloorStateFile(const std::string& folder, const FloorModel& model);
+// Through the safe replace; false with errno set.
+bool WriteFloorStateFile(const std::string& folder, const FloorState& floor);
+// Moves a refused file to FloorStateAsidePath (`aside`); false with errno set.
+bool SetFloorStateAside(const std::string& folder, std::string& aside);
 
 // [SECTION] the settings file
 

@@ -101,7 +101,7 @@ std::string InFolder(const std::string& folder, const char* name) { return folde
 std::vector<std::string> AllDataFiles(const std::string& folder) {
     std::vector<std::string> paths = {InFolder(folder, WalletName), InFolder(folder, WalletBackupName),
                                       InFolder(folder, PendingName), KeptMachinePath(folder),
-                                      FloorConfigPath(folder)};
+                                      FloorConfigPath(folder), FloorStatePath(folder)};
     for (const MachineTypeRow& type : machineTypes) {
         paths.push_back(InFolder(folder, type.tableFile));
         paths.push_back(InFolder(folder, type.oddsFile));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/floor_config.h"
 #include "core/outcomes.h"
 #include "core/saturate.h"
 #include "files/file_io.h"
@@ -127,6 +128,8 @@ std::string KeptMachineBytes(const KeptMachine& kept) {
     list.insert(list.end(), std::begin(kept.randWords), std::end(kept.randWords));
     Line(body, "random", list);
     Line(body, IdentityName, {kept.identity.installedAt, kept.identity.generator});
+    // Only a machine of the floor says so, so a machine of 1 to 4 is kept as before.
+    if (kept.floorMachine != 0) Line(body, "floor-machine", {kept.floorMachine, kept.floorGames});
 
     char head[64];
     std::snprintf(head, sizeof head, "length %zu crc32 %08x\r\n", body.size(), static_cast<unsigned>(Crc32(body)));
@@ -269,6 +272,10 @@ KeptRead ParseKeptMachine(std::string_view bytes) {
     if (m.investment > w.funds) return Refused("holds money put in beyond its funds");
     if (w.lendRate < RateMin || w.lendRate > LendRateMax || w.exchangeRate < RateMin || w.exchangeRate > ExchangeRateMax)
         return Refused("holds a rate out of range");
+    if (const std::vector<long long>* floor = field("floor-machine", 2, true)) {
+        read.kept.floorMachine = Held((*floor)[0], 0, FloorMachinesMax);
+        read.kept.floorGames = Held((*floor)[1], 0, DayGames);
+    }
     // The figures hold together as play leaves them.
     m.gamesSinceBonus = std::min(m.gamesSinceBonus, m.gamesPlayed);
     m.maxDifference = std::max(m.maxDifference, m.difference);

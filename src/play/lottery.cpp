@@ -3,6 +3,7 @@
 #include "core/outcomes.h"
 #include "core/saturate.h"
 #include "kit/kit.h"
+#include "record/record.h"
 #include "play/play.h"
 #include "play/play_local.h"
 
@@ -49,7 +50,10 @@ void PlayOneGame() {
     // The notice screens of this game show its sample as it stands after the bet.
     TakeSlumpSample();
 
-    const Outcome outcome = DrawOutcome(GetRand(LotteryRange - 1));
+    // A machine of the floor takes the draw of its game of the day, as the
+    // floor's model plays it; the floor's clock moves on one game with it.
+    const int floorDraw = hall.floor.playing ? FloorPlayerDraw() : -1;
+    const Outcome outcome = DrawOutcome(floorDraw >= 0 ? floorDraw : GetRand(LotteryRange - 1));
 
     if (outcome != Miss) {
         const OutcomeRow& row = outcomeTable[outcome];

@@ -41,23 +41,26 @@ void Reveal(const char* headline) {
 }
 
 // The player leaves the machine for another: its setting is shown, then it
-// is settled.
+// is settled. A machine of the floor is left without its setting, which the
+// floor shows at the closing with every other machine's.
 MachineEnd Abandon() {
-    Reveal(TrLater("今の台を捨てます"));
+    if (hall.floor.playing) Headline(TrLater("今の台を捨てます"));
+    else Reveal(TrLater("今の台を捨てます"));
     SettleMachine(MachineEnd::Abandoned);
     return MachineEnd::Abandoned;
 }
 
 // The player leaves the hall.
 MachineEnd Quit() {
-    Reveal(TrLater("終了します"));
+    if (hall.floor.playing) Headline(TrLater("終了します"));
+    else Reveal(TrLater("終了します"));
     SettleMachine(MachineEnd::Quit);
     return MachineEnd::Quit;
 }
 
 MachineEnd CloseTheHall() {
     Headline(TrLater("本日は閉店"));
-    Reveal(TrLater("お疲れ様でした"));
+    if (!hall.floor.playing) Reveal(TrLater("お疲れ様でした"));
     SettleMachine(MachineEnd::Closed);
     return MachineEnd::Closed;
 }
@@ -285,8 +288,12 @@ MachineEnd CheckTheHistory() {
     return hall.session.historyCount > HistorySize - 1 ? EndWithFullHistory() : KeepPlaying;
 }
 
-// Tested only after the status screen, so the last game's screen has been shown.
-MachineEnd CheckTheClosing() { return hall.session.gamesPlayed >= DayGames ? CloseTheHall() : KeepPlaying; }
+// Tested only after the status screen, so the last game's screen has been
+// shown. A machine of the floor closes with the floor's day.
+MachineEnd CheckTheClosing() {
+    const bool closed = hall.floor.playing ? FloorClosed(hall.floor.state) : hall.session.gamesPlayed >= DayGames;
+    return closed ? CloseTheHall() : KeepPlaying;
+}
 
 // The keys a frame reads, in the order of its steps; for the key help.
 constexpr ScreenKey playKeys[] = {

@@ -2,6 +2,7 @@
 // Each saves the wallet and the machine's row in the balance book together,
 // as soon as the money is settled and before any screen waits for a key.
 #include <cstdio>
+#include <string>
 
 #include "core/book.h"
 #include "core/hall_state.h"
@@ -59,6 +60,12 @@ BookRow MachineRow(MachineEnd end, int day) {
     row.quickMode = hall.quickMode;
     row.settingDisplay = hall.settingDisplay;
     row.machine = MachineIdentityText(hall.kept.identity);
+    if (hall.floor.playing) {
+        const FloorState& floor = hall.floor.state;
+        row.floorMachine = std::to_string(floor.seat + 1);
+        row.hallDay = std::to_string(floor.day);
+        row.dayKind = DayKindName(floor.kind);
+    }
     return row;
 }
 
@@ -133,6 +140,8 @@ void GameOverFrom(const Wallet& before) {
     const unsigned white = GetColor(255, 255, 255);
 
     const int day = w.days;
+    // A machine of the floor keeps its setting to the floor's closing.
+    const bool fromTheFloor = hall.floor.playing;
     w.gameOverCount = SaturatingAdd(w.gameOverCount, 1);
     if (w.days > w.bestDays) w.bestDays = w.days;
     w.funds = StartingFunds;
@@ -147,6 +156,7 @@ void GameOverFrom(const Wallet& before) {
     ScreenFlip();
     WaitKey();
 
+    if (fromTheFloor) return;
     ClearDrawScreen();
     DrawString(200, 100, Tr("終了します"), white, 0);
     DrawFormatStringToHandle(200, 230, white, hall.bigFont, Tr("設定は%dでした"), hall.session.setting + 1);

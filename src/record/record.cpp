@@ -129,10 +129,34 @@ bool WriteWallet() {
 
 // [SECTION] the end of a machine
 
+namespace {
+
+// A machine of the floor is left: the player stands up, the floor is kept,
+// and the player goes back to the floor.
+void StandUpFromTheFloor() {
+    if (!hall.floor.playing) return;
+    hall.floor.playing = false;
+    hall.floor.backToFloor = true;
+    // What came of the last choice: the player's games there.
+    if (hall.floor.choiceCount > 0) {
+        FloorChoice& choice = hall.floor.choices[hall.floor.choiceCount - 1];
+        const MachineCounter& c = hall.floor.state.counters[choice.machine];
+        if (choice.machine == hall.floor.state.seat) {
+            choice.games = c.games - choice.gamesAt;
+            choice.net = c.net - choice.netAt;
+        }
+    }
+    FloorStand(hall.floor.state);
+    KeepFloor();
+}
+
+}  // namespace
+
 bool SaveMachineEnd(const BookRow& row, const Wallet& before) {
     FileStatus& status = hall.files;
     hall.kept.playing = false;
     hall.kept.notSettled = false;
+    StandUpFromTheFloor();
     const std::string& folder = CurrentDataFolder();
     bool settled = false;
     if (status.walletUnreadable || !KeepBackupWhenDue()) {
@@ -248,6 +272,8 @@ void KeepMachine() {
     KeptStatus& status = hall.kept;
     if (!status.playing) return;
     KeptMachine kept;
+    kept.floorMachine = hall.floor.playing ? hall.floor.state.seat + 1 : 0;
+    kept.floorGames = hall.floor.playing ? hall.floor.state.counters[hall.floor.state.seat].games : 0;
     kept.session = hall.session;
     kept.table = hall.table;
     kept.wallet = hall.wallet;
@@ -258,7 +284,13 @@ void KeepMachine() {
     status.keptAtMs = GetNowCount();
     status.keptHistoryCount = hall.session.historyCount;
     const std::string& folder = CurrentDataFolder();
-    if (WriteKeptMachineFile(folder, kept)) {
+    const bool written = WriteKeptMachineFile(folder, kept);
+    const int error = errno;
+    // The floor after the machine: a kill between the two leaves the floor
+    // behind the machine, and the floor catches up when the machine goes on.
+    if (hall.floor.playing) KeepFloor();
+    errno = error;
+    if (written) {
         status.saveFailed = false;
         return;
     }
@@ -307,6 +339,23 @@ bool TakeKeptMachine() {
     hall.settingDisplay = kept.settingDisplay;
     SetRandState(kept.randWords, kept.randNext);
     hall.files.tableRead = true;
+    if (kept.floorMachine > 0) {
+        // The floor's machine goes on at its seat of the same day.
+        if (OpenFloor()) return false;
+        hall.floor.playing = hall.floor.ready && hall.floor.state.seat == kept.floorMachine - 1 &&
+                             hall.floor.state.counters[hall.floor.state.seat].type == hall.session.machineType;
+        // A floor kept a little behind its machine plays the games it lacks:
+        // the draws the machine already had.
+        FloorState& floor = hall.floor.state;
+        while (hall.floor.playing && floor.counters[floor.seat].games < kept.floorGames && !FloorClosed(floor))
+            FloorTick(floor, *hall.floor.model);
+        if (!hall.floor.playing) {
+            std::fprintf(stderr,
+                         "zelvane: %s: machine %d is no longer the player's on the floor: it goes on as a machine "
+                         "of its own\n",
+                         KeptMachinePath(CurrentDataFolder()).c_str(), kept.floorMachine);
+        }
+    }
     hall.kept.playing = true;
     hall.kept.keptAtMs = GetNowCount();
     hall.kept.keptHistoryCount = hall.session.historyCount;
@@ -325,3 +374,94 @@ void NameMachine() {
     identity.generator = Crc32(std::string_view(reinterpret_cast<const char*>(words), sizeof words)) ^
                          static_cast<uint32_t>(next);
 }
+
+// [SECTION] the hall floor
+
+namespace {
+
+uint64_t NewFloorSeed() {
+    return static_cast<uint64_t>(GetRand(0x7FFFFFFF)) << 32 ^ static_cast<uint64_t>(GetRand(0x7FFFFFFF)) << 1 ^
+           static_cast<uint64_t>(GetRand(1));
+}
+
+// A new floor and its first day.
+void BeginNewFloor() {
+    auto& floor = hall.floor;
+    NewFloor(floor.state, *floor.model, NewFloorSeed());
+    BeginFloorDay(floor.state, *floor.model);
+}
+
+}  // namespace
+
+bool OpenFloor() {
+    auto& floor = hall.floor;
+    if (floor.ready) return false;
+    const std::string& folder = CurrentDataFolder();
+    const FloorConfigRead config = ReadFloorConfigFile(folder, GamePoll);
+    if (config.outcome.window == Window::Gone) return true;
+    const std::string configPath = FloorConfigPath(folder);
+    if (config.outcome.unreadable || config.outcome.notSaved) {
+        TellFile(configPath, config.outcome.unreadable ? "cannot be read" : "is missing and cannot be made",
+                 config.outcome.error, "the floor stands with its default values");
+    } else if (!config.defaulted.empty()) {
+        std::string labels;
+        for (const std::string& label : config.defaulted) labels += (labels.empty() ? "" : ", ") + label;
+        std::fprintf(stderr, "zelvane: %s: %zu values missing or out of range take their defaults: %s\n",
+                     configPath.c_str(), config.defaulted.size(), labels.c_str());
+    }
+    std::array<MachineTable, MachineTypeCount> tables{};
+    std::array<SettingOdds, MachineTypeCount> odds{};
+    for (int type = Center; type <= Classic; ++type) {
+        const TableRead table = ReadMachineTableFile(folder, type, DefaultMachineTable(), GamePoll);
+        if (table.outcome.window == Window::Gone) return true;
+        tables[type - 1] = table.table;
+        const OddsRead read = ReadSettingOddsFile(folder, type, GamePoll);
+        if (read.outcome.window == Window::Gone) return true;
+        odds[type - 1] = read.odds;
+    }
+    floor.model = BuildFloorModel(config.config, tables, odds);
+    const FloorStateRead read = ReadFloorStateFile(folder, *floor.model);
+    switch (read.state) {
+    case FloorStateState::Read:
+        floor.state = *read.floor;
+        if (floor.state.day == 0) BeginFloorDay(floor.state, *floor.model);
+        break;
+    case FloorStateState::Missing:
+        BeginNewFloor();
+        break;
+    case FloorStateState::Refused: {
+        floor.setAside = true;
+        std::string aside;
+        if (SetFloorStateAside(folder, aside)) {
+            const std::string consequence = "it is moved aside as " + aside + " and a new day begins";
+            TellFile(FloorStatePath(folder), read.problem, read.error, consequence.c_str());
+        } else {
+            const int error = errno;
+            TellFile(FloorStatePath(folder), read.problem, read.error, "a new day begins");
+            TellFile(FloorStatePath(folder), "cannot be moved aside", error, "the new floor is saved over it");
+        }
+        BeginNewFloor();
+        break;
+    }
+    }
+    floor.ready = true;
+    KeepFloor();
+    return false;
+}
+
+void KeepFloor() {
+    auto& floor = hall.floor;
+    if (!floor.ready) return;
+    const std::string& folder = CurrentDataFolder();
+    if (WriteFloorStateFile(folder, floor.state)) {
+        floor.saveFailed = false;
+        return;
+    }
+    if (!floor.saveFailed) {
+        TellFile(FloorStatePath(folder), "cannot be saved", errno,
+                 "play goes on; a kill now would lose the floor's day since the last keep; the next keep tries again");
+    }
+    floor.saveFailed = true;
+}
+
+int FloorPlayerDraw() { return FloorTick(hall.floor.state, *hall.floor.model); }

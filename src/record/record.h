@@ -61,3 +61,20 @@ bool ReadSettingOdds(SettingOdds& odds);
 // The player switches the sound off (1) or on (0): the kit is told, and the
 // choice is remembered in the settings file.
 void ChooseMute(int mute);
+
+// [SECTION] the hall floor
+
+// The hall floor of hall.floor: at the first call of a run, the model is
+// built from floor.txt and the machine files, and the state is read from
+// floor_state.txt (a floor that is missing begins its first day; one that is
+// no save of ours gets a line on stderr, is moved aside as .bak and a new
+// floor begins, told on the floor). Later calls do nothing. True when the
+// window is gone.
+bool OpenFloor();
+// Writes hall.floor.state now through the safe replace; a keep that fails is
+// told once on stderr and every later keep tries again. KeepMachine keeps the
+// floor too while a machine of the floor is played.
+void KeepFloor();
+// The player's draw for the next game at the floor's machine: one game of
+// the day's clock for every patron and the player.
+int FloorPlayerDraw();

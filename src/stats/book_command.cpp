@@ -41,6 +41,10 @@ std::vector<TotalsRow> RowsOf(const BalanceSummary& s) {
     for (int setting = 1; setting <= 6; ++setting) {
         rows.push_back({"setting", std::to_string(setting), &s.bySetting[setting - 1], setting});
     }
+    // Machines of the hall floor by the kind of their day, once the book has any.
+    if (s.floorMachines > 0) {
+        for (int kind = 0; kind < DayKindCount; ++kind) rows.push_back({"day", DayKindName(kind), &s.byDayKind[kind], kind});
+    }
     return rows;
 }
 
@@ -236,6 +240,7 @@ void PrintTerminal(const std::vector<TotalsRow>& rows, size_t machines, const st
     for (const TotalsRow& row : rows) {
         const BalanceTotals& t = *row.totals;
         const std::string label = row.group == "setting" ? "setting " + row.name : row.name;
+        if (row.group == "day" && row.number == 0) std::printf("hall floor machines by the kind of their day\n");
         std::printf("%-12s%s%s%s%s%s%s%s%s\n", label.c_str(), Cell(t.machines, 9).c_str(), Cell(t.games, 10).c_str(),
                     Cell(OneIn(t.games, t.big), 9).c_str(), Cell(OneIn(t.games, t.reg), 9).c_str(),
                     Cell(t.moneyIn, 12).c_str(), Cell(t.moneyOut, 12).c_str(), Cell(ResultYen(t), 14).c_str(),
@@ -282,6 +287,15 @@ void PrintJson(const BalanceSummary& s, const LuckSummary& luck, const nlohmann:
     }
     out["types"] = types;
     out["settings"] = settings;
+    if (s.floorMachines > 0) {
+        nlohmann::ordered_json kinds = nlohmann::ordered_json::array();
+        for (int kind = 0; kind < DayKindCount; ++kind) {
+            nlohmann::ordered_json t = TotalsJson(s.byDayKind[kind]);
+            t["kind"] = DayKindName(kind);
+            kinds.push_back(t);
+        }
+        out["dayKinds"] = kinds;
+    }
     out["luck"] = LuckJson(luck);
     out["mix"] = mix;
     std::printf("%s\n", out.dump(2).c_str());
@@ -295,6 +309,7 @@ constexpr double GraphLeft = 80, GraphRight = 730, GraphTop = 334, GraphBottom =
 std::string ChartLabel(const TotalsRow& row) {
     if (row.group == "type") return Tr(MachineTypeOf(row.number).screenName);
     if (row.group == "setting") return Formatted(TrIn("chart", "設定%d"), row.number);
+    if (row.group == "day") return row.name;
     return TrIn("chart", "全体");
 }
 

@@ -248,4 +248,27 @@ TEST(FloorEstimate, ACounterGivesTheChanceOfEachSettingFromItsTotals) {
     EXPECT_NEAR(CounterSettingChances(*model, Center, OrdinaryDay, 5, 9, 0)[0], 0.30, 1e-12);
 }
 
+// A choice's worth: a known setting is worth its table's net coins a game,
+// and a counter that speaks for high settings is worth more than one that
+// speaks against them; the best of the floor is the best of its free machines.
+TEST(FloorChoices, TheWorthOfAMachineFollowsWhatItsCounterSays) {
+    const auto model = Model();
+    for (int s = 0; s < SettingCount; ++s) {
+        std::array<double, SettingCount> known{};
+        known[s] = 1;
+        EXPECT_DOUBLE_EQ(ExpectedNetPerGame(*model, Center, known),
+                         ToDouble(NetCoins(SettingFigures(model->tables[0], s), Center, 1)));
+    }
+    FloorState floor;
+    NewFloor(floor, *model, 3);
+    BeginFloorDay(floor, *model);
+    floor.counters[2].games = 6000, floor.counters[2].big = 30, floor.counters[2].reg = 30;  // high
+    floor.counters[5].games = 6000, floor.counters[5].big = 12, floor.counters[5].reg = 8;   // low
+    const FloorChoice low = ScoreChoice(floor, *model, 5);
+    EXPECT_EQ(low.best, 2);
+    EXPECT_GT(low.bestWorth, low.worth);
+    floor.counters[2].occupant = 0;  // taken: no longer a choice
+    EXPECT_NE(ScoreChoice(floor, *model, 5).best, 2);
+}
+
 }  // namespace

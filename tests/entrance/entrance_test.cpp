@@ -95,6 +95,7 @@ TEST_F(EntranceTest, FreshWalletScreenShowsEveryRowInPlaceAndOrder) {
         {150, 260, "Bキーで収支表"},
         {150, 160, "音ありです(Vキーで消音)"},
         {150, 460, "LキーでEnglish"},
+        {150, 120, "Hキーでホールの台を選ぶ"},
     };
     std::vector<const headless::DrawOp*> texts;
     for (const headless::DrawOp& op : frames[0].ops) {

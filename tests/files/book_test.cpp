@@ -69,7 +69,7 @@ int (*realOpenToAppend)(const char* path) = nullptr;
 
 constexpr const char* Header =
     "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,lend_rate,"
-    "exchange_rate,end,quick_mode,setting_display,machine\n";
+    "exchange_rate,end,quick_mode,setting_display,machine,floor_machine,hall_day,day_kind\n";
 
 TEST_F(BookFileTest, ANewBookStartsWithTheHeaderAndEachRowIsOneLine) {
     ASSERT_TRUE(Append(SampleRow("Ladies")));
@@ -112,6 +112,33 @@ TEST_F(BookFileTest, AnOlderBookReadsOnAndTakesRowsWithTheMachinesIdentity) {
     // An older row parsed over a named one loses the name.
     ASSERT_TRUE(ParseBookLine(old.substr(0, old.size() - 1), last));
     EXPECT_EQ(last.machine, "");
+}
+
+// A machine of the floor adds its number, hall day and kind of day after
+// the machine's identity; the book reads rows with them and without them, and no
+// other count of columns.
+TEST_F(BookFileTest, RowsOfTheFloorEndWithTheirThreeColumnsAndBothKindsAreRead) {
+    BookRow floor = SampleRow("Ladies");
+    floor.floorMachine = "17", floor.hallDay = "42", floor.dayKind = "event";
+    ASSERT_TRUE(Append(SampleRow("Couple")));
+    ASSERT_TRUE(Append(floor));
+    const std::string plainLine = "2026-12-16T03:20:00,3,2,Couple,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0,\n";
+    const std::string floorLine = "2026-12-16T03:20:00,3,2,Ladies,5,1234,4,2,201,3,812,13,-2147483647,47,60,abandon,1,0,"
+                                  ",17,42,event\n";
+    EXPECT_EQ(ReadBytes("data/book.csv"), std::string(Header) + plainLine + floorLine);
+    bool found = false;
+    const std::vector<BookRow> rows = ReadBook("data/book.csv", found);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].floorMachine, "");
+    EXPECT_EQ(rows[0].dayKind, "");
+    EXPECT_TRUE(SameRow(rows[1], floor));
+    BookRow row;
+    EXPECT_FALSE(ParseBookLine(floorLine.substr(0, floorLine.size() - 7), row)) << "one of the three columns missing";
+    EXPECT_FALSE(ParseBookLine(floorLine.substr(0, floorLine.size() - 1) + ",x", row)) << "one column too many";
+    EXPECT_TRUE(ParseBookLine("\"2026\",3,2,Couple,5,1234,4,2,201,3,812,13,0,47,60,abandon,1,0,,1,2,ordinary", row));
+    EXPECT_FALSE(ParseBookLine("\"2026\",3,2,Couple,5,1234,4,2,201,3,812,13,0,47,60,abandon,1,0,1,2,ordinary", row))
+        << "a quoted row without the machine's column";
+    EXPECT_EQ(row.dayKind, "ordinary");
 }
 
 // A line end never goes into a field: every row stays one line of the file.

@@ -106,7 +106,7 @@ TEST_F(KeyHelpTest, F1ShowsTheKeysOfTheScreenAndChangesNothing) {
     const HelpCase cases[] = {
         {"the entrance",
          Entrance,
-         {"Q", "K", "M", "TAB", "ESC", "1", "2", "3", "4", "B", "L", "V", "F1"},
+         {"Q", "K", "M", "TAB", "ESC", "1", "2", "3", "4", "B", "L", "V", "F1", "H"},
          {"entrance", Help, "entrance"},
          {"entrance"}},
         // No game in the frame of the help: the next frame starts with the

@@ -467,3 +467,37 @@ TEST_F(CommandLineTest, BashCompletionOffersTheProgramsOwnOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two machines of the floor (an event day and a collection day) beside one
+// of 1 to 4: the totals by kind of day count the floor's rows alone.
+TEST_F(CommandLineTest, BookTotalsByTheKindOfDayOfTheFloorsMachines) {
+    WriteBytes("data/book.csv",
+               "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,lend_rate,"
+               "exchange_rate,end,quick_mode,setting_display\n"
+               "2026-12-14T20:00:00,1,1,Center,6,1000,5,2,160,2,1000,20,48,50,50,abandon,0,0,,3,7,event\n"
+               "2026-12-15T21:00:00,2,1,Center,1,500,1,0,80,3,0,0,45,50,50,quit,0,0\n"
+               "2026-12-16T22:00:00,3,4,Classic,6,300,0,1,50,1,700,14,58,50,50,abandon,1,0,,19,8,collection\n");
+    const Result table = Run("book");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("hall floor machines by the kind of their day"), std::string::npos) << table.out;
+    const Result json = Run("book --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto out = nlohmann::json::parse(json.out);
+    ASSERT_EQ(out["dayKinds"].size(), 3u);
+    EXPECT_EQ(out["dayKinds"][0]["kind"], "ordinary");
+    EXPECT_EQ(out["dayKinds"][0]["machines"], 0);
+    EXPECT_EQ(out["dayKinds"][1]["machines"], 1);
+    EXPECT_EQ(out["dayKinds"][1]["games"], 1000);
+    EXPECT_EQ(out["dayKinds"][1]["resultYen"], 18000);
+    EXPECT_EQ(out["dayKinds"][2]["games"], 300);
+    EXPECT_EQ(out["dayKinds"][2]["resultYen"], 13000);
+    EXPECT_EQ(out["all"]["machines"], 3);
+    // A book without the floor's machines has no such table.
+    WriteBytes("data/book.csv", HandMadeBook);
+    EXPECT_EQ(Run("book").out.find("kind of their day"), std::string::npos);
+    EXPECT_FALSE(nlohmann::json::parse(Run("book --json").out).contains("dayKinds"));
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "../support/hall_fixture.h"
 #include "core/outcomes.h"
 #include "analysis/balance.h"
+#include "analysis/floor.h"
 #include "display/display.h"
 #include "entrance/entrance.h"
 #include "files/file_io.h"
@@ -332,6 +333,15 @@ const Scene scenes[] = {
              ShowBalanceScreen(rows, true);
              ScreenFlip();
          }
+         // The page of the floor's machines by the kind of their day.
+         for (int i = 0; i < 250; ++i) {
+             rows[i] = WidestRow(i);
+             rows[i].floorMachine = "200", rows[i].hallDay = "99999", rows[i].dayKind = DayKindName(i % DayKindCount);
+         }
+         ShowBalanceByDayKind(rows);
+         ScreenFlip();
+         ShowBalanceByDayKind(std::vector<BookRow>{rows[0]});
+         ScreenFlip();
          ShowBalanceScreen({}, false);
          ScreenFlip();
          ShowBalanceScreen({}, false, true);
@@ -477,6 +487,67 @@ const Scene scenes[] = {
          };
          SettleMachine();
          fileSteps = realSteps;
+     }},
+    {"the floor: each kind of day and arrival, the chances, its messages, a number typed, the closing, its keys",
+     [] {
+         std::array<MachineTable, MachineTypeCount> tables;
+         tables.fill(DefaultMachineTable());
+         FloorConfig config;
+         config.machinesOfType = {50, 50, 50, 50};
+         const auto model = BuildFloorModel(config, tables, {});
+         auto floor = std::make_unique<FloorState>();
+         NewFloor(*floor, *model, 1);
+         BeginFloorDay(*floor, *model);
+         floor->day = 99999;
+         floor->clock = DayGames - 1;
+         for (int m = 0; m < floor->machineCount; ++m) {
+             MachineCounter& c = floor->counters[m];
+             c.games = 8000, c.big = 99, c.reg = 99, c.gamesSinceBonus = 8000, c.pastDays = FloorPastDays;
+             c.past.fill(DayCount{8000, 99, 99});
+             c.historyCount = FloorHistoryMax;
+             c.history.fill(FloorBonus{1, 8000});
+             c.occupant = m % 3 == 0 ? FreeSeat : m % 3 == 1 ? 0 : PlayerSeat;
+         }
+         const char* messages[] = {nullptr, "到着はもう選べません", "その番号の台はありません",
+                                   "その台は他のお客さんが遊んでいます",
+                                   "壊れたホールのファイルを.bakに移し、新しい日にしました"};
+         for (int kind = 0; kind < DayKindCount; ++kind) {
+             floor->kind = kind;
+             FloorView view;
+             view.floor = floor.get();
+             view.model = model.get();
+             view.cursor = 199;
+             view.chances = kind != 0;
+             view.canArrive = true;
+             view.arrival = kind;
+             view.message = messages[kind + 1];
+             DrawFloorScreen(view);
+             ScreenFlip();
+         }
+         FloorView view;
+         view.floor = floor.get();
+         view.model = model.get();
+         view.message = messages[4];
+         DrawFloorScreen(view);
+         ScreenFlip();
+         view.message = nullptr;
+         DrawFloorScreen(view);
+         ScreenFlip();
+         view.typed = "200";
+         DrawFloorScreen(view);
+         ScreenFlip();
+         view.typed.clear();
+         floor->clock = DayGames;
+         DrawFloorScreen(view);
+         ScreenFlip();
+         DrawKeyHelp(FloorKeyHelp());
+         ScreenFlip();
+         std::vector<FloorChoice> choices(16);
+         for (int i = 0; i < 16; ++i) {
+             choices[i] = FloorChoice{199 - i, 199, 0, 0, 8000, -24000, -1.0, -0.25};
+         }
+         DrawFloorScore(choices, *floor);
+         ScreenFlip();
      }},
 };
 

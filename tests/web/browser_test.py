@@ -136,7 +136,7 @@ def test_touch(args):
             "  var r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height, r.top, r.right]; })"),
             10, "the touch keys")
         assert sorted(b[0] for b in buttons) == sorted(["1", "2", "3", "4", "K", "M", "Q", "TAB", "B", "V", "L", "ESC",
-                                                        "?"]), buttons
+                                                        "H", "?"]), buttons
         canvas = browser.js("var r = document.getElementById('screen').getBoundingClientRect();"
                             "return [r.left, r.top, r.width, r.height];")
         for label, width, height, top, right in buttons:
@@ -178,7 +178,7 @@ def test_touch_sideways(args):
             "return Array.prototype.map.call(document.querySelectorAll('#pad button'), function (b) {"
             "  var r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height, r.left, r.top,"
             "  r.right, r.bottom]; })"), 10, "the touch keys")
-        assert len(buttons) == 13, buttons
+        assert len(buttons) == 14, buttons
         for label, width, height, left, top, right, bottom in buttons:
             assert width >= 44 and height >= 44, (label, width, height)
             assert left >= canvas[2] and right <= 844 and top >= 0 and bottom <= 390, (label, left, top, canvas)
@@ -266,7 +266,7 @@ def test_screens(args):
                     assert int(scale) ** 2 < 0.8 * scale * scale, (name, "a whole multiple was near enough", scale)
                 if touch:
                     keys = at["keys"]
-                    assert len(keys) == 13 and "?" in [k[0] for k in keys], (name, keys)
+                    assert len(keys) == 14 and "?" in [k[0] for k in keys], (name, keys)
                     for label, left, top, right, bottom in keys:
                         assert right - left >= 44 and bottom - top >= 44, (name, label, right - left)
                         assert inside([left, top, right, bottom], width, height), (name, label, left, top)
