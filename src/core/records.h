@@ -148,6 +148,8 @@ struct FileStatus {
     bool walletUnreadable = false;    // the wallet is there but unreadable: left alone for the run
     bool walletSaveFailed = false;    // memory is ahead of the file until a save succeeds
     int walletValuesMissing = 0;      // values the last read of the wallet lacked
+    uint32_t walletMissingMask = 0;   // which of them: bit n for value n in file order
+    uint32_t walletRatesRefused = 0;  // rates the last read found out of range (bits as above): defaults stand
     bool walletBackupDue = false;     // keep the lacking file as a .bak before saving over it
     bool walletBackupMade = false;    // only once a run
     bool tableRead = false;           // a machine table is in memory: missing values keep its values

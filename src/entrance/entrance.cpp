@@ -131,7 +131,7 @@ constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
                         MediaNotLoaded, MediaUnreadable, MachineValuesMissing, BookNotWritten, KeptSetAside,
-                        JournalSetAside };
+                        JournalSetAside, WalletRatesRefused };
 
 struct FileNotice {
     NoticeKind kind;
@@ -144,7 +144,8 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
     {NoticeKind::KeptSetAside, TrLater("打ちかけの台のファイルを.bakに移しました：端末に理由")},
     {NoticeKind::JournalSetAside, TrLater("壊れた途中の保存を使わず.bakに移しました")},
-    {NoticeKind::WalletValuesMissing, TrLaterCount("資金ファイルに無い値%d個を初期値で補いました")},
+    {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無く初期値にした値：%s")},
+    {NoticeKind::WalletRatesRefused, TrLater("範囲外で初期値にした資金ファイルの値：%s")},
     {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
     {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
     {NoticeKind::MediaUnreadable, TrLater("読めない画像・音：%s")},
@@ -168,6 +169,23 @@ const char* MediaName(const MediaFile& media, int type) {
 int MediaIndex(const MediaFile& media, int type) {
     if (!media.image) return 2 * Classic;
     return 2 * (type - Center) + (media.image == &MachineTypeRow::lampOnImage ? 0 : 1);
+}
+
+// The wallet's values in `mask` by their short names: the first, and how
+// many more, so that the line keeps to the screen.
+std::string WalletValueNames(uint32_t mask) {
+    std::vector<int> named;
+    for (int n = 0; n < WalletValueCount; ++n)
+        if (mask & (uint32_t{1} << n)) named.push_back(n);
+    if (named.empty()) return "";
+    std::string names = Tr(WalletValueName(named[0]));
+    if (named.size() > 1) {
+        const int more = static_cast<int>(named.size()) - 1;
+        char text[160];
+        std::snprintf(text, sizeof text, TrCount("%s 他%d個", more), names.c_str(), more);
+        names = text;
+    }
+    return names;
 }
 
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
@@ -207,6 +225,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::BookNotWritten: return f.bookNotWritten;
     case NoticeKind::KeptSetAside: return hall.kept.setAside;
     case NoticeKind::JournalSetAside: return f.journalSetAside;
+    case NoticeKind::WalletRatesRefused: return f.walletRatesRefused != 0;
     }
     return false;
 }
@@ -220,7 +239,10 @@ void DrawFileNotices() {
         const int y = NoticeRows[row++];
         switch (notice.kind) {
         case NoticeKind::WalletValuesMissing:
-            DrawFormatString(NoticeX, y, White(), TrCount(notice.text, f.walletValuesMissing), f.walletValuesMissing);
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), WalletValueNames(f.walletMissingMask).c_str());
+            break;
+        case NoticeKind::WalletRatesRefused:
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), WalletValueNames(f.walletRatesRefused).c_str());
             break;
         case NoticeKind::MachineFileUnreadable:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType);

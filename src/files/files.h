@@ -3,6 +3,8 @@
 // type and its setting odds are kept in this format.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +77,7 @@ struct FileOutcome {
     bool notSaved = false;      // write, or a missing file's making: the disk holds no new file
     int error = 0;              // errno of either
     int missing = 0;            // read: targets that no whole value line with a digit reached
+    uint32_t missingMask = 0;   // read: bit n for target n (of the first 32) among the missing
 };
 
 // Reads the file at `path`, value n into *targets[n]. A missing file is made
@@ -82,9 +85,11 @@ struct FileOutcome {
 // cannot be made, or the file cannot be read, the targets take the values of
 // those lines instead. A target whose value the file lacks keeps its value:
 // a value line without a digit, or at or after a line cut at 300 bytes,
-// counts as lacking.
+// counts as lacking. With `byLabels` the even lines of `defaultLines` are
+// the labels, and a file whose lines have moved is read by them
+// (ReadValuesFrom in file_io.h).
 FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
-                               std::span<int* const> targets, FilePoll poll = GamePoll);
+                               std::span<int* const> targets, FilePoll poll = GamePoll, bool byLabels = false);
 
 // For a program that must leave the data folder as it is: from now on a
 // missing file is not made; its default lines are read as if they had been
@@ -115,7 +120,16 @@ std::string SettingOddsPath(const std::string& folder, int type);
 struct WalletRead {
     Wallet wallet;  // the file's values; what it lacks (or all, unreadable) take the defaults
     FileOutcome outcome;
+    // A rate outside what the entrance accepts (RateMin..LendRateMax,
+    // RateMin..ExchangeRateMax), as the file held it; `wallet` has the
+    // default in its place. Unset: the file's rate stands (or its default).
+    std::optional<int> refusedLend, refusedExchange;
 };
+// The wallet's value `index` (file order) by a short name for the screen
+// (Japanese, translated where drawn), and by its label in the file (UTF-8).
+const char* WalletValueName(int index);
+constexpr uint32_t WalletLendBit = 1u << 2, WalletExchangeBit = 1u << 3;  // in a mask of values by file order
+const char* WalletValueLabel(int index);
 WalletRead ReadWalletFile(const std::string& folder, FilePoll poll);
 FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll);
 

@@ -34,6 +34,7 @@
 #include "core/saturate.h"
 #include "files/file_io.h"
 #include "files/files.h"
+#include "text/text.h"
 
 namespace {
 
@@ -89,10 +90,10 @@ void AddPair(std::vector<std::string>& lines, std::string label, int value) {
 }
 
 FileOutcome Read(const std::string& path, const std::vector<std::string>& defaultLines,
-                 std::span<int* const> targets, FilePoll poll) {
+                 std::span<int* const> targets, FilePoll poll, bool byLabels = false) {
     std::vector<const char*> lines;
     for (const std::string& line : defaultLines) lines.push_back(line.c_str());
-    return ReadLabelledValues(path.c_str(), lines, targets, poll);
+    return ReadLabelledValues(path.c_str(), lines, targets, poll, byLabels);
 }
 
 std::string InFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
@@ -440,9 +441,29 @@ WalletRead ReadWalletFile(const std::string& folder, FilePoll poll) {
         AddPair(lines, walletLines[i].label, defaults.*walletLines[i].field);
         targets[i] = &(read.wallet.*walletLines[i].field);
     }
-    read.outcome = Read(WalletPath(folder), lines, targets, poll);
+    read.outcome = Read(WalletPath(folder), lines, targets, poll, true);
+    // A rate the entrance would refuse takes its default.
+    Wallet& w = read.wallet;
+    if (w.lendRate < RateMin || w.lendRate > LendRateMax) {
+        read.refusedLend = w.lendRate;
+        w.lendRate = defaults.lendRate;
+    }
+    if (w.exchangeRate < RateMin || w.exchangeRate > ExchangeRateMax) {
+        read.refusedExchange = w.exchangeRate;
+        w.exchangeRate = defaults.exchangeRate;
+    }
     return read;
 }
+
+const char* WalletValueName(int index) {
+    static constexpr const char* names[WalletSize] = {
+        TrLater("資金"),     TrLater("ゲームオーバー回数"), TrLater("貸出枚数"),   TrLater("交換率"),
+        TrLater("日数"),     TrLater("最高日数"),           TrLater("最高資金"),   TrLater("最高獲得枚数"),
+        TrLater("最高差枚")};
+    return index >= 0 && index < WalletSize ? names[index] : "";
+}
+
+const char* WalletValueLabel(int index) { return index >= 0 && index < WalletSize ? walletLines[index].label : ""; }
 
 FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll) {
     // Through a link the player made, as the only replaced file that may be one.

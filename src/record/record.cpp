@@ -89,6 +89,8 @@ bool ReadWallet() {
     const std::string path = WalletPath(folder);
     hall.wallet = read.wallet;
     status.walletValuesMissing = outcome.missing;
+    status.walletMissingMask = outcome.missingMask;
+    status.walletRatesRefused = (read.refusedLend ? WalletLendBit : 0u) | (read.refusedExchange ? WalletExchangeBit : 0u);
     if (outcome.unreadable) {
         status.walletUnreadable = true;
         TellFile(path, "cannot be read", outcome.error,
@@ -100,8 +102,28 @@ bool ReadWallet() {
     } else if (outcome.missing > 0) {
         const std::string consequence = "they take their defaults; the file is kept as " +
                                         WalletBackupPath(folder) + " before it is first saved over";
-        TellMissingValues(path, outcome.missing, WalletValueCount, consequence.c_str());
+        std::string names;
+        for (int n = 0; n < WalletValueCount; ++n)
+            if (outcome.missingMask & (uint32_t{1} << n)) names += std::string(names.empty() ? "" : ", ") + WalletValueLabel(n);
+        const std::string what = "lacks " + std::to_string(outcome.missing) + " of " +
+                                 std::to_string(WalletValueCount) + " values (" + names + ")";
+        TellFile(path, what.c_str(), 0, consequence.c_str());
         if (!status.walletBackupMade) status.walletBackupDue = true;
+    }
+    if (!outcome.unreadable && !outcome.notSaved) {
+        const std::string kept = "; the file is kept as " + WalletBackupPath(folder) + " before it is first saved over";
+        if (read.refusedLend) {
+            const std::string what = "holds a lend rate of " + std::to_string(*read.refusedLend) + ", outside " +
+                                     std::to_string(RateMin) + ".." + std::to_string(LendRateMax);
+            TellFile(path, what.c_str(), 0, ("it takes its default " + std::to_string(hall.wallet.lendRate) + kept).c_str());
+        }
+        if (read.refusedExchange) {
+            const std::string what = "holds an exchange rate of " + std::to_string(*read.refusedExchange) +
+                                     ", outside " + std::to_string(RateMin) + ".." + std::to_string(ExchangeRateMax);
+            TellFile(path, what.c_str(), 0,
+                     ("it takes its default " + std::to_string(hall.wallet.exchangeRate) + kept).c_str());
+        }
+        if (status.walletRatesRefused && !status.walletBackupMade) status.walletBackupDue = true;
     }
     return false;
 }

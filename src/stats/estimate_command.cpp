@@ -175,12 +175,8 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
 // [SECTION] play on or leave
 
 PlayOnReport PlayOnFor(const TypeData& data, const SettingEstimate& estimate, const EstimateOptions& options,
-                       const MachineCounts& counts) {
+                       const MachineCounts& counts, const HallRates& rates) {
     PlayOnReport report;
-    HallRates rates;
-    if (!options.lend || !options.exchange) rates = ReadHallRates();
-    if (options.lend) rates.lendRate = options.lend;
-    if (options.exchange) rates.exchangeRate = options.exchange;
     report.now = {options.type, counts.games, options.coins, 0, rates.lendRate, rates.exchangeRate};
     report.run = {options.days, options.seed, 1};
     // --more alone leaves an empty value (0) behind.
@@ -259,7 +255,9 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
                                               : EstimateSetting(data.table, data.odds, counts);
     const bool possible = estimate.result != EstimateResult::NoSettingCan;
     const bool playOn = options.moreOption->count() > 0 && possible;
-    const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts) : PlayOnReport{};
+    HallRates rates;
+    if (playOn && !RatesFor(options.lend, options.exchange, rates)) return BadArguments;
+    const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts, rates) : PlayOnReport{};
     if (options.csv || options.json) {
         if (options.csv) {
             PrintCsv(options.type, counts, possible ? &estimate : nullptr, playOn ? &report : nullptr);

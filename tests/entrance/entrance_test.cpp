@@ -431,12 +431,16 @@ TEST_F(EntranceTest, BadWalletsAreToldKeptAndNeverLost) {
     };
     const std::vector<int> defaultsWith50 = {30, 0, 50, 60, 0, 0, 30, 0, 0};
     const Case cases[] = {
-        {"empty", "", false, "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
-        {"cut short", LabelledValues({12, 1, 70}) + "label\r\n", false, "資金ファイルに無い値6個を初期値で補いました",
+        {"empty", "", false, "資金ファイルに無く初期値にした値：資金 他8個", defaultsWith50, true},
+        {"cut short", LabelledValues({12, 1, 70}) + "label\r\n", false, "資金ファイルに無く初期値にした値：交換率 他5個",
          {12, 1, 50, 60, 0, 0, 30, 0, 0}, true},
+        {"two short", LabelledValues({12, 1, 70, 60, 1, 1, 30}), false,
+         "資金ファイルに無く初期値にした値：最高獲得枚数 他1個", {12, 1, 50, 60, 1, 1, 30, 0, 0}, true},
+        {"lend rate 0", LabelledValues({12, 1, 0, 60, 1, 1, 30, 0, 0}), false,
+         "範囲外で初期値にした資金ファイルの値：貸出枚数", {12, 1, 50, 60, 1, 1, 30, 0, 0}, true},
         {"garbage", "\x82\xa0\r\nabc\r\n\r\n\xEF\xBC\x91\r\n", false,
-         "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
-        {"long first line", longFirstLine, false, "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
+         "資金ファイルに無く初期値にした値：資金 他8個", defaultsWith50, true},
+        {"long first line", longFirstLine, false, "資金ファイルに無く初期値にした値：資金 他8個", defaultsWith50, true},
         {"folder", "folder", false, Unreadable, defaultsWith50, false},
         {"refused", LabelledValues({12, 1, 50, 55, 3, 4, 40, 5, 6}), true, Unreadable, defaultsWith50, false},
     };

@@ -170,6 +170,30 @@ TEST_F(CommandLineTest, TheDataFolderIsNeverWritten) {
     EXPECT_EQ(Snapshot("data"), before);
 }
 
+// The wallet's rates are held to what the game's entrance accepts, as the
+// options are: one outside is refused where it would be used.
+TEST_F(CommandLineTest, AWalletsRateOutOfRangeIsRefusedAsTheOptionIs) {
+    std::filesystem::create_directory("data");
+    WriteBytes("data/money.txt", "a\r\n30\r\nb\r\n0\r\nc\r\n0\r\nd\r\n99999\r\n");
+    struct Case {
+        const char* command;
+        int status;
+        const char* said;  // on stderr, or in the output for a run that plays
+    } cases[] = {
+        {"sim --type 3 --days 5 --setting 1", 2, "data/money.txt holds a lend rate of 0, outside 3..1000"},
+        {"sim --type 3 --days 5 --setting 1 --lend 50", 2, "data/money.txt holds an exchange rate of 99999, outside 3..3000"},
+        {"sim --type 3 --days 5 --setting 1 --lend 50 --exchange 60", 0, "lend 50 coins per 1000 yen, exchange 60"},
+        {"estimate --type 1 --games 100 --more 100", 2, "holds a lend rate of 0"},
+        {"estimate --type 1 --games 100", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Result r = Run(c.command);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CommandLineTest, JsonReadsBackWithTheExactRates) {
     std::filesystem::create_directory("data");
     const Result r = Run("odds --json");

@@ -229,6 +229,17 @@ const Scene scenes[] = {
          Keys({KEY_INPUT_Q, KEY_INPUT_TAB, KEY_INPUT_V, KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
+    {"entrance with each wallet value lacking in turn, and a lend rate out of range",
+     [] {
+         for (int lacking = 0; lacking < WalletValueCount; ++lacking) {
+             std::string bytes;
+             for (int n = 0; n < WalletValueCount; ++n)
+                 bytes += "label\r\n" + std::string(n == lacking ? "x" : n == 2 ? "0" : "5") + "\r\n";
+             WriteBytes("data/money.txt", bytes);
+             Keys({KEY_INPUT_ESCAPE});
+             RunEntrance();
+         }
+     }},
     {"entrance with the other notices",
      [] {
          hall.files.walletSaveFailed = true;
