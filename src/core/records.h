@@ -158,6 +158,7 @@ struct FileStatus {
     int machineValuesMissing = 0;     // values its two files lacked
     int mediaNotLoaded = 0;           // of the last installation: 1 lamp-on image, 2 lamp-off, 4 sound
     int mediaUnreadable = 0;          // found at start, until the first installation: 1 << MediaIndex
+    bool lampMoved = false;           // the machine file put the lamp off the picture: brought inside
 
     bool bookNotWritten = false;      // the last row for the balance book could not be written
     bool journalSetAside = false;     // a killed run's save failed its checks: moved aside, not applied

@@ -131,7 +131,7 @@ constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
                         MediaNotLoaded, MediaUnreadable, MachineValuesMissing, BookNotWritten, KeptSetAside,
-                        JournalSetAside, WalletRatesRefused };
+                        JournalSetAside, WalletRatesRefused, LampMoved };
 
 struct FileNotice {
     NoticeKind kind;
@@ -146,6 +146,7 @@ constexpr FileNotice Notices[] = {
     {NoticeKind::JournalSetAside, TrLater("壊れた途中の保存を使わず.bakに移しました")},
     {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無く初期値にした値：%s")},
     {NoticeKind::WalletRatesRefused, TrLater("範囲外で初期値にした資金ファイルの値：%s")},
+    {NoticeKind::LampMoved, TrLater("機種%dのランプは画面外のため%d,%dに移しました")},
     {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
     {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
     {NoticeKind::MediaUnreadable, TrLater("読めない画像・音：%s")},
@@ -226,6 +227,7 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::KeptSetAside: return hall.kept.setAside;
     case NoticeKind::JournalSetAside: return f.journalSetAside;
     case NoticeKind::WalletRatesRefused: return f.walletRatesRefused != 0;
+    case NoticeKind::LampMoved: return f.lampMoved;
     }
     return false;
 }
@@ -240,6 +242,9 @@ void DrawFileNotices() {
         switch (notice.kind) {
         case NoticeKind::WalletValuesMissing:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), WalletValueNames(f.walletMissingMask).c_str());
+            break;
+        case NoticeKind::LampMoved:
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType, hall.table.lampX, hall.table.lampY);
             break;
         case NoticeKind::WalletRatesRefused:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), WalletValueNames(f.walletRatesRefused).c_str());
@@ -426,8 +431,15 @@ void SwitchLanguage() {
 int LoadMedia(const MediaFile& media) {
     const char* name = MediaName(media, hall.session.machineType);
     const std::string problem = FillFromDefaults(name);
-    if (!problem.empty()) std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
-    const std::string path = DataPath(name);
+    std::string path = DataPath(name);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !DefaultMediaPath(name).empty()) {
+        // The folder takes no copy: the program's own is loaded into memory.
+        if (!problem.empty()) std::fprintf(stderr, "zelvane: %s: the program's own copy is loaded\n", problem.c_str());
+        path = DefaultMediaPath(name);
+    } else if (!problem.empty()) {
+        std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
+    }
     const int handle = media.image ? LoadGraph(path.c_str(), 0) : LoadSoundMem(path.c_str(), 3, -1);
     if (handle == -1) {
         std::fprintf(stderr, "zelvane: cannot load %s: the machine plays without it\n", path.c_str());
@@ -439,6 +451,33 @@ int LoadMedia(const MediaFile& media) {
 // Index 0..5 of the setting, from one draw of 0..99.
 int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds, GetRand(SettingRange - 1)); }
 
+// A lamp that the machine file puts (partly) off the picture would light
+// unseen: it is brought inside, told on the terminal and at the entrance.
+void KeepTheLampInThePicture() {
+    hall.files.lampMoved = false;
+    int width = 0, height = 0;
+    for (int image : {hall.lampOnImage, hall.lampOffImage}) {
+        int w = 0, h = 0;
+        if (GetGraphSize(image, &w, &h) != 0) continue;
+        width = std::max(width, w);
+        height = std::max(height, h);
+    }
+    if (width == 0 && height == 0) return;  // no lamp to show
+    MachineTable& t = hall.table;
+    // An image larger than the picture moves only when none of it shows.
+    auto inside = [](int at, int size, int room) {
+        if (size <= room) return std::clamp(at, 0, room - size);
+        return at >= room || at + size <= 0 ? 0 : at;
+    };
+    const int x = inside(t.lampX, width, 640), y = inside(t.lampY, height, 480);
+    if (x == t.lampX && y == t.lampY) return;
+    std::fprintf(stderr, "zelvane: %s puts the lamp at %d,%d, off the picture: it is drawn at %d,%d\n",
+                 MachineTablePath(CurrentDataFolder(), hall.session.machineType).c_str(), t.lampX, t.lampY, x, y);
+    hall.files.lampMoved = true;
+    t.lampX = x;
+    t.lampY = y;
+}
+
 // The images and sound of hall.session.machineType, in place of the last ones.
 void LoadMachineMedia() {
     DeleteGraph(hall.lampOnImage, 0);
@@ -449,6 +488,7 @@ void LoadMachineMedia() {
     hall.lampOffImage = LoadMedia(MediaFiles[1]);
     DeleteSoundMem(hall.noticeSound, 0);
     hall.noticeSound = LoadMedia(MediaFiles[2]);
+    KeepTheLampInThePicture();
 }
 
 // What became of a kept machine at the entrance.

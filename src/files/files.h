@@ -50,6 +50,9 @@ void SetDefaultMediaFolder(std::string folder);
 // nothing had to be done or the copy is made, otherwise one line saying what
 // failed.
 std::string FillFromDefaults(const char* name);
+// The program's own copy of `name`, to load when the data folder has none
+// and none can be made there (a read-only folder); "" when there is none.
+std::string DefaultMediaPath(const char* name);
 // The path of the running program ("" when it cannot be told).
 std::string RunningProgram();
 // The data folder of the copy of the program at `program` when none is given:

@@ -131,7 +131,10 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
         std::fprintf(stderr, "zelvane: another copy is already running on the data folder %s\n", folder.c_str());
         return false;
     case FolderLock::NoFolder:
-        std::fprintf(stderr, "zelvane: cannot create the data folder %s: %s\n", folder.c_str(), DescribeError(error));
+        std::fprintf(stderr,
+                     "zelvane: cannot create the data folder %s: %s: remove or rename what stands there, or choose "
+                     "another folder with --data-dir DIR\n",
+                     folder.c_str(), DescribeError(error));
         return false;
     case FolderLock::Failed:
         std::fprintf(stderr, "zelvane: cannot lock the data folder %s: %s\n", folder.c_str(), DescribeError(error));

@@ -118,6 +118,7 @@ int DrawBox(int x1, int y1, int x2, int y2, unsigned color, int fill);
 int LoadGraph(const char* file, int notUse3DFlag = 0);  // -1 when it cannot be loaded
 int DeleteGraph(int image, int logOutFlag = 0);
 int DrawGraph(int x, int y, int image, int transFlag);
+int GetGraphSize(int image, int* width, int* height);  // -1 for an unknown image
 int LoadSoundMem(const char* file, int bufferNum = 3, int unionHandle = -1);
 int DeleteSoundMem(int sound, int logOutFlag = 0);
 int PlaySoundMem(int sound, int playType, int topPositionFlag = 1);

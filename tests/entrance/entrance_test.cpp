@@ -729,6 +729,10 @@ TEST_F(EntranceTest, MissingLampsAndSoundComeFromTheDefaultsAndFailuresAreTold) 
     WriteSilentWav("defaults/oto.wav", 250);
     WriteBytes("defaults/nasi1.png", "a default that is never used");
     WriteBytes("data/nasi1.png", "not a picture");
+    // The lamp a whole picture: at 0,0 it shows whole.
+    std::string table;
+    for (int n = 0; n < 48; ++n) table += "w\r\n0\r\n";
+    WriteBytes("data/settei_dai1.txt", table + "x\r\n0\r\ny\r\n0\r\n");
     SetDefaultMediaFolder("defaults");
     headless::QueueTap(KEY_INPUT_1);
     testing::internal::CaptureStderr();
@@ -876,6 +880,92 @@ TEST_F(EntranceTest, ABookThatCannotBeReadIsToldAsSuch) {
     EXPECT_EQ(told, "zelvane: the balance book data/book.csv is a folder, not a file; nothing is read from it\n");
     EXPECT_TRUE(std::filesystem::is_directory("data/book.csv"));
     std::filesystem::remove("data/book.csv");
+}
+
+}  // namespace
+
+namespace {
+
+std::string MachineTableWithLampAt(int x, int y) {
+    std::string table;
+    for (int n = 0; n < 48; ++n) table += "w\r\n0\r\n";
+    return table + "x\r\n" + std::to_string(x) + "\r\ny\r\n" + std::to_string(y) + "\r\n";
+}
+
+// A lamp the machine file puts off the picture is drawn inside it, told on
+// the terminal and at the next entrance; one inside stays where it is.
+TEST_F(EntranceTest, ALampOffThePictureIsBroughtInsideAndTold) {
+    const std::string data = std::string(ZELVANE_SOURCE_DIR) + "/data/";
+    int w = 0, h = 0;
+    struct Case {
+        int x, y;
+        bool moved;
+    } cases[] = {{900, 360, true}, {-40, 500, true}, {270, 360, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Restart();
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        for (const char* name : {"lamp1.png", "nasi1.png"}) std::filesystem::copy_file(data + name, std::string("data/") + name);
+        WriteBytes("data/settei_dai1.txt", MachineTableWithLampAt(c.x, c.y));
+        headless::QueueTap(KEY_INPUT_1);
+        testing::internal::CaptureStderr();
+        RunEntrance();
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(GetGraphSize(hall.lampOnImage, &w, &h), 0);
+        EXPECT_GE(hall.table.lampX, 0);
+        EXPECT_GE(hall.table.lampY, 0);
+        EXPECT_LE(hall.table.lampX + w, 640);
+        EXPECT_LE(hall.table.lampY + h, 480);
+        EXPECT_EQ(hall.table.lampX == c.x && hall.table.lampY == c.y, !c.moved);
+        EXPECT_EQ(hall.files.lampMoved, c.moved);
+        EXPECT_EQ(told.find("puts the lamp at " + std::to_string(c.x) + "," + std::to_string(c.y)) != std::string::npos,
+                  c.moved)
+            << told;
+    }
+    // The next entrance says where it went.
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    hall.files.lampMoved = true;
+    hall.files.machineType = 1;
+    hall.table.lampX = 560;
+    hall.table.lampY = 360;
+    RunEntrance();
+    const std::vector<headless::Frame> frames = EntranceFrames();
+    ASSERT_FALSE(frames.empty());
+    const std::vector<std::string> notices = Notices(frames.back());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0], "220 機種1のランプは画面外のため560,360に移しました");
+}
+
+// A data folder that takes no new file plays with the program's own images
+// and sound, loaded from where the program keeps them.
+int (*realRename)(const char*, const char*) = nullptr;
+
+TEST_F(EntranceTest, AFolderThatTakesNoImageOrSoundPlaysWithTheProgramsOwn) {
+    SetDefaultMediaFolder(std::string(ZELVANE_SOURCE_DIR) + "/data");
+    const FileSteps realSteps = fileSteps;
+    realRename = realSteps.rename;
+    fileSteps.rename = [](const char* from, const char* to) -> int {
+        const std::string target = to;
+        if (target.ends_with(".png") || target.ends_with(".wav")) {
+            errno = EROFS;
+            return -1;
+        }
+        return realRename(from, to);
+    };
+    headless::QueueTap(KEY_INPUT_3);
+    testing::internal::CaptureStderr();
+    RunEntrance();
+    const std::string told = testing::internal::GetCapturedStderr();
+    fileSteps = realSteps;
+    SetDefaultMediaFolder("");
+    EXPECT_FALSE(std::filesystem::exists("data/lamp3.png"));
+    int w = 0, h = 0;
+    EXPECT_EQ(GetGraphSize(hall.lampOnImage, &w, &h), 0) << told;
+    EXPECT_EQ(GetGraphSize(hall.lampOffImage, &w, &h), 0);
+    EXPECT_GT(headless::SoundLengthMs(hall.noticeSound), 0);
+    EXPECT_EQ(hall.files.mediaNotLoaded, 0);
+    EXPECT_NE(told.find("the program's own copy is loaded"), std::string::npos) << told;
 }
 
 }  // namespace

@@ -240,6 +240,15 @@ const Scene scenes[] = {
              RunEntrance();
          }
      }},
+    {"entrance after a lamp was brought inside the picture",
+     [] {
+         hall.files.lampMoved = true;
+         hall.files.machineType = 4;
+         hall.table.lampX = 560;
+         hall.table.lampY = 400;
+         Keys({KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
     {"entrance with the other notices",
      [] {
          hall.files.walletSaveFailed = true;
