@@ -173,5 +173,10 @@ struct PlayerSettings {
     int scale = 0;         // the window's size, a multiple of 640 x 480
     int fullScreen = 0;
     int mute = 0;
+    int quickSpeed = 0;  // 1 + the index of quick mode's speed; 0 never chosen (the first speed)
 };
+
+// Quick mode's speeds: games a frame, 0 for as many as a frame's time allows.
+constexpr int QuickSpeeds[] = {1, 10, 100, 0};
+constexpr int QuickSpeedCount = sizeof QuickSpeeds / sizeof QuickSpeeds[0];
 

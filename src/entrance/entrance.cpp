@@ -27,7 +27,7 @@ namespace {
 
 // [SECTION] the screen: rows, keys and rate entries as tables
 
-enum class RowKind { Fixed, Funds, Rates, Mode, Sound, LanguageKey, Kept };
+enum class RowKind { Fixed, Funds, Rates, Mode, Sound, LanguageKey, Kept, QuickSpeed };
 
 struct EntranceRow {
     int x, y;
@@ -54,6 +54,8 @@ constexpr EntranceRow Rows[] = {
      &HallState::settingDisplay},
     {150, 180, RowKind::Mode, TrLater("クイックモードOFFです(Qキーで切替)"), TrLater("クイックモードONです(Qキーで切替)"),
      &HallState::quickMode},
+    {150, 200, RowKind::QuickSpeed, TrLater("クイックの速さ %s(Wキーで切替)")},
+    {150, 120, RowKind::Fixed, TrLater("F1キーでキーの説明")},
     {150, 260, RowKind::Fixed, TrLater("Bキーで収支表")},
     {150, 160, RowKind::Sound, TrLater("音ありです(Vキーで消音)"), TrLater("消音中です(Vキーで音あり)"), &HallState::mute},
     // Names the next language in that language, so that a player who cannot
@@ -78,7 +80,7 @@ constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚�
 constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), ExchangeRateMax,
                                          &Wallet::exchangeRate};
 
-enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute, Help, ContinueKept, SettleKept };
+enum class KeyAction { Toggle, Rate, Leave, Install, Balance, Language, Mute, Help, ContinueKept, SettleKept, Speed };
 
 struct EntranceKey {
     int code;
@@ -114,6 +116,7 @@ constexpr EntranceKey Keys[] = {
     {KEY_INPUT_B, 0, KeyAction::Balance, nullptr, nullptr, 0, "B", TrLater("収支表を見る")},
     {KEY_INPUT_L, 0, KeyAction::Language, nullptr, nullptr, 0, "L", TrLater("次の言語へ")},
     {KEY_INPUT_V, 0, KeyAction::Mute, nullptr, nullptr, 0, "V", TrLater("音の切替")},
+    {KEY_INPUT_W, 0, KeyAction::Speed, nullptr, nullptr, 0, "W", TrLater("クイックの速さの切替")},
     {KEY_INPUT_F1, 0, KeyAction::Help, nullptr, nullptr, 0, "F1", TrLater("この説明")},
     {KEY_INPUT_C, 0, KeyAction::ContinueKept, nullptr, nullptr, 0, "C", TrLater("打ちかけの台を続ける")},
     {KEY_INPUT_R, 0, KeyAction::SettleKept, nullptr, nullptr, 0, "R", TrLater("打ちかけの台を精算する")},
@@ -313,6 +316,9 @@ void DrawEntranceScreen(bool refused) {
             DrawString(row.x, row.y,
                        CheckSoundDevice() == 1 ? Tr(hall.*row.flag == 1 ? row.onText : row.text) : Tr(NoSoundDevice),
                        white, 0);
+            break;
+        case RowKind::QuickSpeed:
+            DrawFormatString(row.x, row.y, white, Tr(row.text), Tr(QuickSpeedName(hall.quickSpeed)));
             break;
         case RowKind::LanguageKey:
             DrawFormatString(row.x, row.y, white, Tr(row.text), LanguageName(NextLanguage(CurrentLanguage())));
@@ -543,6 +549,9 @@ KeptChoice RunEntranceKeys() {
             break;
         case KeyAction::Mute:
             ChooseMute(hall.mute == 1 ? 0 : 1);
+            break;
+        case KeyAction::Speed:
+            ChooseQuickSpeed((hall.quickSpeed + 1) % QuickSpeedCount);
             break;
         case KeyAction::Help:
             ShowEntranceKeys();

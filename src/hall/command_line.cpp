@@ -166,6 +166,7 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
     const int scale = options.scaleGiven || hall.settings.scale < 1 ? options.scale : hall.settings.scale;
     SetWindowScale(scale);
     hall.mute = options.mute || hall.settings.mute == 1 ? 1 : 0;
+    hall.quickSpeed = hall.settings.quickSpeed > 0 ? hall.settings.quickSpeed - 1 : 0;
     SetSoundMute(hall.mute);
     return true;
 }

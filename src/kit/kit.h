@@ -27,6 +27,7 @@ constexpr int KEY_INPUT_0 = 11;
 constexpr int KEY_INPUT_BACK = 14;
 constexpr int KEY_INPUT_TAB = 15;
 constexpr int KEY_INPUT_Q = 16;
+constexpr int KEY_INPUT_W = 17;
 constexpr int KEY_INPUT_E = 18;
 constexpr int KEY_INPUT_R = 19;
 constexpr int KEY_INPUT_RETURN = 28;

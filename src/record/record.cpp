@@ -15,6 +15,7 @@
 #include "core/outcomes.h"
 #include "files/files.h"
 #include "kit/kit.h"
+#include "text/text.h"
 
 namespace {
 
@@ -202,6 +203,18 @@ bool ReadSettingOdds(SettingOdds& odds) {
 
 // [SECTION] the settings
 
+void ChooseQuickSpeed(int speed) {
+    hall.quickSpeed = speed >= 0 && speed < QuickSpeedCount ? speed : 0;
+    hall.settings.quickSpeed = hall.quickSpeed + 1;
+    SaveSettings(hall.settings);
+}
+
+const char* QuickSpeedName(int speed) {
+    constexpr const char* names[QuickSpeedCount] = {TrLater("1ゲーム/コマ"), TrLater("10ゲーム/コマ"),
+                                                    TrLater("100ゲーム/コマ"), TrLater("最大")};
+    return names[speed >= 0 && speed < QuickSpeedCount ? speed : 0];
+}
+
 void ChooseMute(int mute) {
     hall.mute = mute;
     SetSoundMute(mute);
@@ -268,9 +281,10 @@ void KeepMachine() {
     status.saveFailed = true;
 }
 
-void KeepMachineWhenDue() {
+void KeepMachineWhenDue(bool everyRecord) {
     const KeptStatus& status = hall.kept;
-    if (hall.session.historyCount != status.keptHistoryCount || GetNowCount() - status.keptAtMs >= KeepEveryMs)
+    if ((everyRecord && hall.session.historyCount != status.keptHistoryCount) ||
+        GetNowCount() - status.keptAtMs >= KeepEveryMs)
         KeepMachine();
 }
 

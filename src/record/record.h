@@ -31,7 +31,8 @@ bool SaveMachineEnd(const BookRow& row);
 void KeepMachine();
 // Keeps it when the history gained a record since the last keep, or when a
 // second has passed on the kit's clock.
-void KeepMachineWhenDue();
+// `everyRecord`: also at every new record of the history (else once a second).
+void KeepMachineWhenDue(bool everyRecord = true);
 // At the entrance: whether a kept machine waits (hall.kept). A file that is
 // no save of ours is moved aside as .bak, with a line on stderr and one at
 // the entrance; play goes on without it.
@@ -50,3 +51,7 @@ bool ReadSettingOdds(SettingOdds& odds);
 // The player switches the sound off (1) or on (0): the kit is told, and the
 // choice is remembered in the settings file.
 void ChooseMute(int mute);
+// Quick mode's speed (an index of QuickSpeeds), remembered in the settings
+// file; its name for the screens (Japanese, translated where drawn).
+void ChooseQuickSpeed(int speed);
+const char* QuickSpeedName(int speed);

@@ -92,6 +92,8 @@ TEST_F(EntranceTest, FreshWalletScreenShowsEveryRowInPlaceAndOrder) {
         {150, 440, "Mキーで交換枚数変更"},
         {150, 140, SettingOff},
         {150, 180, QuickOff},
+        {150, 200, "クイックの速さ 1ゲーム/コマ(Wキーで切替)"},
+        {150, 120, "F1キーでキーの説明"},
         {150, 260, "Bキーで収支表"},
         {150, 160, "音ありです(Vキーで消音)"},
         {150, 460, "LキーでEnglish"},
@@ -402,7 +404,7 @@ std::vector<std::string> Notices(const headless::Frame& frame) {
     std::vector<std::string> notices;
     for (const headless::DrawOp& op : frame.ops) {
         // The rows between the modes and the balance book's line.
-        if (op.kind != headless::DrawOp::Text || op.y <= 180 || op.y >= 260) continue;
+        if (op.kind != headless::DrawOp::Text || op.y <= 200 || op.y >= 260) continue;
         EXPECT_EQ(op.x, 150);
         notices.push_back(std::to_string(op.y) + " " + op.text);
     }

@@ -106,7 +106,7 @@ TEST_F(KeyHelpTest, F1ShowsTheKeysOfTheScreenAndChangesNothing) {
     const HelpCase cases[] = {
         {"the entrance",
          Entrance,
-         {"Q", "K", "M", "TAB", "ESC", "1", "2", "3", "4", "B", "L", "V", "F1"},
+         {"Q", "K", "M", "TAB", "ESC", "1", "2", "3", "4", "B", "L", "V", "W", "F1"},
          {"entrance", Help, "entrance"},
          {"entrance"}},
         // No game in the frame of the help: the next frame starts with the
@@ -118,7 +118,7 @@ TEST_F(KeyHelpTest, F1ShowsTheKeysOfTheScreenAndChangesNothing) {
          {"status", "status", "game over", "game over setting"}},
         {"the pause menu",
          InPauseMenu,
-         {"S", "Q", "E", "V", "R", "ESC", "SPACE", "F1"},
+         {"S", "Q", "W", "E", "V", "R", "ESC", "SPACE", "F1"},
          {"status", Paused, Help, Paused, "status", "game over", "game over setting"},
          {"status", Paused, "status", "game over", "game over setting"}},
         {"the investment prompt",
@@ -164,7 +164,7 @@ TEST_F(KeyHelpTest, TheHelpIsInTheLanguageOfTheRun) {
         const bool english = language == Language::English;
         EXPECT_EQ(TextAt(*help, 60, 40), english ? "The keys of this screen" : "この画面で使えるキー");
         EXPECT_EQ(TextAt(*help, 190, 70 + 5 * 20), english ? "play a Center machine" : "中央の台で遊ぶ");
-        EXPECT_EQ(TextAt(*help, 190, 70 + 12 * 20), english ? "this help" : "この説明");
+        EXPECT_EQ(TextAt(*help, 190, 70 + 13 * 20), english ? "this help" : "この説明");
     }
     SetLanguage(Language::Japanese);
 }

@@ -226,7 +226,7 @@ const Scene scenes[] = {
          WriteBytes("data/money.txt", "a\n99999\nb\n9999\nc\n1000\nd\n3000\n");  // lacks five values
          hall.files.machineType = 4;
          hall.files.machineFileUnreadable = true;
-         Keys({KEY_INPUT_Q, KEY_INPUT_TAB, KEY_INPUT_V, KEY_INPUT_ESCAPE});
+         Keys({KEY_INPUT_Q, KEY_INPUT_TAB, KEY_INPUT_V, KEY_INPUT_W, KEY_INPUT_W, KEY_INPUT_W, KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
     {"entrance with each wallet value lacking in turn, and a lend rate out of range",
