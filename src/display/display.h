@@ -2,6 +2,7 @@
 // operation draws into the back buffer from the hall state and never flips.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -65,3 +66,7 @@ struct KeyHelpLine {
 // The key help over the screen as it stands in the back buffer: a panel
 // with a line for each key the screen reads. Draws only.
 void DrawKeyHelp(std::span<const KeyHelpLine> lines);
+// A screen that any key leaves: `draw` draws it, then it is shown until a
+// key; F1 shows the key help over it first (F1, and any key back), then the
+// screen again.
+void ShowUntilKey(const std::function<void()>& draw);

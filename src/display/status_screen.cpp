@@ -191,6 +191,7 @@ void DrawStatusScreen() {
     DrawString(500, 0, Tr("終了はESCキー"), white);
     const int type = hall.session.machineType;
     if (IsMachineType(type)) DrawFormatString(500, 20, white, Tr("機種:%s"), Tr(MachineTypeOf(type).screenName));
+    DrawString(150, 462, Tr("F1キーでキーの説明"), white);
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};

@@ -404,21 +404,23 @@ void ShowBalance() {
     const std::string path = DataPath(BookName);
     const BookRead read = ReadBookFile(path);
     TellBookRead("zelvane", path, read);
-    ShowBalanceScreen(read.rows, read.state == BookState::Read,
-                      read.state != BookState::Read && read.state != BookState::Missing);
-    if (read.state == BookState::Read && !read.rows.empty()) {
+    const bool luck = read.state == BookState::Read && !read.rows.empty();
+    TypeTables tables{};
+    if (luck) {
         // The machine tables of the types played, as their files stand.
-        TypeTables tables{};
         for (int type = Center; type <= Classic; ++type) {
             const bool played =
                 std::any_of(read.rows.begin(), read.rows.end(), [type](const BookRow& r) { return r.machineType == type; });
             tables[type - 1] = played ? ReadMachineTableFile(CurrentDataFolder(), type, DefaultMachineTable(), nullptr).table
                                       : DefaultMachineTable();
         }
-        DrawBalanceLuck(SummarizeLuck(read.rows, tables));
     }
-    ScreenFlip();
-    WaitKey();
+    const LuckSummary summary = luck ? SummarizeLuck(read.rows, tables) : LuckSummary{};
+    ShowUntilKey([&] {
+        ShowBalanceScreen(read.rows, read.state == BookState::Read,
+                          read.state != BookState::Read && read.state != BookState::Missing);
+        if (luck) DrawBalanceLuck(summary);
+    });
 }
 
 // The next language, at once and for the runs to come.

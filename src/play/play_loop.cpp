@@ -133,16 +133,18 @@ KeyOutcome BackToMenu() {
 }
 
 KeyOutcome ShowOdds() {
-    ShowOddsTable();
-    return BackToMenu();
+    ShowUntilKey(ShowOddsTable);
+    WaitTimer(200);
+    return {false, KeepPlaying};
 }
 
 // The odds file is read again: the installation keeps no odds after its draw.
 KeyOutcome ShowEstimate() {
     SettingOdds odds;
     if (ReadSettingOdds(odds)) return {true, MachineEnd::WindowGone};
-    ShowSettingEstimate(odds);
-    return BackToMenu();
+    ShowUntilKey([&odds] { ShowSettingEstimate(odds); });
+    WaitTimer(200);
+    return {false, KeepPlaying};
 }
 
 KeyOutcome SwitchQuickSpeed() {

@@ -170,3 +170,49 @@ TEST_F(KeyHelpTest, TheHelpIsInTheLanguageOfTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// F1 on a screen that any key leaves (the odds, the estimate, the balance
+// book) shows the help over it, and the screen comes back after it.
+TEST_F(KeyHelpTest, F1OnTheOddsTheEstimateAndTheBalanceShowsTheHelp) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        bool inPlay;
+    } cases[] = {
+        {"odds", {KEY_INPUT_S, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE}, true},
+        {"estimate", {KEY_INPUT_E, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE}, true},
+        {"balance", {KEY_INPUT_B, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        if (c.inPlay) {
+            Install(Center);
+            headless::KeyDown(KEY_INPUT_SPACE, 0);
+            headless::KeyUp(KEY_INPUT_SPACE, 100);
+        }
+        for (int key : c.keys) headless::QueueTap(key);
+        headless::SetTimeLimit(60000);
+        if (c.inPlay) {
+            PlayLoop();
+        } else {
+            RunEntrance();
+        }
+        const Stories_ stories = StoriesWithHelp();
+        const auto help = std::find(stories.begin(), stories.end(), Help);
+        ASSERT_NE(help, stories.end());
+        ASSERT_NE(help, stories.begin());
+        ASSERT_NE(help + 1, stories.end());
+        EXPECT_EQ(*(help + 1), *(help - 1)) << "the screen again after the help";
+        for (const headless::Frame& frame : headless::Frames()) {
+            if (IsHelp(frame)) {
+                EXPECT_EQ(HelpKeys(frame), (std::vector<std::string>{"F1", "ほかのキー"}));
+            }
+        }
+        EXPECT_EQ(headless::QueuedTapsLeft(), 0);
+    }
+}
+
+}  // namespace

@@ -394,8 +394,8 @@ const Scene scenes[] = {
          hall.session.singleBigCount = 10;
          headless::KeyDown(KEY_INPUT_SPACE, 0);
          headless::KeyUp(KEY_INPUT_SPACE, 100);
-         Keys({KEY_INPUT_S, KEY_INPUT_SPACE, KEY_INPUT_Q, KEY_INPUT_SPACE, KEY_INPUT_Q, KEY_INPUT_SPACE,
-               KEY_INPUT_E, KEY_INPUT_SPACE, KEY_INPUT_V, KEY_INPUT_V, KEY_INPUT_ESCAPE});
+         Keys({KEY_INPUT_S, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_Q, KEY_INPUT_SPACE, KEY_INPUT_Q,
+               KEY_INPUT_SPACE, KEY_INPUT_E, KEY_INPUT_SPACE, KEY_INPUT_V, KEY_INPUT_V, KEY_INPUT_W, KEY_INPUT_ESCAPE});
          PlayMachines();
      }},
     {"investment prompt, abandoning and the entrance after it",
