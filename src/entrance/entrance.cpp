@@ -584,6 +584,13 @@ std::vector<KeyHelpLine> EntranceKeyHelp() {
     return lines;
 }
 
+std::vector<KeyHelpLine> KeptMachineKeyHelp() {
+    std::vector<KeyHelpLine> lines;
+    for (const EntranceKey& key : Keys)
+        if (ForKeptOnly(key.action)) lines.push_back({key.keyName, key.help, nullptr});
+    return lines;
+}
+
 void RunEntrance() {
     // Once more from the top after a kept machine is settled.
     for (;;) {

@@ -55,6 +55,7 @@ std::string KeysSection(const std::string& program) {
     };
     const Screen screens[] = {
         {"At the entrance", EntranceKeyHelp()},
+        {"At the entrance, while a machine kept from the last run waits", KeptMachineKeyHelp()},
         {"While playing", PlayKeyHelp(PlayScreen::Playing)},
         {"In the pause menu (SPACE while playing)", PlayKeyHelp(PlayScreen::PauseMenu)},
         {"When the coins run short (quick mode off)", PlayKeyHelp(PlayScreen::InvestmentPrompt)},

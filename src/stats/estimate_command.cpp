@@ -311,7 +311,10 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
     RangedOption(*estimate, "--type", options->type, Center, Classic,
                  MachineTypeHelp())
         ->required();
-    estimate->add_option("--games", options->games, "Games played")->required()->type_name("N")->check(WholeNumber);
+    estimate->add_option("--games", options->games, "Games played, at most " + std::to_string(DayGames) + " (the hall closes then)")
+        ->required()
+        ->type_name("N")
+        ->check(CLI::Range(int64_t{0}, int64_t{DayGames}).description(""));
     // One option per outcome the machine counts, named after it.
     for (const OutcomeRow& row : outcomeTable) {
         if (!IsCounted(row)) continue;

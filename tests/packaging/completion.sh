@@ -49,6 +49,8 @@ expect "folder" _zelvane "$zelvane" --data-dir f
 expect "folder" _zelvane_stats "$stats" --data f
 expect "chart.png" _zelvane_stats "$stats" book --chart ch
 expect "" _zelvane_stats "$stats" sim --seed ""
+expect "book files" _zelvane_stats "$stats" estimate --prior ""
+expect "folder" _zelvane_stats "$stats" --data-dir f
 expect "--setting" _zelvane_stats "$stats" sim --sett
 commands=$(complete_words _zelvane_stats "$stats" "")
 [[ $commands == *"book estimate odds sim"* ]] || { echo "the commands are not offered: '$commands'"; status=1; }

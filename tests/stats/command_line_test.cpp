@@ -478,7 +478,7 @@ TEST_F(CommandLineTest, BashCompletionOffersTheProgramsOwnOptions) {
         EXPECT_EQ(std::system("bash complete.sh >complete.txt 2>&1"), 0) << words;
         return ReadBytes("complete.txt");
     };
-    EXPECT_EQ(complete("zelvane-stats ''"), "--data --help --help-all --lang --version book estimate odds sim ");
+    EXPECT_EQ(complete("zelvane-stats ''"), "--data --data-dir --help --help-all --lang --version book estimate odds sim ");
     EXPECT_EQ(complete("zelvane-stats s"), "sim ");
     EXPECT_EQ(complete("zelvane-stats sim --ch"), "--chart ");
     // A command takes the program's own options too.
@@ -486,6 +486,29 @@ TEST_F(CommandLineTest, BashCompletionOffersTheProgramsOwnOptions) {
     EXPECT_EQ(complete("zelvane-stats estimate --middle"), "--middle-cherry-big ");
     EXPECT_EQ(complete("zelvane-stats --data fol"), "folder ");
     EXPECT_EQ(complete("zelvane-stats sim --days ''"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The game's name for the data folder works here too; --games stops at the
+// closing; a --since after every machine says why nothing is counted.
+TEST_F(CommandLineTest, DataDirGamesAtTheClosingAndAnEmptySince) {
+    std::filesystem::create_directory("mine");
+    WriteBytes("mine/money.txt", "a\r\n30\r\nb\r\n0\r\nc\r\n52\r\nd\r\n61\r\n");
+    Result r = Run("--data-dir mine sim --type 1 --days 3 --setting 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("lend 52 coins per 1000 yen, exchange 61"), std::string::npos);
+    EXPECT_EQ(Run("--data mine estimate --type 1 --games 8000").status, 0);
+    r = Run("--data mine estimate --type 1 --games 8001");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--games"), std::string::npos) << r.err;
+
+    WriteBytes("mine/book.csv", ReadBytes(std::string(ZELVANE_SOURCE_DIR) + "/tests/stats/golden/data/book.csv"));
+    r = Run("--data mine book --since 2999-01-01");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("was played on or after 2999-01-01 (the last on "), std::string::npos) << r.err;
 }
 
 }  // namespace
