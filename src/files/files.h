@@ -64,6 +64,13 @@ std::string ProgramDataFolder(const std::string& program);
 // ready, otherwise one line saying what failed.
 std::string PrepareDataFolder(const std::string& folder, const std::string& mediaFolder);
 
+// The game's log, beside the player's files: from this call on, every line
+// on stderr is also appended to it, each with the local time; the file is
+// made at the first line (a log past 1 MiB starts afresh). One that cannot
+// be opened (a read-only folder) leaves stderr alone, as before.
+constexpr const char* LogFileName = "zelvane.log";
+bool StartLogFile(const std::string& folder);
+
 // One copy of the game per data folder. Makes `folder` when it is missing
 // and takes the lock file in it for the rest of the run (a later call lets
 // go of the earlier folder). HeldElsewhere: another copy plays on this

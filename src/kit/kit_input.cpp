@@ -100,7 +100,11 @@ void DrawField(const NumberField& field, int x, int y) {
     unsigned white = GetColor(255, 255, 255);
     if (!field.digits.empty()) DrawString(x, y, field.digits.c_str(), white);
     int height = FieldHeight();
-    int cursorX = x + kit::TextWidth(DX_DEFAULT_FONT_HANDLE, field.digits.substr(0, field.cursor).c_str());
+    // After the digits before it, clear of their ink, which may reach past
+    // their advance.
+    const std::string before = field.digits.substr(0, field.cursor);
+    int cursorX = x + std::max(kit::TextWidth(DX_DEFAULT_FONT_HANDLE, before.c_str()),
+                               kit::TextInkRight(DX_DEFAULT_FONT_HANDLE, before.c_str()) + (before.empty() ? 0 : 1));
     DrawBox(cursorX, y, cursorX + 2, y + height, white, 1);
 }
 

@@ -167,7 +167,9 @@ TEST_F(DisplayTest, TheGraphSpreadsTheLastTwoHundredMachinesWithAxesAndTheZeroLi
             // The shown machines run from 70 down to -129; the scale from 100
             // at the top (y 290) to -150 at the bottom (y 440), zero between.
             EXPECT_EQ(lines.back().y, 290 + 100 * 150 / 250);
-            EXPECT_EQ(lines.front().y, 290 + 30 * 150 / 250);
+            // The first shown starts from the 71 it began with (70 after, 1 put in).
+            EXPECT_EQ(lines.front().y, 290 + 29 * 150 / 250);
+            EXPECT_EQ(lines.front().y2, 290 + 30 * 150 / 250);
             EXPECT_EQ(TextAtOrNone(76, 284), "   100");
             EXPECT_EQ(TextAtOrNone(76, 290 + 100 * 150 / 250 - 6), "     0");
             EXPECT_EQ(TextAtOrNone(76, 434), "  -150");

@@ -533,3 +533,26 @@ TEST_F(HallFilesTest, ClosedWindowIsReportedByEveryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the game says on stderr also goes to the log in the data folder, each
+// line with its time; the terminal still hears all of it.
+TEST_F(HallFilesTest, TheLogInTheDataFolderKeepsEveryLineSaid) {
+    std::filesystem::create_directories("data");
+    ASSERT_TRUE(StartLogFile("data"));
+    EXPECT_FALSE(std::filesystem::exists("data/zelvane.log")) << "made at the first line only";
+    const std::vector<std::string> told = StderrLines([] {
+        std::fprintf(stderr, "zelvane: one\n");
+        std::fprintf(stderr, "zelvane: two, ");
+        std::fprintf(stderr, "in parts\n");
+    });
+    EXPECT_EQ(told, (std::vector<std::string>{"zelvane: one", "zelvane: two, in parts"}));
+    const std::string log = ReadBytes("data/zelvane.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find(" zelvane: one\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" zelvane: two, in parts\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("zelvane: one"), std::string("2026-01-01T00:00:00 ").size()) << "a time first";
+}
+
+}  // namespace
