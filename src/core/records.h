@@ -135,6 +135,7 @@ struct KeptStatus {
     int investment = 0;
     bool setAside = false;    // a kept file that was no save of ours went aside as .bak
     bool saveFailed = false;  // the last keep failed (told once on stderr until one works)
+    int saveError = 0;        // its errno
     bool notRemoved = false;  // a settled machine's file could not be removed: never offered in this run
     int keptAtMs = 0;         // the kit's clock at the last keep
     int keptHistoryCount = 0;  // the history's records at the last keep
@@ -161,6 +162,7 @@ struct FileStatus {
     bool lampMoved = false;           // the machine file put the lamp off the picture: brought inside
 
     bool bookNotWritten = false;      // the last row for the balance book could not be written
+    int bookError = 0;                // errno of that write
     bool journalSetAside = false;     // a killed run's save failed its checks: moved aside, not applied
     bool journalKept = false;         // the last machine's save waits for the book or the wallet
 };

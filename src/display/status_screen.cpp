@@ -14,6 +14,7 @@
 #include "core/outcomes.h"
 #include "core/saturate.h"
 #include "display/display.h"
+#include "record/record.h"
 #include "kit/kit.h"
 #include "text/text.h"
 
@@ -192,6 +193,8 @@ void DrawStatusScreen() {
     const int type = hall.session.machineType;
     if (IsMachineType(type)) DrawFormatString(500, 20, white, Tr("機種:%s"), Tr(MachineTypeOf(type).screenName));
     DrawString(150, 462, Tr("F1キーでキーの説明"), white);
+    // A machine that a kill would lose now is said while it lasts.
+    if (hall.kept.saveFailed) DrawFormatString(300, 462, GetColor(255, 80, 80), Tr("台を保存できません(%s)"), Tr(ReasonOf(hall.kept.saveError)));
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};

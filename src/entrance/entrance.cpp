@@ -144,8 +144,8 @@ struct FileNotice {
 constexpr FileNotice Notices[] = {
     {NoticeKind::WalletUnreadable, TrLater("資金ファイルを読めません：初期値で遊び、保存しません")},
     {NoticeKind::WalletNotSaved, TrLater("資金ファイルを保存できません：次の保存でやり直します")},
-    {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
-    {NoticeKind::KeptSetAside, TrLater("打ちかけの台のファイルを.bakに移しました：端末に理由")},
+    {NoticeKind::BookNotWritten, TrLater("収支表book.csvに書けません(%s)：詳細はzelvane.log")},
+    {NoticeKind::KeptSetAside, TrLater("読めない打ちかけの台を.bakに移しました：詳細はzelvane.log")},
     {NoticeKind::JournalSetAside, TrLater("壊れた途中の保存を使わず.bakに移しました")},
     {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無く初期値にした値：%s")},
     {NoticeKind::WalletRatesRefused, TrLater("範囲外で初期値にした資金ファイルの値：%s")},
@@ -245,6 +245,9 @@ void DrawFileNotices() {
         switch (notice.kind) {
         case NoticeKind::WalletValuesMissing:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), WalletValueNames(f.walletMissingMask).c_str());
+            break;
+        case NoticeKind::BookNotWritten:
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), Tr(ReasonOf(f.bookError)));
             break;
         case NoticeKind::LampMoved:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType, hall.table.lampX, hall.table.lampY);

@@ -204,6 +204,7 @@ LeftOverSave TidyDataFolder(const std::string& folder);
 // funds agree. Each part that fails is told on stderr.
 struct MachineEndSave {
     bool bookWritten = false;  // the book holds the row
+    int bookError = 0;         // errno of a book that could not take it
     bool walletSaved = false;  // the wallet file holds `wallet`
     bool keptRemoved = false;  // the kept machine's file is gone (kept_machine.txt)
     bool journalKept = false;  // the journal stays: the book or the wallet lacks it

@@ -385,6 +385,7 @@ MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row
     MachineEndSave save;
     if (recorded) save.keptRemoved = RemoveKeptMachineFile(folder);
     save.bookWritten = BringBookUpTo(folder, line);
+    if (!save.bookWritten) save.bookError = errno;
     save.walletSaved = BringWalletUpTo(folder, bytes);
     if (!recorded) save.keptRemoved = RemoveKeptMachineFile(folder);
     // Removed once the book and the wallet both hold it; otherwise it stays

@@ -156,11 +156,13 @@ bool SaveMachineEnd(const BookRow& row) {
     if (status.walletUnreadable || !KeepBackupWhenDue()) {
         // The book alone: the wallet on disk is not to be saved over.
         status.bookNotWritten = !SaveBookRow(folder, row);
+        status.bookError = status.bookNotWritten ? errno : 0;
         NoteKeptRemoved(RemoveKeptMachineFile(folder));
         return GamePoll() == Window::Gone;
     }
     const MachineEndSave save = SaveMachineEndFiles(folder, row, hall.wallet);
     status.bookNotWritten = !save.bookWritten;
+    status.bookError = save.bookError;
     status.walletSaveFailed = !save.walletSaved;
     NoteKeptRemoved(save.keptRemoved);
     status.journalKept = save.journalKept;
@@ -202,6 +204,18 @@ bool ReadSettingOdds(SettingOdds& odds) {
 }
 
 // [SECTION] the settings
+
+const char* ReasonOf(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return TrLater("空きなし");
+    case EACCES:
+    case EPERM:
+    case EROFS: return TrLater("書込禁止");
+    case EIO: return TrLater("読み書き失敗");
+    default: return TrLater("失敗");
+    }
+}
 
 void ChooseQuickSpeed(int speed) {
     hall.quickSpeed = speed >= 0 && speed < QuickSpeedCount ? speed : 0;
@@ -274,6 +288,7 @@ void KeepMachine() {
         status.saveFailed = false;
         return;
     }
+    status.saveError = errno;
     if (!status.saveFailed) {
         TellFile(KeptMachinePath(folder), "cannot be saved", errno,
                  "play goes on; a kill now would lose this machine; the next keep tries again");

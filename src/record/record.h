@@ -54,4 +54,6 @@ void ChooseMute(int mute);
 // Quick mode's speed (an index of QuickSpeeds), remembered in the settings
 // file; its name for the screens (Japanese, translated where drawn).
 void ChooseQuickSpeed(int speed);
+// A failed write's errno in a few words for the screen (Japanese, translated where drawn).
+const char* ReasonOf(int error);
 const char* QuickSpeedName(int speed);

@@ -7,6 +7,7 @@
 // fixed-width fields keep their columns. A new catalog is measured here with
 // no change to the test.
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -339,6 +340,25 @@ const Scene scenes[] = {
          ScreenFlip();
          ShowBalanceScreen({}, false, true);
          ScreenFlip();
+     }},
+    {"play screen of a machine that cannot be kept, for each reason",
+     [] {
+         FreshMachine();
+         hall.kept.saveFailed = true;
+         for (int error : {ENOSPC, EACCES, EIO, EISDIR}) {
+             hall.kept.saveError = error;
+             DrawStatusScreen();
+             ScreenFlip();
+         }
+     }},
+    {"entrance after a book that could not be written, for each reason",
+     [] {
+         for (int error : {ENOSPC, EACCES, EIO, EISDIR}) {
+             hall.files.bookNotWritten = true;
+             hall.files.bookError = error;
+             Keys({KEY_INPUT_ESCAPE});
+             RunEntrance();
+         }
      }},
     {"play screens of a fresh machine",
      [] {
