@@ -221,6 +221,8 @@ constexpr int LuckStep = 13;
 struct LuckTexts {
     const char* heading = TrLater("運と期待(千円)");
     const char* legend = TrLater("実際/期待/運");
+    // The share of players of the same machines who would have come out worse.
+    const char* luckIs = TrLater("運:下回る人の割合");
 };
 constexpr LuckTexts luckTexts;
 
@@ -242,7 +244,8 @@ void DrawBalanceLuck(const LuckSummary& luck) {
     const unsigned white = White();
     DrawStringToHandle(LuckLeft, LuckTop, Tr(luckTexts.heading), white, hall.smallFont, 0);
     DrawStringToHandle(LuckLeft, LuckTop + LuckStep, Tr(luckTexts.legend), white, hall.smallFont, 0);
-    int y = LuckTop + 2 * LuckStep + 4;
+    DrawStringToHandle(LuckLeft, LuckTop + 2 * LuckStep, Tr(luckTexts.luckIs), white, hall.smallFont, 0);
+    int y = LuckTop + 3 * LuckStep + 4;
     auto group = [&](const char* label, const LuckTotals& t) {
         DrawStringToHandle(LuckLeft, y, Tr(label), white, hall.smallFont, 0);
         DrawStringToHandle(LuckLeft, y + LuckStep, LuckLine(t).c_str(), white, hall.smallFont, 0);

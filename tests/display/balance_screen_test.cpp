@@ -192,12 +192,13 @@ TEST_F(DisplayTest, LuckBesideTheFundsGraph) {
     luck.byType[3] = {1, 20.5, 100, -3, 3, -1};
     DrawBalanceLuck(luck);
     EXPECT_EQ(TextAtOrNone(532, 268), "運と期待(千円)");
-    EXPECT_EQ(TextAtOrNone(532, 298), "全体");
-    EXPECT_EQ(TextAtOrNone(532, 311), "+15/-2/77%");
-    EXPECT_EQ(TextAtOrNone(532, 326), "中央");
-    EXPECT_EQ(TextAtOrNone(532, 339), "+12/+1/81%");
-    EXPECT_EQ(TextAtOrNone(532, 354), "古典");  // no Ladies or Couple machine: no line
-    EXPECT_EQ(TextAtOrNone(532, 367), "+3/-3/-");
+    EXPECT_EQ(TextAtOrNone(532, 294), "運:下回る人の割合");  // what the last figure is a share of
+    EXPECT_EQ(TextAtOrNone(532, 311), "全体");
+    EXPECT_EQ(TextAtOrNone(532, 324), "+15/-2/77%");
+    EXPECT_EQ(TextAtOrNone(532, 339), "中央");
+    EXPECT_EQ(TextAtOrNone(532, 352), "+12/+1/81%");
+    EXPECT_EQ(TextAtOrNone(532, 367), "古典");  // no Ladies or Couple machine: no line
+    EXPECT_EQ(TextAtOrNone(532, 380), "+3/-3/-");
 }
 
 }  // namespace

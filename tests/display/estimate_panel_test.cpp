@@ -88,13 +88,20 @@ TEST_F(DisplayTest, PlayOnBesideTheEstimate) {
     EXPECT_EQ(TextAtOrNone(470, 304), "1000G");
     EXPECT_EQ(TextAtOrNone(525, 304), "1500G");
     EXPECT_EQ(TextAtOrNone(580, 304), "(none)");  // only two numbers of games before the closing
-    EXPECT_EQ(TextAtOrNone(376, 318), "差枚の期待");
+    EXPECT_EQ(TextAtOrNone(376, 318), "今後の増減の期待");
     // Setting 6 of Center pays 54605/49152 of the bets: 3 x 1000 x 5453/49152 = 332.8 coins.
     EXPECT_EQ(TextAtOrNone(470, 318), "+333");
     EXPECT_EQ(TextAtOrNone(525, 318), "+499");
     EXPECT_EQ(TextAtOrNone(376, 388), "収支プラス");
     const std::string simulated = TextAtOrNone(376, 420);
     EXPECT_EQ(simulated.rfind("収支は200日の模擬(乱数1) 誤差±", 0), 0u) << simulated;
+    EXPECT_EQ(TextAtOrNone(376, 406), "設定とレートは今のままクイックで打つ場合");
+    EXPECT_EQ(TextAtOrNone(376, 434), "(none)") << "coins and money both ahead";
+
+    // Coins ahead but money behind: the spread of the rates is said.
+    hall.wallet.exchangeRate = 3000;
+    ShowSettingEstimate(odds);
+    EXPECT_EQ(TextAtOrNone(376, 434), "貸出47枚と交換3000枚(千円)の差で収支は逆");
 }
 
 }  // namespace

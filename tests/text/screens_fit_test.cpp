@@ -360,6 +360,17 @@ const Scene scenes[] = {
              RunEntrance();
          }
      }},
+    {"play-on block where the coins to come and the money differ in sign",
+     [] {
+         FreshMachine();
+         hall.session.gamesPlayed = 6500;
+         hall.session.coins = 500;
+         hall.wallet.exchangeRate = 3000;
+         SettingOdds odds;
+         odds.weight[5] = 100;
+         ShowSettingEstimate(odds);
+         ScreenFlip();
+     }},
     {"play screens of a fresh machine",
      [] {
          FreshMachine();
