@@ -370,6 +370,8 @@ constexpr int RateRefusedY = 340;
 // rate has, so that a number out of range can be told instead of silently
 // cleared. ESC (or a close request) keeps the old rate and writes nothing.
 // True when the window is gone.
+constexpr int EmptyEnter = -2;  // the field's answer to ENTER with nothing typed
+
 bool EnterRate(const RateEntry& entry) {
     const unsigned white = White();
     int fieldMax = 9;
@@ -381,11 +383,20 @@ bool EnterRate(const RateEntry& entry) {
         DrawFormatString(100, RateNowY, white, Tr("今は%d枚です(%d〜%d枚、ESCキーで変更なし)"), hall.wallet.*entry.rate,
                          RateMin, entry.max);
         DrawString(320, 300, "→", white, 0);
-        if (refused >= 0)
+        if (refused == EmptyEnter)
+            DrawFormatString(100, RateRefusedY, white, Tr("枚数を%d〜%dで入力してからENTERを押してください"), RateMin,
+                             entry.max);
+        else if (refused >= 0)
             DrawFormatString(100, RateRefusedY, white, Tr("%d枚は範囲外です。%d〜%d枚で入力してください"), refused,
                              RateMin, entry.max);
         ScreenFlip();
+        SetEmptyEnterValue(EmptyEnter);
         const int value = KeyInputNumber(340, 300, fieldMax, 0, 1);
+        SetEmptyEnterValue(0);
+        if (value == EmptyEnter) {
+            refused = EmptyEnter;
+            continue;
+        }
         if (value < 0) return ProcessMessage() == -1;
         if (value >= RateMin && value <= entry.max) {
             hall.wallet.*entry.rate = value;

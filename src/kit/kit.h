@@ -129,6 +129,11 @@ int CheckHitKey(int code);
 int GetHitKeyStateAll(char keyState[256]);
 int CheckHitKeyAll(int checkType = DX_CHECKINPUT_ALL);
 int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag);
+// This kit's own: what KeyInputNumber returns for ENTER on an empty field,
+// so that the screen can say what it wants; after SetEmptyEnterValue(0)
+// (as at start-up) such an ENTER is passed over and the entry goes on.
+// Told before the entry; it holds until told again.
+int SetEmptyEnterValue(int value);
 // This kit's own: the keys the screen on show acts on, told before it waits
 // for a key (until that wait ends). The browser offers them as touch keys;
 // the desktop ignores them.

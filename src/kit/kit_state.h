@@ -148,6 +148,9 @@ struct KitState {
     // had been pressed again.
     bool closeRequested = false;
     unsigned closePumps = 0;
+
+    // SetEmptyEnterValue: 0, or what an ENTER on an empty number field returns.
+    int emptyEnterValue = 0;
 };
 
 extern KitState state;

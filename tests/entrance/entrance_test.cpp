@@ -329,6 +329,9 @@ TEST_F(EntranceTest, RateEntryTellsTheRangeRefusesOutsideItAndEscKeepsTheRate) {
         {KEY_INPUT_M, {KEY_INPUT_3, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_1, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE}, 47, 60,
          "今は60枚です(3〜3000枚、ESCキーで変更なし)", "3001枚は範囲外です。3〜3000枚で入力してください"},
         {KEY_INPUT_K, {KEY_INPUT_5, KEY_INPUT_ESCAPE}, 47, 60, "今は47枚です(3〜1000枚、ESCキーで変更なし)", ""},
+        // ENTER with nothing typed, after a refused number: the line says what is wanted.
+        {KEY_INPUT_K, {KEY_INPUT_2, KEY_INPUT_RETURN, KEY_INPUT_RETURN, KEY_INPUT_8, KEY_INPUT_RETURN}, 8, 60,
+         "今は47枚です(3〜1000枚、ESCキーで変更なし)", "枚数を3〜1000で入力してからENTERを押してください"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now + " " + c.refused);

@@ -310,7 +310,8 @@ const Scene scenes[] = {
      }},
     // The entry flips at every pass: a number typed, not the time limit, ends it.
     {"rate entries", [] {
-         Keys({KEY_INPUT_K, KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE,
+         Keys({KEY_INPUT_K, KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_RETURN,
+               KEY_INPUT_ESCAPE,
                KEY_INPUT_K, KEY_INPUT_1, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_M,
                KEY_INPUT_3, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE});
          RunEntrance();
