@@ -182,9 +182,11 @@ void DrawFundsGraph(std::span<const BookRow> rows, size_t total) {
 
 // [SECTION] ShowBalanceScreen
 
-void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable) {
+void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable, int skipped) {
     ClearDrawScreen();
     const unsigned white = White();
+    if (skipped > 0)
+        DrawFormatStringToHandle(470, 0, white, hall.smallFont, TrCount("読めない%d行：ログ参照", skipped), skipped);
     // A book that is there but cannot be read is no empty book.
     if (bookUnreadable) {
         DrawStringToHandle(140, 180, Tr(texts.unreadable), white, hall.bigFont, 0);

@@ -42,7 +42,8 @@ void DrawLowerPanel();
 // notice when there is no book yet, and another when the book is there but
 // cannot be read (a folder, a FIFO, a failed read: the reason is on stderr).
 constexpr int BalanceGraphMachines = 200;
-void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable = false);
+// `skipped`: the book's lines that were not rows (told on stderr and in the log), said at the top.
+void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable = false, int skipped = 0);
 struct LuckSummary;
 // On the balance screen, right of the funds graph: for all machines and each
 // type played, the money won against the money expected and how lucky that

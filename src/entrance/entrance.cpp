@@ -432,7 +432,8 @@ void ShowBalance() {
     const LuckSummary summary = luck ? SummarizeLuck(read.rows, tables) : LuckSummary{};
     ShowUntilKey([&] {
         ShowBalanceScreen(read.rows, read.state == BookState::Read,
-                          read.state != BookState::Read && read.state != BookState::Missing);
+                          read.state != BookState::Read && read.state != BookState::Missing,
+                          static_cast<int>(read.skipped.size()));
         if (luck) DrawBalanceLuck(summary);
     });
 }

@@ -202,3 +202,17 @@ TEST_F(DisplayTest, LuckBesideTheFundsGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+// Book lines that were no rows are counted at the top of the screen.
+TEST_F(DisplayTest, SkippedBookLinesAreCountedOnTheScreen) {
+    const std::vector<BookRow> book = {Machine(1, 2, 100, 1, 0, 0, 29)};
+    ShowBalanceScreen(book, true, false, 3);
+    EXPECT_EQ(TextAtOrNone(470, 0), "読めない3行：ログ参照");
+    ScreenFlip();
+    ShowBalanceScreen(book, true);
+    EXPECT_EQ(TextAtOrNone(470, 0), "(none)");
+}
+
+}  // namespace

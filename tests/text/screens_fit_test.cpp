@@ -331,6 +331,10 @@ const Scene scenes[] = {
          ScreenFlip();
          ShowBalanceScreen(std::vector<BookRow>{WidestRow(0)}, true);
          ScreenFlip();
+         ShowBalanceScreen(std::vector<BookRow>{WidestRow(0)}, true, false, 1);
+         ScreenFlip();
+         ShowBalanceScreen(std::vector<BookRow>{WidestRow(0)}, true, false, 9999);
+         ScreenFlip();
          // Edited rows of no known type or setting: one, and many.
          for (int unknown : {1, 250}) {
              for (int i = 0; i < unknown; ++i) rows[i].machineType = 9;
