@@ -11,6 +11,8 @@
 
 #include "files/files.h"
 
+#ifndef __EMSCRIPTEN__
+
 namespace {
 
 std::string logPath;
@@ -88,3 +90,10 @@ bool StartLogFile(const std::string& folder) {
     }
     return true;
 }
+
+#else
+
+// The page has its own console and no folder a player can open.
+bool StartLogFile(const std::string&) { return false; }
+
+#endif
