@@ -47,7 +47,7 @@ struct MoreTexts {
     const char* games = "%dG";
     // The coins still to come from now on, apart from the machine's net
     // coins so far (差枚 on the play screen).
-    const char* netExpected = TrLater("今後の増減の期待");
+    const char* netExpected = TrLater("今後増減の期待");
     const char* net5 = TrLater("今後 下位5％");
     const char* net95 = TrLater("今後 上位5％");
     const char* netAhead = TrLater("今後プラスの率");

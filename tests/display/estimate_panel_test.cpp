@@ -88,7 +88,7 @@ TEST_F(DisplayTest, PlayOnBesideTheEstimate) {
     EXPECT_EQ(TextAtOrNone(470, 304), "1000G");
     EXPECT_EQ(TextAtOrNone(525, 304), "1500G");
     EXPECT_EQ(TextAtOrNone(580, 304), "(none)");  // only two numbers of games before the closing
-    EXPECT_EQ(TextAtOrNone(376, 318), "今後の増減の期待");
+    EXPECT_EQ(TextAtOrNone(376, 318), "今後増減の期待");
     // Setting 6 of Center pays 54605/49152 of the bets: 3 x 1000 x 5453/49152 = 332.8 coins.
     EXPECT_EQ(TextAtOrNone(470, 318), "+333");
     EXPECT_EQ(TextAtOrNone(525, 318), "+499");
