@@ -42,6 +42,7 @@ struct HallState {
     int settingDisplay = 0;
     int quitRequested = 0;
     int mute = 0;  // the notice sound is silent (its waits stay the same)
+    int quickSpeed = 0;  // quick mode's games a frame: an index of QuickSpeeds
     PlayerSettings settings;
 
     // Kit handles. Fonts are made at start-up and live for the whole run;

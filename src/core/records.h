@@ -145,6 +145,7 @@ struct KeptStatus {
     int investment = 0;
     bool setAside = false;    // a kept file that was no save of ours went aside as .bak
     bool saveFailed = false;  // the last keep failed (told once on stderr until one works)
+    int saveError = 0;        // its errno
     bool notRemoved = false;  // a settled machine's file could not be removed: never offered in this run
     int keptAtMs = 0;         // the kit's clock at the last keep
     int keptHistoryCount = 0;  // the history's records at the last keep
@@ -161,6 +162,8 @@ struct FileStatus {
     bool walletUnreadable = false;    // the wallet is there but unreadable: left alone for the run
     bool walletSaveFailed = false;    // memory is ahead of the file until a save succeeds
     int walletValuesMissing = 0;      // values the last read of the wallet lacked
+    uint32_t walletMissingMask = 0;   // which of them: bit n for value n in file order
+    uint32_t walletRatesRefused = 0;  // rates the last read found out of range (bits as above): defaults stand
     bool walletBackupDue = false;     // keep the lacking file as a .bak before saving over it
     bool walletBackupMade = false;    // only once a run
     bool tableRead = false;           // a machine table is in memory: missing values keep its values
@@ -169,8 +172,10 @@ struct FileStatus {
     int machineValuesMissing = 0;     // values its two files lacked
     int mediaNotLoaded = 0;           // of the last installation: 1 lamp-on image, 2 lamp-off, 4 sound
     int mediaUnreadable = 0;          // found at start, until the first installation: 1 << MediaIndex
+    bool lampMoved = false;           // the machine file put the lamp off the picture: brought inside
 
     bool bookNotWritten = false;      // the last row for the balance book could not be written
+    int bookError = 0;                // errno of that write
     bool journalSetAside = false;     // a killed run's save failed its checks: moved aside, not applied
     bool journalKept = false;         // the last machine's save waits for the book or the wallet
 };
@@ -183,5 +188,10 @@ struct PlayerSettings {
     int scale = 0;         // the window's size, a multiple of 640 x 480
     int fullScreen = 0;
     int mute = 0;
+    int quickSpeed = 0;  // 1 + the index of quick mode's speed; 0 never chosen (the first speed)
 };
+
+// Quick mode's speeds: games a frame, 0 for as many as a frame's time allows.
+constexpr int QuickSpeeds[] = {1, 10, 100, 0};
+constexpr int QuickSpeedCount = sizeof QuickSpeeds / sizeof QuickSpeeds[0];
 

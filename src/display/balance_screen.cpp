@@ -114,9 +114,16 @@ struct Scale {
 int64_t RoundUp(int64_t value) { return value > 0 ? (value + ScaleStep - 1) / ScaleStep * ScaleStep : value / ScaleStep * ScaleStep; }
 int64_t RoundDown(int64_t value) { return value < 0 ? (value - ScaleStep + 1) / ScaleStep * ScaleStep : value / ScaleStep * ScaleStep; }
 
-// The zero line is always on the graph.
+// The funds a machine started from: those after it, less what it paid out, plus what went in.
+int64_t FundsBefore(const BookRow& row) { return int64_t{row.fundsAfter} + row.moneyIn - row.moneyOut; }
+
+// The zero line is always on the graph, and so is the first machine's start.
 Scale ScaleOf(std::span<const BookRow> rows) {
     int64_t high = ScaleStep, low = 0;
+    if (!rows.empty()) {
+        high = std::max(high, FundsBefore(rows[0]));
+        low = std::min(low, FundsBefore(rows[0]));
+    }
     for (const BookRow& row : rows) {
         high = std::max<int64_t>(high, row.fundsAfter);
         low = std::min<int64_t>(low, row.fundsAfter);
@@ -143,11 +150,11 @@ void DrawFundsGraph(std::span<const BookRow> rows, size_t total) {
     DrawFormatString(PlotLeft, PlotTop - 26, white, Tr(texts.graphCaption), static_cast<int>(shown));
     // Each machine a step from the funds before it to the funds after it,
     // the steps spread over the whole width; twice, one pixel apart, for a
-    // curve two pixels wide. The first starts level.
+    // curve two pixels wide. The first starts from the funds it began with.
     const unsigned green = GetColor(0, 200, 0);
     for (size_t i = 0; i < shown; ++i) {
         const int x0 = i == 0 ? PlotLeft : X(i - 1, shown);
-        const int y0 = Y(scale, i == 0 ? rows[0].fundsAfter : rows[i - 1].fundsAfter);
+        const int y0 = Y(scale, i == 0 ? FundsBefore(rows[0]) : rows[i - 1].fundsAfter);
         const int y1 = Y(scale, rows[i].fundsAfter);
         DrawLine(x0, y0, X(i, shown), y1, green);
         DrawLine(x0, y0 + 1, X(i, shown), y1 + 1, green);
@@ -176,9 +183,11 @@ void DrawFundsGraph(std::span<const BookRow> rows, size_t total) {
 
 // [SECTION] ShowBalanceScreen
 
-void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable) {
+void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable, int skipped) {
     ClearDrawScreen();
     const unsigned white = White();
+    if (skipped > 0)
+        DrawFormatStringToHandle(470, 0, white, hall.smallFont, TrCount("読めない%d行：ログ参照", skipped), skipped);
     // A book that is there but cannot be read is no empty book.
     if (bookUnreadable) {
         DrawStringToHandle(140, 180, Tr(texts.unreadable), white, hall.bigFont, 0);
@@ -233,6 +242,8 @@ constexpr int LuckStep = 13;
 struct LuckTexts {
     const char* heading = TrLater("運と期待(千円)");
     const char* legend = TrLater("実際/期待/運");
+    // The share of players of the same machines who would have come out worse.
+    const char* luckIs = TrLater("運:下回る人の割合");
 };
 constexpr LuckTexts luckTexts;
 
@@ -254,7 +265,8 @@ void DrawBalanceLuck(const LuckSummary& luck) {
     const unsigned white = White();
     DrawStringToHandle(LuckLeft, LuckTop, Tr(luckTexts.heading), white, hall.smallFont, 0);
     DrawStringToHandle(LuckLeft, LuckTop + LuckStep, Tr(luckTexts.legend), white, hall.smallFont, 0);
-    int y = LuckTop + 2 * LuckStep + 4;
+    DrawStringToHandle(LuckLeft, LuckTop + 2 * LuckStep, Tr(luckTexts.luckIs), white, hall.smallFont, 0);
+    int y = LuckTop + 3 * LuckStep + 4;
     auto group = [&](const char* label, const LuckTotals& t) {
         DrawStringToHandle(LuckLeft, y, Tr(label), white, hall.smallFont, 0);
         DrawStringToHandle(LuckLeft, y + LuckStep, LuckLine(t).c_str(), white, hall.smallFont, 0);

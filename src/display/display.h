@@ -2,6 +2,7 @@
 // operation draws into the back buffer from the hall state and never flips.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -41,7 +42,8 @@ void DrawLowerPanel();
 // notice when there is no book yet, and another when the book is there but
 // cannot be read (a folder, a FIFO, a failed read: the reason is on stderr).
 constexpr int BalanceGraphMachines = 200;
-void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable = false);
+// `skipped`: the book's lines that were not rows (told on stderr and in the log), said at the top.
+void ShowBalanceScreen(std::span<const BookRow> rows, bool bookFound, bool bookUnreadable = false, int skipped = 0);
 // The machines of the hall floor that the book holds, by the kind of their
 // day: the totals table's columns, a row for each kind.
 void ShowBalanceByDayKind(std::span<const BookRow> rows);
@@ -94,3 +96,7 @@ struct KeyHelpLine {
 // The key help over the screen as it stands in the back buffer: a panel
 // with a line for each key the screen reads. Draws only.
 void DrawKeyHelp(std::span<const KeyHelpLine> lines);
+// A screen that any key leaves: `draw` draws it, then it is shown until a
+// key; F1 shows the key help over it first (F1, and any key back), then the
+// screen again.
+void ShowUntilKey(const std::function<void()>& draw);

@@ -5,6 +5,7 @@
 //
 // [SECTION] the estimate
 // [SECTION] play on or leave
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,13 +50,17 @@ struct MoreTexts {
     const char* heading = TrLater("打ち続けたら(閉店まで%dG)");
     const char* closed = TrLater("閉店まで残りがありません");
     const char* games = "%dG";
-    const char* netExpected = TrLater("差枚の期待");
-    const char* net5 = TrLater("差枚 5％");
-    const char* net95 = TrLater("差枚 95％");
-    const char* netAhead = TrLater("差枚プラス");
+    // The coins still to come from now on, apart from the machine's net
+    // coins so far (差枚 on the play screen).
+    const char* netExpected = TrLater("今後増減の期待");
+    const char* net5 = TrLater("今後 下位5％");
+    const char* net95 = TrLater("今後 上位5％");
+    const char* netAhead = TrLater("今後プラスの率");
     const char* moneyExpected = TrLater("収支期待(千)");
     const char* moneyAhead = TrLater("収支プラス");
-    const char* assumes = TrLater("設定・貸出・交換はそのまま、クイック");
+    const char* assumes = TrLater("設定とレートは今のままクイックで打つ場合");
+    // Said where the coins to come and the money differ in sign.
+    const char* spread = TrLater("貸出%d枚と交換%d枚(千円)の差で収支は逆");
     const char* simulated = TrLater("収支は%d日の模擬(乱数%d) 誤差±%.1f千");
     const char* withStop = TrLater("やめ時込み%+.0f枚(%dG後に再判断)");
     const char* withStopNow = TrLater("やめ時込み%+.0f枚(今決める)");
@@ -137,7 +142,16 @@ void DrawPlayOn(const SettingEstimate& estimate, const MachineCounts& counts) {
         DrawStringToHandle(SureLeft, SureTop, Tr(more.sureNever), white, hall.smallFont, 0);
     }
     y += MoreStep + 4;
-    DrawStringToHandle(MoreLeft, y, Tr(more.assumes), white, hall.smallFont, 0);
+    // Where coins and money differ in sign, the rates' spread is said in
+    // place of what the figures assume (the same rates).
+    const bool signsDiffer = std::any_of(figures.begin(), figures.end(), [](const PlayOnFigures& f) {
+        return (f.expectedNet > 0.5 && f.expectedMoney < -0.05) || (f.expectedNet < -0.5 && f.expectedMoney > 0.05);
+    });
+    if (signsDiffer) {
+        DrawFormatStringToHandle(MoreLeft, y, white, hall.smallFont, Tr(more.spread), now.lendRate, now.exchangeRate);
+    } else {
+        DrawStringToHandle(MoreLeft, y, Tr(more.assumes), white, hall.smallFont, 0);
+    }
     DrawFormatStringToHandle(MoreLeft, y + MoreStep, white, hall.smallFont, Tr(more.simulated),
                              static_cast<int>(MoreDays), static_cast<int>(MoreSeed), error);
     // With the option to stop: the best look-again rule, beside its bounds.

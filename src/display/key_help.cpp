@@ -1,5 +1,7 @@
 // The key help: over any screen, the keys it reads and what each does.
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/hall_state.h"
 #include "display/display.h"
@@ -41,4 +43,18 @@ void DrawKeyHelp(std::span<const KeyHelpLine> lines) {
         y += LineStep;
     }
     DrawString(KeysX, PanelBottom - 30, (GetTouchInput() == 1 ? TrIn("touch", texts.tap) : Tr(texts.anyKey)), white, 0);
+}
+
+void ShowUntilKey(const std::function<void()>& draw) {
+    static const KeyHelpLine lines[] = {{"F1", TrLater("この説明")}, {TrLater("ほかのキー"), TrLater("前の画面に戻る")}};
+    for (;;) {
+        draw();
+        ScreenFlip();
+        if (WaitKey() != KEY_INPUT_F1) return;
+        std::vector<KeyHelpLine> shown(std::begin(lines), std::end(lines));
+        shown[1].keys = Tr(lines[1].keys.c_str());
+        DrawKeyHelp(shown);
+        ScreenFlip();
+        WaitKey();
+    }
 }

@@ -14,6 +14,7 @@
 #include "core/outcomes.h"
 #include "core/saturate.h"
 #include "display/display.h"
+#include "record/record.h"
 #include "kit/kit.h"
 #include "text/text.h"
 
@@ -197,6 +198,9 @@ void DrawStatusScreen() {
                   SaturatingSub(hall.wallet.funds, hall.session.investment), hall.session.gamesPlayed,
                   hall.session.bigCount, hall.session.regCount, hall.session.coins);
     SetScreenFigures(figures);
+    DrawString(150, 462, Tr("F1キーでキーの説明"), white);
+    // A machine that a kill would lose now is said while it lasts.
+    if (hall.kept.saveFailed) DrawFormatString(300, 462, GetColor(255, 80, 80), Tr("台を保存できません(%s)"), Tr(ReasonOf(hall.kept.saveError)));
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};

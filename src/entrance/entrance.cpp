@@ -28,7 +28,7 @@ namespace {
 
 // [SECTION] the screen: rows, keys and rate entries as tables
 
-enum class RowKind { Fixed, Funds, Rates, Mode, Sound, LanguageKey, Kept };
+enum class RowKind { Fixed, Funds, Rates, Mode, Sound, LanguageKey, Kept, QuickSpeed };
 
 struct EntranceRow {
     int x, y;
@@ -55,6 +55,8 @@ constexpr EntranceRow Rows[] = {
      &HallState::settingDisplay},
     {150, 180, RowKind::Mode, TrLater("クイックモードOFFです(Qキーで切替)"), TrLater("クイックモードONです(Qキーで切替)"),
      &HallState::quickMode},
+    {150, 200, RowKind::QuickSpeed, TrLater("クイックの速さ %s(Wキーで切替)")},
+    {150, 120, RowKind::Fixed, TrLater("F1キーでキーの説明")},
     {150, 260, RowKind::Fixed, TrLater("Bキーで収支表")},
     {150, 160, RowKind::Sound, TrLater("音ありです(Vキーで消音)"), TrLater("消音中です(Vキーで音あり)"), &HallState::mute},
     // Names the next language in that language, so that a player who cannot
@@ -80,7 +82,7 @@ constexpr RateEntry LendRateEntry = {TrLater("千円でのメダルの貸出枚�
 constexpr RateEntry ExchangeRateEntry = {TrLater("千円に交換できるメダルの枚数を入力してください"), ExchangeRateMax,
                                          &Wallet::exchangeRate};
 
-enum class KeyAction { Toggle, Rate, Leave, Install, Floor, Balance, Language, Mute, Help, ContinueKept, SettleKept };
+enum class KeyAction { Toggle, Rate, Leave, Install, Floor, Balance, Language, Mute, Help, ContinueKept, SettleKept, Speed };
 
 struct EntranceKey {
     int code;
@@ -116,6 +118,7 @@ constexpr EntranceKey Keys[] = {
     {KEY_INPUT_B, 0, KeyAction::Balance, nullptr, nullptr, 0, "B", TrLater("収支表を見る")},
     {KEY_INPUT_L, 0, KeyAction::Language, nullptr, nullptr, 0, "L", TrLater("次の言語へ")},
     {KEY_INPUT_V, 0, KeyAction::Mute, nullptr, nullptr, 0, "V", TrLater("音の切替")},
+    {KEY_INPUT_W, 0, KeyAction::Speed, nullptr, nullptr, 0, "W", TrLater("クイックの速さの切替")},
     {KEY_INPUT_F1, 0, KeyAction::Help, nullptr, nullptr, 0, "F1", TrLater("この説明")},
     {KEY_INPUT_C, 0, KeyAction::ContinueKept, nullptr, nullptr, 0, "C", TrLater("打ちかけの台を続ける")},
     {KEY_INPUT_R, 0, KeyAction::SettleKept, nullptr, nullptr, 0, "R", TrLater("打ちかけの台を精算する")},
@@ -136,7 +139,7 @@ constexpr int NoticeRows[] = {220, 240};
 
 enum class NoticeKind { WalletUnreadable, WalletNotSaved, WalletValuesMissing, MachineFileUnreadable,
                         MediaNotLoaded, MediaUnreadable, MachineValuesMissing, BookNotWritten, KeptSetAside,
-                        JournalSetAside };
+                        JournalSetAside, WalletRatesRefused, LampMoved };
 
 struct FileNotice {
     NoticeKind kind;
@@ -146,10 +149,12 @@ struct FileNotice {
 constexpr FileNotice Notices[] = {
     {NoticeKind::WalletUnreadable, TrLater("資金ファイルを読めません：初期値で遊び、保存しません")},
     {NoticeKind::WalletNotSaved, TrLater("資金ファイルを保存できません：次の保存でやり直します")},
-    {NoticeKind::BookNotWritten, TrLater("収支表に書き込めません：端末に理由を出しました")},
-    {NoticeKind::KeptSetAside, TrLater("打ちかけの台のファイルを.bakに移しました：端末に理由")},
+    {NoticeKind::BookNotWritten, TrLater("収支表book.csvに書けません(%s)：詳細はzelvane.log")},
+    {NoticeKind::KeptSetAside, TrLater("読めない打ちかけの台を.bakに移しました：詳細はzelvane.log")},
     {NoticeKind::JournalSetAside, TrLater("壊れた途中の保存を使わず.bakに移しました")},
-    {NoticeKind::WalletValuesMissing, TrLaterCount("資金ファイルに無い値%d個を初期値で補いました")},
+    {NoticeKind::WalletValuesMissing, TrLater("資金ファイルに無く初期値にした値：%s")},
+    {NoticeKind::WalletRatesRefused, TrLater("範囲外で初期値にした資金ファイルの値：%s")},
+    {NoticeKind::LampMoved, TrLater("機種%dのランプは画面外のため%d,%dに移しました")},
     {NoticeKind::MachineFileUnreadable, TrLater("機種%dのファイルを読めず初期値で遊びました")},
     {NoticeKind::MediaNotLoaded, TrLater("読めずに遊んだ画像・音：%s")},
     {NoticeKind::MediaUnreadable, TrLater("読めない画像・音：%s")},
@@ -175,6 +180,23 @@ int MediaIndex(const MediaFile& media, int type) {
     return 2 * (type - Center) + (media.image == &MachineTypeRow::lampOnImage ? 0 : 1);
 }
 
+// The wallet's values in `mask` by their short names: the first, and how
+// many more, so that the line keeps to the screen.
+std::string WalletValueNames(uint32_t mask) {
+    std::vector<int> named;
+    for (int n = 0; n < WalletValueCount; ++n)
+        if (mask & (uint32_t{1} << n)) named.push_back(n);
+    if (named.empty()) return "";
+    std::string names = Tr(WalletValueName(named[0]));
+    if (named.size() > 1) {
+        const int more = static_cast<int>(named.size()) - 1;
+        char text[160];
+        std::snprintf(text, sizeof text, TrCount("%s 他%d個", more), names.c_str(), more);
+        names = text;
+    }
+    return names;
+}
+
 // [SECTION] the entrance: clearing, wallet, screen, waits, key loop
 
 
@@ -191,6 +213,8 @@ bool Applies(NoticeKind kind) {
     case NoticeKind::BookNotWritten: return f.bookNotWritten;
     case NoticeKind::KeptSetAside: return hall.kept.setAside;
     case NoticeKind::JournalSetAside: return f.journalSetAside;
+    case NoticeKind::WalletRatesRefused: return f.walletRatesRefused != 0;
+    case NoticeKind::LampMoved: return f.lampMoved;
     }
     return false;
 }
@@ -204,7 +228,16 @@ void DrawFileNotices() {
         const int y = NoticeRows[row++];
         switch (notice.kind) {
         case NoticeKind::WalletValuesMissing:
-            DrawFormatString(NoticeX, y, White(), TrCount(notice.text, f.walletValuesMissing), f.walletValuesMissing);
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), WalletValueNames(f.walletMissingMask).c_str());
+            break;
+        case NoticeKind::BookNotWritten:
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), Tr(ReasonOf(f.bookError)));
+            break;
+        case NoticeKind::LampMoved:
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType, hall.table.lampX, hall.table.lampY);
+            break;
+        case NoticeKind::WalletRatesRefused:
+            DrawFormatString(NoticeX, y, White(), Tr(notice.text), WalletValueNames(f.walletRatesRefused).c_str());
             break;
         case NoticeKind::MachineFileUnreadable:
             DrawFormatString(NoticeX, y, White(), Tr(notice.text), f.machineType);
@@ -271,6 +304,9 @@ void DrawEntranceScreen(bool refused) {
                        CheckSoundDevice() == 1 ? Tr(hall.*row.flag == 1 ? row.onText : row.text) : Tr(NoSoundDevice),
                        white, 0);
             break;
+        case RowKind::QuickSpeed:
+            DrawFormatString(row.x, row.y, white, Tr(row.text), Tr(QuickSpeedName(hall.quickSpeed)));
+            break;
         case RowKind::LanguageKey:
             DrawFormatString(row.x, row.y, white, Tr(row.text), LanguageName(NextLanguage(CurrentLanguage())));
             break;
@@ -334,6 +370,8 @@ constexpr int RateRefusedY = 340;
 // rate has, so that a number out of range can be told instead of silently
 // cleared. ESC (or a close request) keeps the old rate and writes nothing.
 // True when the window is gone.
+constexpr int EmptyEnter = -2;  // the field's answer to ENTER with nothing typed
+
 bool EnterRate(const RateEntry& entry) {
     const unsigned white = White();
     int fieldMax = 9;
@@ -345,11 +383,20 @@ bool EnterRate(const RateEntry& entry) {
         DrawFormatString(100, RateNowY, white, Tr("今は%d枚です(%d〜%d枚、ESCキーで変更なし)"), hall.wallet.*entry.rate,
                          RateMin, entry.max);
         DrawString(320, 300, "→", white, 0);
-        if (refused >= 0)
+        if (refused == EmptyEnter)
+            DrawFormatString(100, RateRefusedY, white, Tr("枚数を%d〜%dで入力してからENTERを押してください"), RateMin,
+                             entry.max);
+        else if (refused >= 0)
             DrawFormatString(100, RateRefusedY, white, Tr("%d枚は範囲外です。%d〜%d枚で入力してください"), refused,
                              RateMin, entry.max);
         ScreenFlip();
+        SetEmptyEnterValue(EmptyEnter);
         const int value = KeyInputNumber(340, 300, fieldMax, 0, 1);
+        SetEmptyEnterValue(0);
+        if (value == EmptyEnter) {
+            refused = EmptyEnter;
+            continue;
+        }
         if (value < 0) return ProcessMessage() == -1;
         if (value >= RateMin && value <= entry.max) {
             hall.wallet.*entry.rate = value;
@@ -371,26 +418,27 @@ void ShowBalance() {
     const std::string path = DataPath(BookName);
     const BookRead read = ReadBookFile(path);
     TellBookRead("zelvane", path, read);
-    ShowBalanceScreen(read.rows, read.state == BookState::Read,
-                      read.state != BookState::Read && read.state != BookState::Missing);
-    if (read.state == BookState::Read && !read.rows.empty()) {
+    const bool luck = read.state == BookState::Read && !read.rows.empty();
+    TypeTables tables{};
+    if (luck) {
         // The machine tables of the types played, as their files stand.
-        TypeTables tables{};
         for (int type = Center; type <= Classic; ++type) {
             const bool played =
                 std::any_of(read.rows.begin(), read.rows.end(), [type](const BookRow& r) { return r.machineType == type; });
             tables[type - 1] = played ? ReadMachineTableFile(CurrentDataFolder(), type, DefaultMachineTable(), nullptr).table
                                       : DefaultMachineTable();
         }
-        DrawBalanceLuck(SummarizeLuck(read.rows, tables));
     }
-    ScreenFlip();
-    WaitKey();
+    const LuckSummary summary = luck ? SummarizeLuck(read.rows, tables) : LuckSummary{};
+    ShowUntilKey([&] {
+        ShowBalanceScreen(read.rows, read.state == BookState::Read,
+                          read.state != BookState::Read && read.state != BookState::Missing,
+                          static_cast<int>(read.skipped.size()));
+        if (luck) DrawBalanceLuck(summary);
+    });
     // A book with machines of the floor has a page for the kinds of day.
     if (read.state == BookState::Read && SummarizeBook(read.rows).floorMachines > 0) {
-        ShowBalanceByDayKind(read.rows);
-        ScreenFlip();
-        WaitKey();
+        ShowUntilKey([&] { ShowBalanceByDayKind(read.rows); });
     }
 }
 
@@ -410,8 +458,15 @@ void SwitchLanguage() {
 int LoadMedia(const MediaFile& media) {
     const char* name = MediaName(media, hall.session.machineType);
     const std::string problem = FillFromDefaults(name);
-    if (!problem.empty()) std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
-    const std::string path = DataPath(name);
+    std::string path = DataPath(name);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !DefaultMediaPath(name).empty()) {
+        // The folder takes no copy: the program's own is loaded into memory.
+        if (!problem.empty()) std::fprintf(stderr, "zelvane: %s: the program's own copy is loaded\n", problem.c_str());
+        path = DefaultMediaPath(name);
+    } else if (!problem.empty()) {
+        std::fprintf(stderr, "zelvane: %s\n", problem.c_str());
+    }
     const int handle = media.image ? LoadGraph(path.c_str(), 0) : LoadSoundMem(path.c_str(), 3, -1);
     if (handle == -1) {
         std::fprintf(stderr, "zelvane: cannot load %s: the machine plays without it\n", path.c_str());
@@ -422,6 +477,33 @@ int LoadMedia(const MediaFile& media) {
 
 // Index 0..5 of the setting, from one draw of 0..99.
 int DrawSetting(const SettingOdds& odds) { return SettingOfDraw(odds, GetRand(SettingRange - 1)); }
+
+// A lamp that the machine file puts (partly) off the picture would light
+// unseen: it is brought inside, told on the terminal and at the entrance.
+void KeepTheLampInThePicture() {
+    hall.files.lampMoved = false;
+    int width = 0, height = 0;
+    for (int image : {hall.lampOnImage, hall.lampOffImage}) {
+        int w = 0, h = 0;
+        if (GetGraphSize(image, &w, &h) != 0) continue;
+        width = std::max(width, w);
+        height = std::max(height, h);
+    }
+    if (width == 0 && height == 0) return;  // no lamp to show
+    MachineTable& t = hall.table;
+    // An image larger than the picture moves only when none of it shows.
+    auto inside = [](int at, int size, int room) {
+        if (size <= room) return std::clamp(at, 0, room - size);
+        return at >= room || at + size <= 0 ? 0 : at;
+    };
+    const int x = inside(t.lampX, width, 640), y = inside(t.lampY, height, 480);
+    if (x == t.lampX && y == t.lampY) return;
+    std::fprintf(stderr, "zelvane: %s puts the lamp at %d,%d, off the picture: it is drawn at %d,%d\n",
+                 MachineTablePath(CurrentDataFolder(), hall.session.machineType).c_str(), t.lampX, t.lampY, x, y);
+    hall.files.lampMoved = true;
+    t.lampX = x;
+    t.lampY = y;
+}
 
 
 // What became of a kept machine at the entrance.
@@ -477,6 +559,9 @@ KeptChoice RunEntranceKeys() {
         case KeyAction::Mute:
             ChooseMute(hall.mute == 1 ? 0 : 1);
             break;
+        case KeyAction::Speed:
+            ChooseQuickSpeed((hall.quickSpeed + 1) % QuickSpeedCount);
+            break;
         case KeyAction::Help:
             ShowEntranceKeys();
             break;
@@ -506,6 +591,13 @@ std::vector<KeyHelpLine> EntranceKeyHelp() {
         const char* name = key.action == KeyAction::Install ? MachineTypeOf(key.machineType).screenName : nullptr;
         lines.push_back({key.keyName, key.help, name});
     }
+    return lines;
+}
+
+std::vector<KeyHelpLine> KeptMachineKeyHelp() {
+    std::vector<KeyHelpLine> lines;
+    for (const EntranceKey& key : Keys)
+        if (ForKeptOnly(key.action)) lines.push_back({key.keyName, key.help, nullptr});
     return lines;
 }
 
@@ -602,4 +694,5 @@ void LoadMachineMedia() {
     hall.lampOffImage = LoadMedia(MediaFiles[1]);
     DeleteSoundMem(hall.noticeSound, 0);
     hall.noticeSound = LoadMedia(MediaFiles[2]);
+    KeepTheLampInThePicture();
 }

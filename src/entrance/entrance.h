@@ -11,6 +11,8 @@
 void RunEntrance();
 // The keys the entrance reads, as F1 shows them.
 std::vector<KeyHelpLine> EntranceKeyHelp();
+// The keys the entrance adds while a machine kept from an earlier run waits.
+std::vector<KeyHelpLine> KeptMachineKeyHelp();
 
 // The keys the floor reads, as F1 shows them.
 std::vector<KeyHelpLine> FloorKeyHelp();

@@ -59,6 +59,13 @@ std::string FillFromDefaults(const char* name) {
     return "";
 }
 
+std::string DefaultMediaPath(const char* name) {
+    if (defaultMedia.empty()) return "";
+    std::error_code ec;
+    const fs::path source = fs::path(defaultMedia) / name;
+    return fs::is_regular_file(source, ec) ? source.string() : "";
+}
+
 std::string DefaultDataFolder(bool installed, const char* xdgDataHome, const char* home) {
     if (!installed) return "data";
     // A relative XDG_DATA_HOME is not valid and counts as unset.
@@ -97,7 +104,8 @@ std::string PrepareDataFolder(const std::string& folder, const std::string& medi
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) {
-        return "cannot create the data folder " + folder + ": " + (ec ? ec.message() : "not a folder");
+        return "cannot create the data folder " + folder + ": " + (ec ? ec.message() : "not a folder") +
+               ": remove or rename what stands there, or choose another folder with --data-dir DIR";
     }
     if (mediaFolder.empty()) return "";
     fs::directory_iterator media(mediaFolder, ec);
@@ -113,7 +121,11 @@ std::string PrepareDataFolder(const std::string& folder, const std::string& medi
         std::ifstream in(entry.path(), std::ios::binary);
         if (!in) return "cannot read " + entry.path().string();
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!ReplaceFile(target.c_str(), bytes)) return "cannot write " + target.string();
+        // A folder that takes no new file (read-only) still plays: the
+        // images and sound are loaded from the program's own copies.
+        if (!ReplaceFile(target.c_str(), bytes)) {
+            TellFile(target.string(), "cannot be made", errno, "the game loads the program's own copy instead");
+        }
     }
     return "";
 }

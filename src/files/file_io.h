@@ -92,9 +92,19 @@ struct ValuesRead {
     Window window = Window::Open;  // Gone: the poll said so, and the read stopped
     int error = 0;    // errno of a failed read; no target was touched
     int missing = 0;  // targets no whole value line with a digit reached; they keep their values
+    uint32_t missingMask = 0;  // bit n: target n (of the first 32) is among the missing
 };
 
 // Reads value lines from `file` into `targets`, polling the message pump at
 // most once every 16 ms (never without a poll). On a closed window or a read
 // error no target is touched.
-ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll poll = GamePoll);
+//
+// With `labels` (target n's label line as the file holds it, Shift-JIS), a
+// file whose lines have moved is read by its labels: a target whose label
+// line stands elsewhere takes the value line right after it; one whose label
+// is nowhere takes its line by number unless that line or the label line
+// above it is another's label. No label line is ever taken for a value (its
+// digits belong to the label). A file whose labels stand where they belong, or that holds
+// none of them, reads by line number exactly as without labels.
+ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll poll = GamePoll,
+                          std::span<const std::string> labels = {});

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <memory>
+
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +53,9 @@ void SetDefaultMediaFolder(std::string folder);
 // nothing had to be done or the copy is made, otherwise one line saying what
 // failed.
 std::string FillFromDefaults(const char* name);
+// The program's own copy of `name`, to load when the data folder has none
+// and none can be made there (a read-only folder); "" when there is none.
+std::string DefaultMediaPath(const char* name);
 // The path of the running program ("" when it cannot be told).
 std::string RunningProgram();
 // The data folder of the copy of the program at `program` when none is given:
@@ -60,6 +66,13 @@ std::string ProgramDataFolder(const std::string& program);
 // `mediaFolder` (none when empty) that it lacks. Empty when the folder is
 // ready, otherwise one line saying what failed.
 std::string PrepareDataFolder(const std::string& folder, const std::string& mediaFolder);
+
+// The game's log, beside the player's files: from this call on, every line
+// on stderr is also appended to it, each with the local time; the file is
+// made at the first line (a log past 1 MiB starts afresh). One that cannot
+// be opened (a read-only folder) leaves stderr alone, as before.
+constexpr const char* LogFileName = "zelvane.log";
+bool StartLogFile(const std::string& folder);
 
 // One copy of the game per data folder. Makes `folder` when it is missing
 // and takes the lock file in it for the rest of the run (a later call lets
@@ -77,6 +90,7 @@ struct FileOutcome {
     bool notSaved = false;      // write, or a missing file's making: the disk holds no new file
     int error = 0;              // errno of either
     int missing = 0;            // read: targets that no whole value line with a digit reached
+    uint32_t missingMask = 0;   // read: bit n for target n (of the first 32) among the missing
 };
 
 // Reads the file at `path`, value n into *targets[n]. A missing file is made
@@ -84,9 +98,11 @@ struct FileOutcome {
 // cannot be made, or the file cannot be read, the targets take the values of
 // those lines instead. A target whose value the file lacks keeps its value:
 // a value line without a digit, or at or after a line cut at 300 bytes,
-// counts as lacking.
+// counts as lacking. With `byLabels` the even lines of `defaultLines` are
+// the labels, and a file whose lines have moved is read by them
+// (ReadValuesFrom in file_io.h).
 FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
-                               std::span<int* const> targets, FilePoll poll = GamePoll);
+                               std::span<int* const> targets, FilePoll poll = GamePoll, bool byLabels = false);
 
 // For a program that must leave the data folder as it is: from now on a
 // missing file is not made; its default lines are read as if they had been
@@ -117,7 +133,16 @@ std::string SettingOddsPath(const std::string& folder, int type);
 struct WalletRead {
     Wallet wallet;  // the file's values; what it lacks (or all, unreadable) take the defaults
     FileOutcome outcome;
+    // A rate outside what the entrance accepts (RateMin..LendRateMax,
+    // RateMin..ExchangeRateMax), as the file held it; `wallet` has the
+    // default in its place. Unset: the file's rate stands (or its default).
+    std::optional<int> refusedLend, refusedExchange;
 };
+// The wallet's value `index` (file order) by a short name for the screen
+// (Japanese, translated where drawn), and by its label in the file (UTF-8).
+const char* WalletValueName(int index);
+constexpr uint32_t WalletLendBit = 1u << 2, WalletExchangeBit = 1u << 3;  // in a mask of values by file order
+const char* WalletValueLabel(int index);
 WalletRead ReadWalletFile(const std::string& folder, FilePoll poll);
 FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll);
 
@@ -199,6 +224,7 @@ LeftOverSave TidyDataFolder(const std::string& folder);
 struct MachineEndSave {
     bool settled = false;      // the end is durable: the machine is not to be offered again
     bool bookWritten = false;  // the book holds the row
+    int bookError = 0;         // errno of a book that could not take it
     bool walletSaved = false;  // the wallet file holds `wallet`
     bool keptRemoved = false;  // the kept machine's file is gone (kept_machine.txt)
     bool journalKept = false;  // the journal stays: the book or the wallet lacks it

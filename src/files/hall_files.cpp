@@ -34,6 +34,7 @@
 #include "core/saturate.h"
 #include "files/file_io.h"
 #include "files/files.h"
+#include "text/text.h"
 
 namespace {
 
@@ -89,10 +90,10 @@ void AddPair(std::vector<std::string>& lines, std::string label, int value) {
 }
 
 FileOutcome Read(const std::string& path, const std::vector<std::string>& defaultLines,
-                 std::span<int* const> targets, FilePoll poll) {
+                 std::span<int* const> targets, FilePoll poll, bool byLabels = false) {
     std::vector<const char*> lines;
     for (const std::string& line : defaultLines) lines.push_back(line.c_str());
-    return ReadLabelledValues(path.c_str(), lines, targets, poll);
+    return ReadLabelledValues(path.c_str(), lines, targets, poll, byLabels);
 }
 
 std::string InFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
@@ -417,6 +418,7 @@ MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row
         save.settled = true;
         save.keptRemoved = RemoveKeptMachineFile(folder);
         save.bookWritten = BringBookUpTo(folder, line);
+        if (!save.bookWritten) save.bookError = errno;
         save.walletSaved = BringWalletUpTo(folder, bytes);
         // Removed once the book and the wallet both hold it; otherwise it
         // stays for the next save of the wallet, or the next start, to finish.
@@ -432,6 +434,7 @@ MachineEndSave SaveMachineEndFiles(const std::string& folder, const BookRow& row
     const bool hadWallet = WalletFileBytes(folder, before);
     save.walletSaved = BringWalletUpTo(folder, bytes);
     if (save.walletSaved) save.bookWritten = BringBookUpTo(folder, line);
+    if (save.walletSaved && !save.bookWritten) save.bookError = errno;
     if (save.walletSaved && !save.bookWritten) {
         // The old wallet back, and the machine stays kept. When even that
         // fails, the wallet holds the end and the machine is settled without
@@ -496,9 +499,29 @@ WalletRead ReadWalletFile(const std::string& folder, FilePoll poll) {
         AddPair(lines, walletLines[i].label, defaults.*walletLines[i].field);
         targets[i] = &(read.wallet.*walletLines[i].field);
     }
-    read.outcome = Read(WalletPath(folder), lines, targets, poll);
+    read.outcome = Read(WalletPath(folder), lines, targets, poll, true);
+    // A rate the entrance would refuse takes its default.
+    Wallet& w = read.wallet;
+    if (w.lendRate < RateMin || w.lendRate > LendRateMax) {
+        read.refusedLend = w.lendRate;
+        w.lendRate = defaults.lendRate;
+    }
+    if (w.exchangeRate < RateMin || w.exchangeRate > ExchangeRateMax) {
+        read.refusedExchange = w.exchangeRate;
+        w.exchangeRate = defaults.exchangeRate;
+    }
     return read;
 }
+
+const char* WalletValueName(int index) {
+    static constexpr const char* names[WalletSize] = {
+        TrLater("資金"),     TrLater("ゲームオーバー回数"), TrLater("貸出枚数"),   TrLater("交換率"),
+        TrLater("日数"),     TrLater("最高日数"),           TrLater("最高資金"),   TrLater("最高獲得枚数"),
+        TrLater("最高差枚")};
+    return index >= 0 && index < WalletSize ? names[index] : "";
+}
+
+const char* WalletValueLabel(int index) { return index >= 0 && index < WalletSize ? walletLines[index].label : ""; }
 
 FileOutcome WriteWalletFile(const std::string& folder, const Wallet& wallet, FilePoll poll) {
     // Through a link the player made, as the only replaced file that may be one.

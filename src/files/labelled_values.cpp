@@ -1,5 +1,6 @@
 // The labelled-value format: label lines and value lines in turn. Values are
-// found by line number alone; labels are only for a person with an editor.
+// found by line number; a reader that knows its labels also finds a value
+// whose lines an editor moved (see file_io.h).
 #include <iconv.h>
 
 #include <algorithm>
@@ -64,10 +65,72 @@ int ValueOf(const LineValue& line) {
 
 }  // namespace
 
-ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll poll) {
+namespace {
+
+// A line kept for the reading by labels: its text without a CR and the
+// blanks around it, its value, and whether it was cut.
+struct KeptLine {
+    std::string text;
+    LineValue value;
+    bool cut = false;
+};
+
+std::string Trimmed(const std::string& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+    return text.substr(first, last - first);
+}
+
+// The values by the labels where a label line stands off its place (see
+// file_io.h). Lines before a cut line keep the reading by number.
+void ReadByLabels(const std::vector<KeptLine>& lines, std::span<const std::string> labels, std::vector<int>& values,
+                  std::vector<bool>& found) {
+    auto isLabel = [&](const std::string& text) {
+        return !text.empty() && std::find(labels.begin(), labels.end(), text) != labels.end();
+    };
+    for (size_t n = 0; n < labels.size() && n < found.size(); ++n) {
+        const std::string& label = labels[n];
+        if (label.empty()) continue;
+        const size_t place = 2 * n;
+        if (place < lines.size() && !lines[place].cut && lines[place].text == label) {  // in place
+            if (found[n] && place + 1 < lines.size() && isLabel(lines[place + 1].text)) found[n] = false;
+            continue;
+        }
+        size_t at = lines.size();
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (lines[k].cut) break;  // lines after a cut stand off their places
+            if (lines[k].text == label) {
+                at = k;
+                break;
+            }
+        }
+        if (at < lines.size()) {
+            found[n] = false;
+            if (at + 1 < lines.size()) {
+                const KeptLine& line = lines[at + 1];
+                if (!line.cut && line.value.anyDigit && !isLabel(line.text)) {
+                    values[n] = ValueOf(line.value);
+                    found[n] = true;
+                }
+            }
+        } else if (found[n] && (isLabel(lines[place].text) || isLabel(lines[place + 1].text))) {
+            found[n] = false;  // another label's value, or a label's digits
+        }
+    }
+}
+
+}  // namespace
+
+ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll poll,
+                          std::span<const std::string> labels) {
     ValuesRead result;
     std::vector<int> values(targets.size());
     std::vector<bool> found(targets.size());
+    // The lines the labels are looked for in: a few more than the file's own.
+    std::vector<KeptLine> kept;
+    const uint64_t keptLines = labels.empty() ? 0 : 4 * static_cast<uint64_t>(targets.size()) + 16;
+    std::string text;
     // 0xFF ends the file as if it ended there, and so does the old
     // end-of-file mark 0x1A of text files.
     uint64_t lineNumber = 0;
@@ -81,6 +144,8 @@ ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll po
         int previous = 0;
         int count = 0;
         bool cut = false;
+        const bool keep = lineNumber < keptLines;
+        text.clear();
         while (true) {
             int byte = getc_unlocked(file);
             if (byte == EOF && ferror(file)) {
@@ -93,6 +158,7 @@ ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll po
             }
             if (byte == '\n') break;
             if (byte == '\r') continue;  // dropped before anything counts it
+            if (keep) text += static_cast<char>(byte);
             if (byte >= '0' && byte <= '9') {
                 if (!line.anyDigit) line.negative = previous == '-';
                 line.anyDigit = true;
@@ -109,6 +175,7 @@ ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll po
             found[lineNumber / 2] = true;
         }
         shifted = shifted || cut;
+        if (keep) kept.push_back({Trimmed(text), line, cut});
         // The clock is asked only now and then: a file of millions of short
         // lines costs next to nothing more, and a closed window is still seen
         // within a frame.
@@ -124,11 +191,13 @@ ValuesRead ReadValuesFrom(FILE* file, std::span<int* const> targets, FilePoll po
         }
         ++lineNumber;
     }
+    if (!labels.empty()) ReadByLabels(kept, labels, values, found);
     for (size_t n = 0; n < targets.size(); ++n) {
         if (found[n]) {
             *targets[n] = values[n];
         } else {
             ++result.missing;
+            if (n < 32) result.missingMask |= uint32_t{1} << n;
         }
     }
     return result;
@@ -168,8 +237,16 @@ bool LeavingMissingFiles() { return missingFileReport != nullptr; }
 Window GamePoll() { return fileSteps.pump() == -1 ? Window::Gone : Window::Open; }
 
 FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> defaultLines,
-                               std::span<int* const> targets, FilePoll poll) {
+                               std::span<int* const> targets, FilePoll poll, bool byLabels) {
     FileOutcome outcome;
+    std::vector<std::string> labels;
+    if (byLabels) {
+        for (size_t n = 0; n < targets.size(); ++n) {
+            std::string label;
+            if (2 * n < defaultLines.size()) AppendShiftJis(label, defaultLines[2 * n]);
+            labels.push_back(Trimmed(label));
+        }
+    }
     const std::string defaults = DefaultBytes(defaultLines);
     FILE* file = fileSteps.openToRead(path);
     // Only a file that is not there is made anew: one that exists but cannot
@@ -200,14 +277,16 @@ FileOutcome ReadLabelledValues(const char* path, std::span<const char* const> de
         outcome.window = ReadDefaults(defaults, targets, poll);
         return outcome;
     }
-    const ValuesRead read = ReadValuesFrom(file, targets, poll);
+    const ValuesRead read = ReadValuesFrom(file, targets, poll, labels);
     fclose(file);
     outcome.window = read.window;
     outcome.missing = read.missing;
+    outcome.missingMask = read.missingMask;
     if (read.error != 0) {
         outcome.unreadable = true;
         outcome.error = read.error;
         outcome.missing = 0;
+        outcome.missingMask = 0;
         if (outcome.window == Window::Open) outcome.window = ReadDefaults(defaults, targets, poll);
     }
     return outcome;

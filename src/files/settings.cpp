@@ -25,6 +25,7 @@ constexpr NumberSetting numberSettings[] = {
     {"scale", &PlayerSettings::scale, 1, 16},
     {"fullscreen", &PlayerSettings::fullScreen, 0, 1},
     {"mute", &PlayerSettings::mute, 0, 1},
+    {"quickspeed", &PlayerSettings::quickSpeed, 1, QuickSpeedCount},
 };
 
 }  // namespace

@@ -60,6 +60,7 @@ std::string KeysSection(const std::string& program) {
     };
     const Screen screens[] = {
         {"At the entrance", EntranceKeyHelp()},
+        {"At the entrance, while a machine kept from the last run waits", KeptMachineKeyHelp()},
         {"While playing", PlayKeyHelp(PlayScreen::Playing)},
         {"In the pause menu (SPACE while playing)", PlayKeyHelp(PlayScreen::PauseMenu)},
         {"When the coins run short (quick mode off)", PlayKeyHelp(PlayScreen::InvestmentPrompt)},
@@ -145,7 +146,10 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
         std::fprintf(stderr, "zelvane: another copy is already running on the data folder %s\n", folder.c_str());
         return false;
     case FolderLock::NoFolder:
-        std::fprintf(stderr, "zelvane: cannot create the data folder %s: %s\n", folder.c_str(), DescribeError(error));
+        std::fprintf(stderr,
+                     "zelvane: cannot create the data folder %s: %s: remove or rename what stands there, or choose "
+                     "another folder with --data-dir DIR\n",
+                     folder.c_str(), DescribeError(error));
         return false;
     case FolderLock::Failed:
         std::fprintf(stderr, "zelvane: cannot lock the data folder %s: %s\n", folder.c_str(), DescribeError(error));
@@ -177,6 +181,7 @@ bool ApplyStartOptions(const StartOptions& options, const std::string& program) 
     const int scale = options.scaleGiven || hall.settings.scale < 1 ? options.scale : hall.settings.scale;
     SetWindowScale(scale);
     hall.mute = options.mute || hall.settings.mute == 1 ? 1 : 0;
+    hall.quickSpeed = hall.settings.quickSpeed > 0 ? hall.settings.quickSpeed - 1 : 0;
     SetSoundMute(hall.mute);
     return true;
 }

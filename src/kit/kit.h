@@ -27,6 +27,7 @@ constexpr int KEY_INPUT_0 = 11;
 constexpr int KEY_INPUT_BACK = 14;
 constexpr int KEY_INPUT_TAB = 15;
 constexpr int KEY_INPUT_Q = 16;
+constexpr int KEY_INPUT_W = 17;
 constexpr int KEY_INPUT_E = 18;
 constexpr int KEY_INPUT_R = 19;
 constexpr int KEY_INPUT_RETURN = 28;
@@ -125,6 +126,7 @@ int DrawBox(int x1, int y1, int x2, int y2, unsigned color, int fill);
 int LoadGraph(const char* file, int notUse3DFlag = 0);  // -1 when it cannot be loaded
 int DeleteGraph(int image, int logOutFlag = 0);
 int DrawGraph(int x, int y, int image, int transFlag);
+int GetGraphSize(int image, int* width, int* height);  // -1 for an unknown image
 int LoadSoundMem(const char* file, int bufferNum = 3, int unionHandle = -1);
 int DeleteSoundMem(int sound, int logOutFlag = 0);
 int PlaySoundMem(int sound, int playType, int topPositionFlag = 1);
@@ -134,6 +136,11 @@ int CheckHitKey(int code);
 int GetHitKeyStateAll(char keyState[256]);
 int CheckHitKeyAll(int checkType = DX_CHECKINPUT_ALL);
 int KeyInputNumber(int x, int y, int max, int min, int cancelValidFlag);
+// This kit's own: what KeyInputNumber returns for ENTER on an empty field,
+// so that the screen can say what it wants; after SetEmptyEnterValue(0)
+// (as at start-up) such an ENTER is passed over and the entry goes on.
+// Told before the entry; it holds until told again.
+int SetEmptyEnterValue(int value);
 // This kit's own: the keys the screen on show acts on, told before it waits
 // for a key (until that wait ends). The browser offers them as touch keys;
 // the desktop ignores them.

@@ -154,6 +154,14 @@ int DeleteGraph(int image, int /*logOutFlag*/) {
     return state.images.erase(image) ? 0 : -1;
 }
 
+int GetGraphSize(int image, int* width, int* height) {
+    auto found = state.images.find(image);
+    if (found == state.images.end()) return -1;
+    *width = found->second.width;
+    *height = found->second.height;
+    return 0;
+}
+
 // Transparent pixels (alpha 0) stay out; partly transparent ones blend.
 int DrawGraph(int x, int y, int image, int transFlag) {
     if (kit::PlatformRecording()) {

@@ -245,6 +245,20 @@ int TextWidth(int handle, const char* text) {
     return width;
 }
 
+int TextInkRight(int handle, const char* text) {
+    Font* font = FontOf(handle);
+    if (!font || !font->ttf) return 0;
+    int pen = 0, right = 0;
+    std::string bytes;
+    while (*text) {
+        const uint32_t cp = NextCodePoint(text, bytes);
+        const Glyph& glyph = GlyphOf(*font, cp, bytes);
+        for (const Span& span : glyph.spans) right = std::max(right, pen + glyph.xOffset + span.x + span.length);
+        pen += glyph.advance;
+    }
+    return right;
+}
+
 }  // namespace kit
 
 // [SECTION] fonts and text

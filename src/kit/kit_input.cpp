@@ -50,7 +50,8 @@ struct NumberField {
     size_t capacity = 0;
 };
 
-// One pressed key; true when ENTER accepted a number into `result`.
+// One pressed key; true when ENTER accepted a number into `result` (or,
+// on an empty field, gave the value SetEmptyEnterValue asked for).
 bool EditField(NumberField& field, int code, int max, int min, int& result) {
     int digit = DigitOfKey(code);
     if (digit >= 0) {
@@ -67,6 +68,10 @@ bool EditField(NumberField& field, int code, int max, int min, int& result) {
         long long value = field.digits.empty() ? 0 : std::strtoll(field.digits.c_str(), nullptr, 10);
         if (!field.digits.empty() && value >= min && value <= max) {
             result = static_cast<int>(value);
+            return true;
+        }
+        if (field.digits.empty() && state.emptyEnterValue != 0) {
+            result = state.emptyEnterValue;
             return true;
         }
         // Out of range or empty: the player types again.
@@ -100,7 +105,11 @@ void DrawField(const NumberField& field, int x, int y) {
     unsigned white = GetColor(255, 255, 255);
     if (!field.digits.empty()) DrawString(x, y, field.digits.c_str(), white);
     int height = FieldHeight();
-    int cursorX = x + kit::TextWidth(DX_DEFAULT_FONT_HANDLE, field.digits.substr(0, field.cursor).c_str());
+    // After the digits before it, clear of their ink, which may reach past
+    // their advance.
+    const std::string before = field.digits.substr(0, field.cursor);
+    int cursorX = x + std::max(kit::TextWidth(DX_DEFAULT_FONT_HANDLE, before.c_str()),
+                               kit::TextInkRight(DX_DEFAULT_FONT_HANDLE, before.c_str()) + (before.empty() ? 0 : 1));
     DrawBox(cursorX, y, cursorX + 2, y + height, white, 1);
 }
 
@@ -175,6 +184,11 @@ int CheckHitKey(int code) {
     if (code <= 0 || code > 255) return 0;
     kit::PlatformKeyRead(code);
     return KeyReadable(code) ? 1 : 0;
+}
+
+int SetEmptyEnterValue(int value) {
+    state.emptyEnterValue = value;
+    return 0;
 }
 
 int SetScreenKeys(const int* codes, int count) {

@@ -148,6 +148,9 @@ struct KitState {
     // had been pressed again.
     bool closeRequested = false;
     unsigned closePumps = 0;
+
+    // SetEmptyEnterValue: 0, or what an ENTER on an empty number field returns.
+    int emptyEnterValue = 0;
 };
 
 extern KitState state;
@@ -162,6 +165,9 @@ void ResetKit();
 int SoundLengthMs(int handle);  // -1 for an unknown handle
 int FontLineHeight(int handle);   // 0 when the font draws nothing
 int TextWidth(int handle, const char* text);
+// The column right of the last lit pixel of `text` drawn at 0 (a glyph's ink
+// may reach past its advance); 0 for nothing lit.
+int TextInkRight(int handle, const char* text);
 // Input as the program sees it: the platform's keys plus the close request's ESC.
 bool KeyHeld(int code);
 // A pump's share of the input: the close request's ESC moves on, released

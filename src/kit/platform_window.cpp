@@ -287,6 +287,18 @@ void UpdateScaling() {
     SDL_RenderSetIntegerScale(win.renderer, (w >= ScreenWidth && h >= ScreenHeight) ? SDL_TRUE : SDL_FALSE);
 }
 
+// With closing turned off the kit hears of the request and answers it as
+// ESC; a wait for input wakes for it, and so does the pause of a window in
+// the background (a close from the task bar, or of a window without focus).
+void RequestClose() {
+    if (win.closeEnabled) {
+        win.closed = true;
+    } else {
+        win.closeRequested = true;
+        win.inputChanged = true;
+    }
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -312,14 +324,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             win.repaintWanted = true;
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            // With closing turned off the kit hears of the request and
-            // answers it as ESC; a wait for input wakes for it.
-            if (win.closeEnabled) {
-                win.closed = true;
-            } else {
-                win.closeRequested = true;
-                win.inputChanged = true;
-            }
+            RequestClose();
             break;
         default:
             break;
@@ -389,9 +394,13 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
             break;
+        case SDL_QUIT:
+            // SDL adds it to a close request of the last window (signals are
+            // ours): the same request, taken again in case its window event
+            // was not seen.
+            RequestClose();
+            break;
         default:
-            // SDL_QUIT comes only from a close request here (signals are
-            // ours), and that request is handled as a window event.
             break;
     }
 }
@@ -660,8 +669,9 @@ bool PlatformPump() {
     ApplyPendingReleases(SDL_GetTicks64());
     SDL_Event event;
     if (SDL_PollEvent(&event)) HandleEvents(event);
-    // In the background the whole program pauses here.
-    while (!Gone() && Inactive()) {
+    // In the background the whole program pauses here, until the player
+    // comes back or asks to close the window.
+    while (!Gone() && Inactive() && !win.closeRequested) {
         if (SDL_WaitEventTimeout(&event, InactiveWaitMs)) HandleEvents(event);
     }
     return !Gone();

@@ -136,16 +136,23 @@ KeyOutcome BackToMenu() {
 }
 
 KeyOutcome ShowOdds() {
-    ShowOddsTable();
-    return BackToMenu();
+    ShowUntilKey(ShowOddsTable);
+    WaitTimer(200);
+    return {false, KeepPlaying};
 }
 
 // The odds file is read again: the installation keeps no odds after its draw.
 KeyOutcome ShowEstimate() {
     SettingOdds odds;
     if (ReadSettingOdds(odds)) return {true, MachineEnd::WindowGone};
-    ShowSettingEstimate(odds);
-    return BackToMenu();
+    ShowUntilKey([&odds] { ShowSettingEstimate(odds); });
+    WaitTimer(200);
+    return {false, KeepPlaying};
+}
+
+KeyOutcome SwitchQuickSpeed() {
+    ChooseQuickSpeed((hall.quickSpeed + 1) % QuickSpeedCount);
+    return {false, KeepPlaying};
 }
 
 KeyOutcome SwitchQuickMode() {
@@ -181,6 +188,7 @@ KeyOutcome ShowPromptKeys();
 constexpr ScreenKey pauseKeys[] = {
     {KEY_INPUT_S, ShowOdds, "S", TrLater("設定ごとの確率")},
     {KEY_INPUT_Q, SwitchQuickMode, "Q", TrLater("クイックモードの切替")},
+    {KEY_INPUT_W, SwitchQuickSpeed, "W", TrLater("クイックの速さの切替")},
     {KEY_INPUT_E, ShowEstimate, "E", TrLater("設定推測")},
     {KEY_INPUT_V, SwitchSound, "V", TrLater("音の切替")},
     {KEY_INPUT_R, AbandonFromMenu, "R", LeaveHelp},
@@ -252,6 +260,7 @@ MachineEnd PauseMenu() {
                             : hall.mute == 1   ? TrLater("Vキーで音を出す(いまは消音中)")
                                                : TrLater("Vキーで消音(いまは音あり)");
         DrawString(150, 280, Tr(sound), White(), 0);
+        DrawFormatString(150, 300, White(), Tr("Wキーでクイックの速さ切替(いまは%s)"), Tr(QuickSpeedName(hall.quickSpeed)));
         ScreenFlip();
         const KeyOutcome outcome = RunKeys(pauseKeys);
         if (outcome.done) return outcome.end;
@@ -274,13 +283,30 @@ bool NoFundsForAFreshMachine() { return hall.session.gamesPlayed == 0 && hall.wa
 
 // [SECTION] the frame: its steps in order
 
+// Quick mode plays its speed's games between two frames: the games since the
+// last frame, and when it began on the kit's clock.
+int frameGames = 0;
+int frameStartMs = 0;
+constexpr int FrameMs = 16;               // as many as fit in a frame's time at the top speed
+constexpr int TopSpeedFrameGames = 100000;  // and never more (a clock that stands still)
+
+bool MoreGamesThisFrame() {
+    if (hall.quickMode != 1 || frameGames == 0) return false;
+    const int speed = QuickSpeeds[hall.quickSpeed];
+    if (speed > 0) return frameGames < speed;
+    return frameGames < TopSpeedFrameGames && GetNowCount() - frameStartMs < FrameMs;
+}
+
 MachineEnd ShowTheMachine() {
+    if (MoreGamesThisFrame()) return KeepPlaying;
+    frameGames = 0;
     Sleep(1);
     if (ProcessMessage() == -1) return MachineEnd::WindowGone;
     // A page out of sight may be frozen or discarded without a word.
     if (GetPageHidden() == 1) KeepMachine();
     DrawStatusScreen();
     ScreenFlip();
+    frameStartMs = GetNowCount();
     return KeepPlaying;
 }
 
@@ -339,7 +365,9 @@ MachineEnd CheckTheNewMachine() { return NoFundsForAFreshMachine() ? EndTheWalle
 
 MachineEnd PlayTheGame() {
     PlayOneGame();
-    KeepMachineWhenDue();
+    ++frameGames;
+    // Faster than a game a frame, the keeps come once a second.
+    KeepMachineWhenDue(hall.quickMode != 1 || QuickSpeeds[hall.quickSpeed] == 1);
     return KeepPlaying;
 }
 
@@ -363,6 +391,7 @@ std::vector<KeyHelpLine> PlayKeyHelp(PlayScreen screen) {
 }
 
 PlayResult PlayLoop(int firstStep) {
+    frameGames = 0;
     int step = firstStep >= 0 && firstStep < FrameStepCount ? firstStep : 0;
     for (;; step = (step + 1) % FrameStepCount) {
         const MachineEnd end = frameSteps[step]();

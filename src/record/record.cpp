@@ -18,6 +18,7 @@
 #include "files/file_io.h"
 #include "files/files.h"
 #include "kit/kit.h"
+#include "text/text.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ bool ReadWallet() {
     const std::string path = WalletPath(folder);
     hall.wallet = read.wallet;
     status.walletValuesMissing = outcome.missing;
+    status.walletMissingMask = outcome.missingMask;
+    status.walletRatesRefused = (read.refusedLend ? WalletLendBit : 0u) | (read.refusedExchange ? WalletExchangeBit : 0u);
     if (outcome.unreadable) {
         status.walletUnreadable = true;
         TellFile(path, "cannot be read", outcome.error,
@@ -103,8 +106,28 @@ bool ReadWallet() {
     } else if (outcome.missing > 0) {
         const std::string consequence = "they take their defaults; the file is kept as " +
                                         WalletBackupPath(folder) + " before it is first saved over";
-        TellMissingValues(path, outcome.missing, WalletValueCount, consequence.c_str());
+        std::string names;
+        for (int n = 0; n < WalletValueCount; ++n)
+            if (outcome.missingMask & (uint32_t{1} << n)) names += std::string(names.empty() ? "" : ", ") + WalletValueLabel(n);
+        const std::string what = "lacks " + std::to_string(outcome.missing) + " of " +
+                                 std::to_string(WalletValueCount) + " values (" + names + ")";
+        TellFile(path, what.c_str(), 0, consequence.c_str());
         if (!status.walletBackupMade) status.walletBackupDue = true;
+    }
+    if (!outcome.unreadable && !outcome.notSaved) {
+        const std::string kept = "; the file is kept as " + WalletBackupPath(folder) + " before it is first saved over";
+        if (read.refusedLend) {
+            const std::string what = "holds a lend rate of " + std::to_string(*read.refusedLend) + ", outside " +
+                                     std::to_string(RateMin) + ".." + std::to_string(LendRateMax);
+            TellFile(path, what.c_str(), 0, ("it takes its default " + std::to_string(hall.wallet.lendRate) + kept).c_str());
+        }
+        if (read.refusedExchange) {
+            const std::string what = "holds an exchange rate of " + std::to_string(*read.refusedExchange) +
+                                     ", outside " + std::to_string(RateMin) + ".." + std::to_string(ExchangeRateMax);
+            TellFile(path, what.c_str(), 0,
+                     ("it takes its default " + std::to_string(hall.wallet.exchangeRate) + kept).c_str());
+        }
+        if (status.walletRatesRefused && !status.walletBackupMade) status.walletBackupDue = true;
     }
     return false;
 }
@@ -162,6 +185,7 @@ bool SaveMachineEnd(const BookRow& row, const Wallet& before) {
     if (status.walletUnreadable || !KeepBackupWhenDue()) {
         // The book alone: the wallet on disk is not to be saved over.
         status.bookNotWritten = !SaveBookRow(folder, row);
+        status.bookError = status.bookNotWritten ? errno : 0;
         settled = !status.bookNotWritten;
         if (settled) NoteKeptRemoved(RemoveKeptMachineFile(folder));
     } else {
@@ -169,6 +193,7 @@ bool SaveMachineEnd(const BookRow& row, const Wallet& before) {
         settled = save.settled;
         if (settled) {
             status.bookNotWritten = !save.bookWritten;
+            status.bookError = save.bookError;
             status.walletSaveFailed = !save.walletSaved;
             NoteKeptRemoved(save.keptRemoved);
             status.journalKept = save.journalKept;
@@ -219,6 +244,30 @@ bool ReadSettingOdds(SettingOdds& odds) {
 }
 
 // [SECTION] the settings
+
+const char* ReasonOf(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return TrLater("空きなし");
+    case EACCES:
+    case EPERM:
+    case EROFS: return TrLater("書込禁止");
+    case EIO: return TrLater("読み書き失敗");
+    default: return TrLater("失敗");
+    }
+}
+
+void ChooseQuickSpeed(int speed) {
+    hall.quickSpeed = speed >= 0 && speed < QuickSpeedCount ? speed : 0;
+    hall.settings.quickSpeed = hall.quickSpeed + 1;
+    SaveSettings(hall.settings);
+}
+
+const char* QuickSpeedName(int speed) {
+    constexpr const char* names[QuickSpeedCount] = {TrLater("1ゲーム/コマ"), TrLater("10ゲーム/コマ"),
+                                                    TrLater("100ゲーム/コマ"), TrLater("最大")};
+    return names[speed >= 0 && speed < QuickSpeedCount ? speed : 0];
+}
 
 void ChooseMute(int mute) {
     hall.mute = mute;
@@ -294,6 +343,7 @@ void KeepMachine() {
         status.saveFailed = false;
         return;
     }
+    status.saveError = errno;
     if (!status.saveFailed) {
         TellFile(KeptMachinePath(folder), "cannot be saved", errno,
                  "play goes on; a kill now would lose this machine; the next keep tries again");
@@ -301,9 +351,10 @@ void KeepMachine() {
     status.saveFailed = true;
 }
 
-void KeepMachineWhenDue() {
+void KeepMachineWhenDue(bool everyRecord) {
     const KeptStatus& status = hall.kept;
-    if (hall.session.historyCount != status.keptHistoryCount || GetNowCount() - status.keptAtMs >= KeepEveryMs)
+    if ((everyRecord && hall.session.historyCount != status.keptHistoryCount) ||
+        GetNowCount() - status.keptAtMs >= KeepEveryMs)
         KeepMachine();
 }
 

@@ -41,7 +41,8 @@ void KeepMachine();
 void NameMachine();
 // Keeps it when the history gained a record since the last keep, or when a
 // second has passed on the kit's clock.
-void KeepMachineWhenDue();
+// `everyRecord`: also at every new record of the history (else once a second).
+void KeepMachineWhenDue(bool everyRecord = true);
 // At the entrance: whether a kept machine waits (hall.kept). A file that is
 // no save of ours is moved aside as .bak, with a line on stderr and one at
 // the entrance; play goes on without it.
@@ -78,3 +79,10 @@ void KeepFloor();
 // The player's draw for the next game at the floor's machine: one game of
 // the day's clock for every patron and the player.
 int FloorPlayerDraw();
+
+// Quick mode's speed (an index of QuickSpeeds), remembered in the settings
+// file; its name for the screens (Japanese, translated where drawn).
+void ChooseQuickSpeed(int speed);
+// A failed write's errno in a few words for the screen (Japanese, translated where drawn).
+const char* ReasonOf(int error);
+const char* QuickSpeedName(int speed);

@@ -453,7 +453,15 @@ int RunBook(const StatsRun& run, const BookOptions& options) {
     std::vector<BookRow> rows = std::move(read.rows);
     if (!options.since.empty()) {
         // ISO dates and times sort as text.
+        const size_t before = rows.size();
         std::erase_if(rows, [&](const BookRow& row) { return row.time.substr(0, 10) < options.since; });
+        if (rows.empty() && before > 0) {
+            std::string last;
+            for (const BookRow& row : read.rows) last = std::max(last, row.time.substr(0, 10));
+            std::fprintf(stderr, "zelvane-stats: none of the book's %s was played on or after %s (the last on %s)\n",
+                         Counted(static_cast<int64_t>(before), "machine", "machines").c_str(), options.since.c_str(),
+                         last.c_str());
+        }
     }
     const BalanceSummary summary = SummarizeBook(rows);
     const std::vector<TotalsRow> table = RowsOf(summary);

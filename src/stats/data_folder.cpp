@@ -72,9 +72,18 @@ TypeData ReadTypeData(int type) {
     return data;
 }
 
-HallRates ReadHallRates() {
+namespace {
+
+WalletRead ReadTheWallet() {
     const WalletRead read = ReadWalletFile(CurrentDataFolder(), nullptr);
     TellUnreadable(WalletPath(CurrentDataFolder()), read.outcome);
+    return read;
+}
+
+}  // namespace
+
+HallRates ReadHallRates() {
+    const WalletRead read = ReadTheWallet();
     return {read.wallet.lendRate, read.wallet.exchangeRate};
 }
 
@@ -93,6 +102,32 @@ std::unique_ptr<FloorModel> ReadFloorModel() {
         odds[t] = data.odds;
     }
     return BuildFloorModel(floor.config, tables, odds);
+}
+
+bool RatesFor(int lendOption, int exchangeOption, HallRates& rates) {
+    rates = HallRates{};
+    if (!lendOption || !exchangeOption) {
+        const WalletRead read = ReadTheWallet();
+        const std::string path = WalletPath(CurrentDataFolder());
+        if (!lendOption && read.refusedLend) {
+            std::fprintf(stderr,
+                         "zelvane-stats: %s holds a lend rate of %d, outside %d..%d: set it at the game's entrance, "
+                         "or give --lend N\n",
+                         path.c_str(), *read.refusedLend, RateMin, LendRateMax);
+            return false;
+        }
+        if (!exchangeOption && read.refusedExchange) {
+            std::fprintf(stderr,
+                         "zelvane-stats: %s holds an exchange rate of %d, outside %d..%d: set it at the game's "
+                         "entrance, or give --exchange N\n",
+                         path.c_str(), *read.refusedExchange, RateMin, ExchangeRateMax);
+            return false;
+        }
+        rates = {read.wallet.lendRate, read.wallet.exchangeRate};
+    }
+    if (lendOption) rates.lendRate = lendOption;
+    if (exchangeOption) rates.exchangeRate = exchangeOption;
+    return true;
 }
 
 std::string OptionName(const OutcomeRow& row) {

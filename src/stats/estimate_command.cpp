@@ -262,12 +262,8 @@ void PrintJson(int type, const MachineCounts& counts, const SettingEstimate* est
 // [SECTION] play on or leave
 
 PlayOnReport PlayOnFor(const TypeData& data, const SettingEstimate& estimate, const EstimateOptions& options,
-                       const MachineCounts& counts) {
+                       const MachineCounts& counts, const HallRates& rates) {
     PlayOnReport report;
-    HallRates rates;
-    if (!options.lend || !options.exchange) rates = ReadHallRates();
-    if (options.lend) rates.lendRate = options.lend;
-    if (options.exchange) rates.exchangeRate = options.exchange;
     report.now = {options.type, counts.games, options.coins, 0, rates.lendRate, rates.exchangeRate};
     report.run = {options.days, options.seed, 1};
     // The days of this question: its own luck, the same each time it is asked.
@@ -413,7 +409,9 @@ int RunEstimate(const StatsRun& run, const EstimateOptions& options) {
                                                : EstimateSetting(data.table, data.odds, counts);
     const bool possible = estimate.result != EstimateResult::NoSettingCan;
     const bool playOn = options.moreOption->count() > 0 && possible;
-    const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts) : PlayOnReport{};
+    HallRates rates;
+    if (playOn && !RatesFor(options.lend, options.exchange, rates)) return BadArguments;
+    const PlayOnReport report = playOn ? PlayOnFor(data, estimate, options, counts, rates) : PlayOnReport{};
     const double payoutRate = possible ? ExpectedPayoutRate(data.table, options.type, estimate) : 0;
     if (options.csv || options.json) {
         if (options.csv) {
@@ -490,7 +488,10 @@ void AddEstimateCommand(CLI::App& app, StatsRun& run) {
     RangedOption(*estimate, "--type", options->type, Center, Classic,
                  MachineTypeHelp())
         ->required();
-    estimate->add_option("--games", options->games, "Games played")->required()->type_name("N")->check(WholeNumber);
+    estimate->add_option("--games", options->games, "Games played, at most " + std::to_string(DayGames) + " (the hall closes then)")
+        ->required()
+        ->type_name("N")
+        ->check(CLI::Range(int64_t{0}, int64_t{DayGames}).description(""));
     // One option per outcome the machine counts, named after it.
     for (const OutcomeRow& row : outcomeTable) {
         if (!IsCounted(row)) continue;

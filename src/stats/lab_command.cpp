@@ -140,9 +140,7 @@ int RunLab(const StatsRun& stats, const LabOptions& options) {
     if (!OpenDataFolder(stats)) return BadArguments;
     const std::unique_ptr<FloorModel> model = ReadFloorModel();
     HallRates rates;
-    if (!options.lend || !options.exchange) rates = ReadHallRates();
-    if (options.lend) rates.lendRate = options.lend;
-    if (options.exchange) rates.exchangeRate = options.exchange;
+    if (!RatesFor(options.lend, options.exchange, rates)) return BadArguments;
 
     LabRun run;
     run.days = options.days;

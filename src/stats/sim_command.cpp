@@ -241,9 +241,7 @@ int RunSim(const StatsRun& stats, const SimOptions& options) {
     if (!OpenDataFolder(stats)) return BadArguments;
     const TypeData data = ReadTypeData(options.type);
     HallRates rates;
-    if (!options.lend || !options.exchange) rates = ReadHallRates();
-    if (options.lend) rates.lendRate = options.lend;
-    if (options.exchange) rates.exchangeRate = options.exchange;
+    if (!RatesFor(options.lend, options.exchange, rates)) return BadArguments;
 
     auto tables = std::make_unique<DayTable[]>(SettingCount);
     DayPlan plan;

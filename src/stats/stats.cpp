@@ -71,7 +71,7 @@ int RunStats(int argc, const char* const* argv) {
     app.set_version_flag("--version", std::string("zelvane-stats ") + ZELVANE_VERSION);
     // Every command's options at once: the manual page is made from it.
     app.set_help_all_flag("--help-all", "Print the options of every command and exit");
-    CLI::Option* data = app.add_option("--data", run.dataFolder,
+    CLI::Option* data = app.add_option("--data,--data-dir", run.dataFolder,
                                        "The game's data folder; by default the one the game uses (see below)")
                             ->type_name("DIR");
     std::string language;
@@ -85,7 +85,8 @@ int RunStats(int argc, const char* const* argv) {
         "The data folder is the game's: DIR when --data DIR is given; for an installed copy\n"
         "$XDG_DATA_HOME/zelvane/data (~/.local/share/zelvane/data when XDG_DATA_HOME is not set);\n"
         "for a build run where it was built, data/ in the working folder. The folder read is\n"
-        "named on stderr. Each command has --help; --data and --lang may come before or after it.");
+        "named on stderr (--data-dir, as the game calls it, is the same as --data). Each command has --help;\n"
+        "--data and --lang may come before or after it.");
     AddOddsCommand(app, run);
     AddSimCommand(app, run);
     AddEstimateCommand(app, run);

@@ -83,6 +83,12 @@ HallRates ReadHallRates();
 // setting odds.
 struct FloorModel;
 std::unique_ptr<FloorModel> ReadFloorModel();
+
+// The rates a command plays with: its options where given (non-zero), the
+// wallet's for the others. False, after a line on stderr, when a wallet's
+// rate that would be used lies outside what the game's entrance accepts: it
+// is refused as the option would be.
+bool RatesFor(int lendOption, int exchangeOption, HallRates& rates);
 // True once a data file that is there could not be read (told on stderr);
 // the run then ends with a failure status.
 bool SomeFileUnreadable();

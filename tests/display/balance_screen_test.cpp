@@ -192,7 +192,9 @@ TEST_F(DisplayTest, TheGraphSpreadsTheLastTwoHundredMachinesWithAxesAndTheZeroLi
             // The shown machines run from 70 down to -129; the scale from 100
             // at the top (y 290) to -150 at the bottom (y 440), zero between.
             EXPECT_EQ(lines.back().y, 290 + 100 * 150 / 250);
-            EXPECT_EQ(lines.front().y, 290 + 30 * 150 / 250);
+            // The first shown starts from the 71 it began with (70 after, 1 put in).
+            EXPECT_EQ(lines.front().y, 290 + 29 * 150 / 250);
+            EXPECT_EQ(lines.front().y2, 290 + 30 * 150 / 250);
             EXPECT_EQ(TextAtOrNone(76, 284), "   100");
             EXPECT_EQ(TextAtOrNone(76, 290 + 100 * 150 / 250 - 6), "     0");
             EXPECT_EQ(TextAtOrNone(76, 434), "  -150");
@@ -215,12 +217,27 @@ TEST_F(DisplayTest, LuckBesideTheFundsGraph) {
     luck.byType[3] = {1, 20.5, 100, -3, 3, -1};
     DrawBalanceLuck(luck);
     EXPECT_EQ(TextAtOrNone(532, 268), "運と期待(千円)");
-    EXPECT_EQ(TextAtOrNone(532, 298), "全体");
-    EXPECT_EQ(TextAtOrNone(532, 311), "+15/-2/77%");
-    EXPECT_EQ(TextAtOrNone(532, 326), "中央");
-    EXPECT_EQ(TextAtOrNone(532, 339), "+12/+1/81%");
-    EXPECT_EQ(TextAtOrNone(532, 354), "古典");  // no Ladies or Couple machine: no line
-    EXPECT_EQ(TextAtOrNone(532, 367), "+3/-3/-");
+    EXPECT_EQ(TextAtOrNone(532, 294), "運:下回る人の割合");  // what the last figure is a share of
+    EXPECT_EQ(TextAtOrNone(532, 311), "全体");
+    EXPECT_EQ(TextAtOrNone(532, 324), "+15/-2/77%");
+    EXPECT_EQ(TextAtOrNone(532, 339), "中央");
+    EXPECT_EQ(TextAtOrNone(532, 352), "+12/+1/81%");
+    EXPECT_EQ(TextAtOrNone(532, 367), "古典");  // no Ladies or Couple machine: no line
+    EXPECT_EQ(TextAtOrNone(532, 380), "+3/-3/-");
+}
+
+}  // namespace
+
+namespace {
+
+// Book lines that were no rows are counted at the top of the screen.
+TEST_F(DisplayTest, SkippedBookLinesAreCountedOnTheScreen) {
+    const std::vector<BookRow> book = {Machine(1, 2, 100, 1, 0, 0, 29)};
+    ShowBalanceScreen(book, true, false, 3);
+    EXPECT_EQ(TextAtOrNone(470, 0), "読めない3行：ログ参照");
+    ScreenFlip();
+    ShowBalanceScreen(book, true);
+    EXPECT_EQ(TextAtOrNone(470, 0), "(none)");
 }
 
 }  // namespace

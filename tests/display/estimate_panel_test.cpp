@@ -88,7 +88,7 @@ TEST_F(DisplayTest, PlayOnBesideTheEstimate) {
     EXPECT_EQ(TextAtOrNone(470, 304), "1000G");
     EXPECT_EQ(TextAtOrNone(525, 304), "1500G");
     EXPECT_EQ(TextAtOrNone(580, 304), "(none)");  // only two numbers of games before the closing
-    EXPECT_EQ(TextAtOrNone(376, 318), "差枚の期待");
+    EXPECT_EQ(TextAtOrNone(376, 318), "今後増減の期待");
     // Setting 6 of Center pays 54605/49152 of the bets: 3 x 1000 x 5453/49152 = 332.8 coins.
     EXPECT_EQ(TextAtOrNone(470, 318), "+333");
     EXPECT_EQ(TextAtOrNone(525, 318), "+499");
@@ -103,6 +103,16 @@ TEST_F(DisplayTest, PlayOnBesideTheEstimate) {
     EXPECT_EQ(TextAtOrNone(376, 448), "やめ時込み+499枚(今決める)");
     EXPECT_EQ(TextAtOrNone(376, 462), "閉店まで+499 設定が分かれば+499");
     EXPECT_EQ(TextAtOrNone(20, 465), "4以上100% 5以上100% 6 100% 機械割111.1%");
+    EXPECT_EQ(TextAtOrNone(376, 420), "設定とレートは今のままクイックで打つ場合") << "coins and money both ahead";
+
+    // Coins ahead but money behind (no coins in hand, so 1000 yen goes in,
+    // and 3000 coins to the 1000 yen back): the spread of the rates is said
+    // in place of what the figures assume.
+    hall.wallet.exchangeRate = 3000;
+    m.coins = 0;
+    ScreenFlip();  // a frame of its own
+    ShowSettingEstimate(odds);
+    EXPECT_EQ(TextAtOrNone(376, 420), "貸出47枚と交換3000枚(千円)の差で収支は逆");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST_F(DisplayTest, FreshMachineDrawsEveryRowInOrderAndTheLampLast) {
         {10, 20, false, "SPACEで停止(再開)"},
         {500, 0, false, "終了はESCキー"},
         {500, 20, false, "機種:中央"},
+        {150, 462, false, "F1キーでキーの説明"},
         {175, 2, true, "   0"},
         {275, 2, true, "  0"},
         {375, 2, true, "  0"},

@@ -24,7 +24,7 @@ start_game
 tap Escape
 expect_exit 0
 [ -z "$(ls -A "$WORK")" ] || fail "the working folder is not empty: $(ls -A "$WORK")"
-held=$(ls "$DATA_DIR" | tr '\n' ' ')
+held=$(ls "$DATA_DIR" | grep -vx zelvane.log | tr '\n' ' ')  # the log: only where something was said
 [ "$held" = "lamp1.png lamp2.png lamp3.png lamp4.png money.txt nasi1.png nasi2.png nasi3.png nasi4.png oto.wav zelvane.lock " ] ||
   fail "the data folder holds: $held"
 for name in "${MEDIA[@]}"; do

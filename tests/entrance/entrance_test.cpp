@@ -92,6 +92,8 @@ TEST_F(EntranceTest, FreshWalletScreenShowsEveryRowInPlaceAndOrder) {
         {150, 440, "Mキーで交換枚数変更"},
         {150, 140, SettingOff},
         {150, 180, QuickOff},
+        {150, 200, "クイックの速さ 1ゲーム/コマ(Wキーで切替)"},
+        {150, 120, "F1キーでキーの説明"},
         {150, 260, "Bキーで収支表"},
         {150, 160, "音ありです(Vキーで消音)"},
         {150, 460, "LキーでEnglish"},
@@ -328,6 +330,9 @@ TEST_F(EntranceTest, RateEntryTellsTheRangeRefusesOutsideItAndEscKeepsTheRate) {
         {KEY_INPUT_M, {KEY_INPUT_3, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_1, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE}, 47, 60,
          "今は60枚です(3〜3000枚、ESCキーで変更なし)", "3001枚は範囲外です。3〜3000枚で入力してください"},
         {KEY_INPUT_K, {KEY_INPUT_5, KEY_INPUT_ESCAPE}, 47, 60, "今は47枚です(3〜1000枚、ESCキーで変更なし)", ""},
+        // ENTER with nothing typed, after a refused number: the line says what is wanted.
+        {KEY_INPUT_K, {KEY_INPUT_2, KEY_INPUT_RETURN, KEY_INPUT_RETURN, KEY_INPUT_8, KEY_INPUT_RETURN}, 8, 60,
+         "今は47枚です(3〜1000枚、ESCキーで変更なし)", "枚数を3〜1000で入力してからENTERを押してください"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.now + " " + c.refused);
@@ -403,7 +408,7 @@ std::vector<std::string> Notices(const headless::Frame& frame) {
     std::vector<std::string> notices;
     for (const headless::DrawOp& op : frame.ops) {
         // The rows between the modes and the balance book's line.
-        if (op.kind != headless::DrawOp::Text || op.y <= 180 || op.y >= 260) continue;
+        if (op.kind != headless::DrawOp::Text || op.y <= 200 || op.y >= 260) continue;
         EXPECT_EQ(op.x, 150);
         notices.push_back(std::to_string(op.y) + " " + op.text);
     }
@@ -432,12 +437,16 @@ TEST_F(EntranceTest, BadWalletsAreToldKeptAndNeverLost) {
     };
     const std::vector<int> defaultsWith50 = {30, 0, 50, 60, 0, 0, 30, 0, 0};
     const Case cases[] = {
-        {"empty", "", false, "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
-        {"cut short", LabelledValues({12, 1, 70}) + "label\r\n", false, "資金ファイルに無い値6個を初期値で補いました",
+        {"empty", "", false, "資金ファイルに無く初期値にした値：資金 他8個", defaultsWith50, true},
+        {"cut short", LabelledValues({12, 1, 70}) + "label\r\n", false, "資金ファイルに無く初期値にした値：交換率 他5個",
          {12, 1, 50, 60, 0, 0, 30, 0, 0}, true},
+        {"two short", LabelledValues({12, 1, 70, 60, 1, 1, 30}), false,
+         "資金ファイルに無く初期値にした値：最高獲得枚数 他1個", {12, 1, 50, 60, 1, 1, 30, 0, 0}, true},
+        {"lend rate 0", LabelledValues({12, 1, 0, 60, 1, 1, 30, 0, 0}), false,
+         "範囲外で初期値にした資金ファイルの値：貸出枚数", {12, 1, 50, 60, 1, 1, 30, 0, 0}, true},
         {"garbage", "\x82\xa0\r\nabc\r\n\r\n\xEF\xBC\x91\r\n", false,
-         "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
-        {"long first line", longFirstLine, false, "資金ファイルに無い値9個を初期値で補いました", defaultsWith50, true},
+         "資金ファイルに無く初期値にした値：資金 他8個", defaultsWith50, true},
+        {"long first line", longFirstLine, false, "資金ファイルに無く初期値にした値：資金 他8個", defaultsWith50, true},
         {"folder", "folder", false, Unreadable, defaultsWith50, false},
         {"refused", LabelledValues({12, 1, 50, 55, 3, 4, 40, 5, 6}), true, Unreadable, defaultsWith50, false},
     };
@@ -726,6 +735,10 @@ TEST_F(EntranceTest, MissingLampsAndSoundComeFromTheDefaultsAndFailuresAreTold) 
     WriteSilentWav("defaults/oto.wav", 250);
     WriteBytes("defaults/nasi1.png", "a default that is never used");
     WriteBytes("data/nasi1.png", "not a picture");
+    // The lamp a whole picture: at 0,0 it shows whole.
+    std::string table;
+    for (int n = 0; n < 48; ++n) table += "w\r\n0\r\n";
+    WriteBytes("data/settei_dai1.txt", table + "x\r\n0\r\ny\r\n0\r\n");
     SetDefaultMediaFolder("defaults");
     headless::QueueTap(KEY_INPUT_1);
     testing::internal::CaptureStderr();
@@ -873,6 +886,92 @@ TEST_F(EntranceTest, ABookThatCannotBeReadIsToldAsSuch) {
     EXPECT_EQ(told, "zelvane: the balance book data/book.csv is a folder, not a file; nothing is read from it\n");
     EXPECT_TRUE(std::filesystem::is_directory("data/book.csv"));
     std::filesystem::remove("data/book.csv");
+}
+
+}  // namespace
+
+namespace {
+
+std::string MachineTableWithLampAt(int x, int y) {
+    std::string table;
+    for (int n = 0; n < 48; ++n) table += "w\r\n0\r\n";
+    return table + "x\r\n" + std::to_string(x) + "\r\ny\r\n" + std::to_string(y) + "\r\n";
+}
+
+// A lamp the machine file puts off the picture is drawn inside it, told on
+// the terminal and at the next entrance; one inside stays where it is.
+TEST_F(EntranceTest, ALampOffThePictureIsBroughtInsideAndTold) {
+    const std::string data = std::string(ZELVANE_SOURCE_DIR) + "/data/";
+    int w = 0, h = 0;
+    struct Case {
+        int x, y;
+        bool moved;
+    } cases[] = {{900, 360, true}, {-40, 500, true}, {270, 360, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Restart();
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        for (const char* name : {"lamp1.png", "nasi1.png"}) std::filesystem::copy_file(data + name, std::string("data/") + name);
+        WriteBytes("data/settei_dai1.txt", MachineTableWithLampAt(c.x, c.y));
+        headless::QueueTap(KEY_INPUT_1);
+        testing::internal::CaptureStderr();
+        RunEntrance();
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(GetGraphSize(hall.lampOnImage, &w, &h), 0);
+        EXPECT_GE(hall.table.lampX, 0);
+        EXPECT_GE(hall.table.lampY, 0);
+        EXPECT_LE(hall.table.lampX + w, 640);
+        EXPECT_LE(hall.table.lampY + h, 480);
+        EXPECT_EQ(hall.table.lampX == c.x && hall.table.lampY == c.y, !c.moved);
+        EXPECT_EQ(hall.files.lampMoved, c.moved);
+        EXPECT_EQ(told.find("puts the lamp at " + std::to_string(c.x) + "," + std::to_string(c.y)) != std::string::npos,
+                  c.moved)
+            << told;
+    }
+    // The next entrance says where it went.
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    hall.files.lampMoved = true;
+    hall.files.machineType = 1;
+    hall.table.lampX = 560;
+    hall.table.lampY = 360;
+    RunEntrance();
+    const std::vector<headless::Frame> frames = EntranceFrames();
+    ASSERT_FALSE(frames.empty());
+    const std::vector<std::string> notices = Notices(frames.back());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0], "220 機種1のランプは画面外のため560,360に移しました");
+}
+
+// A data folder that takes no new file plays with the program's own images
+// and sound, loaded from where the program keeps them.
+int (*realRename)(const char*, const char*) = nullptr;
+
+TEST_F(EntranceTest, AFolderThatTakesNoImageOrSoundPlaysWithTheProgramsOwn) {
+    SetDefaultMediaFolder(std::string(ZELVANE_SOURCE_DIR) + "/data");
+    const FileSteps realSteps = fileSteps;
+    realRename = realSteps.rename;
+    fileSteps.rename = [](const char* from, const char* to) -> int {
+        const std::string target = to;
+        if (target.ends_with(".png") || target.ends_with(".wav")) {
+            errno = EROFS;
+            return -1;
+        }
+        return realRename(from, to);
+    };
+    headless::QueueTap(KEY_INPUT_3);
+    testing::internal::CaptureStderr();
+    RunEntrance();
+    const std::string told = testing::internal::GetCapturedStderr();
+    fileSteps = realSteps;
+    SetDefaultMediaFolder("");
+    EXPECT_FALSE(std::filesystem::exists("data/lamp3.png"));
+    int w = 0, h = 0;
+    EXPECT_EQ(GetGraphSize(hall.lampOnImage, &w, &h), 0) << told;
+    EXPECT_EQ(GetGraphSize(hall.lampOffImage, &w, &h), 0);
+    EXPECT_GT(headless::SoundLengthMs(hall.noticeSound), 0);
+    EXPECT_EQ(hall.files.mediaNotLoaded, 0);
+    EXPECT_NE(told.find("the program's own copy is loaded"), std::string::npos) << told;
 }
 
 }  // namespace

@@ -166,6 +166,55 @@ TEST_F(HallFilesTest, WalletValuesMissingTakeTheirDefaultsAndTheFileIsKeptOnceBe
     EXPECT_EQ(DataFolder(), (std::vector<std::string>{"money.txt", "money.txt.bak"}));
 }
 
+// A wallet edited by hand: a blank line that moves every later line, and
+// rates the entrance would refuse, which take their defaults and are told.
+TEST_F(HallFilesTest, AMovedWalletIsReadByItsLabelsAndRatesOutOfRangeTakeTheirDefaults) {
+    const std::string good = WalletBytes({25, 1, 50, 55, 3, 4, 40, 500, 300});
+    const size_t secondLine = good.find("\r\n", good.find("\r\n") + 2) + 2;
+    WriteBytes("data/money.txt", good.substr(0, secondLine) + "\r\n" + good.substr(secondLine));
+    std::vector<std::string> told = StderrLines([] { EXPECT_FALSE(ReadWallet()); });
+    EXPECT_EQ(WalletValues(), (std::vector<int>{25, 1, 50, 55, 3, 4, 40, 500, 300}));
+    EXPECT_TRUE(told.empty()) << told[0];
+
+    struct Case {
+        std::vector<int> values;
+        int lend, exchange;  // as read
+        uint32_t refused;
+        std::vector<std::string> told;
+    } cases[] = {
+        {{30, 0, 0, 99999, 0, 0, 30, 0, 0}, 47, 60, WalletLendBit | WalletExchangeBit,
+         {"a lend rate of 0, outside 3..1000", "an exchange rate of 99999, outside 3..3000"}},
+        {{30, 0, 1001, 2, 0, 0, 30, 0, 0}, 47, 60, WalletLendBit | WalletExchangeBit,
+         {"a lend rate of 1001", "an exchange rate of 2,"}},
+        {{30, 0, 3, 3000, 0, 0, 30, 0, 0}, 3, 3000, 0, {}},
+        {{30, 0, 1000, 3001, 0, 0, 30, 0, 0}, 1000, 60, WalletExchangeBit, {"an exchange rate of 3001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values[2]);
+        ResetHallState();
+        WriteBytes("data/money.txt", WalletBytes(c.values));
+        told = StderrLines([] { EXPECT_FALSE(ReadWallet()); });
+        EXPECT_EQ(hall.wallet.lendRate, c.lend);
+        EXPECT_EQ(hall.wallet.exchangeRate, c.exchange);
+        EXPECT_EQ(hall.files.walletRatesRefused, c.refused);
+        EXPECT_EQ(hall.files.walletBackupDue, c.refused != 0);
+        ASSERT_EQ(told.size(), c.told.size());
+        for (size_t i = 0; i < told.size(); ++i) EXPECT_TRUE(Mentions(told[i], c.told[i])) << told[i];
+    }
+}
+
+// A missing value is named on the terminal by its label.
+TEST_F(HallFilesTest, AMissingWalletValueIsNamed) {
+    std::string bytes = WalletBytes({30, 0, 47, 60, 0, 0, 30, 0, 0});
+    const size_t days = bytes.find(Hex("93fa9094") + "\r\n");  // 日数 and its value
+    bytes.erase(days, Hex("93fa9094").size() + 5);
+    WriteBytes("data/money.txt", bytes);
+    const std::vector<std::string> told = StderrLines([] { EXPECT_FALSE(ReadWallet()); });
+    EXPECT_EQ(hall.files.walletMissingMask, 1u << 4);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(Mentions(told[0], "lacks 1 of 9 values (日数)")) << told[0];
+}
+
 TEST_F(HallFilesTest, MachineTypeTwoCreatesOnlyItsOwnFilesWithTheDefaults) {
     hall.session.machineType = Ladies;
     SettingOdds odds;
@@ -481,6 +530,29 @@ TEST_F(HallFilesTest, ClosedWindowIsReportedByEveryFile) {
     hall.wallet.funds = 5;
     EXPECT_TRUE(WriteWallet());
     EXPECT_EQ(ReadBytes("data/money.txt"), WalletBytes({5, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// What the game says on stderr also goes to the log in the data folder, each
+// line with its time; the terminal still hears all of it.
+TEST_F(HallFilesTest, TheLogInTheDataFolderKeepsEveryLineSaid) {
+    std::filesystem::create_directories("data");
+    ASSERT_TRUE(StartLogFile("data"));
+    EXPECT_FALSE(std::filesystem::exists("data/zelvane.log")) << "made at the first line only";
+    const std::vector<std::string> told = StderrLines([] {
+        std::fprintf(stderr, "zelvane: one\n");
+        std::fprintf(stderr, "zelvane: two, ");
+        std::fprintf(stderr, "in parts\n");
+    });
+    EXPECT_EQ(told, (std::vector<std::string>{"zelvane: one", "zelvane: two, in parts"}));
+    const std::string log = ReadBytes("data/zelvane.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find(" zelvane: one\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" zelvane: two, in parts\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("zelvane: one"), std::string("2026-01-01T00:00:00 ").size()) << "a time first";
 }
 
 }  // namespace

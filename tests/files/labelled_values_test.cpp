@@ -80,6 +80,53 @@ TEST_F(LabelledValuesTest, ReadsValueLinesByTheDigitRule) {
     }
 }
 
+// A reader that knows its labels reads every file above as the one that does
+// not (their labels are none of its own), and a file whose lines an editor
+// moved by its labels: a label's own digits are never a value.
+TEST_F(LabelledValuesTest, AReaderByLabelsReadsMovedLinesAndNeverALabelsDigits) {
+    const char* const lines[] = {"A1", "1", "B22", "2", "C", "3"};
+    for (const ReadCase& c : readCases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("data/values.txt", c.bytes);
+        int values[3] = {Untouched, Untouched, Untouched};
+        int* targets[3] = {&values[0], &values[1], &values[2]};
+        const FileOutcome outcome = ReadLabelledValues("data/values.txt", lines, targets, GamePoll, true);
+        EXPECT_EQ(outcome.missing, c.missing);
+        EXPECT_EQ(values[0], c.expected[0]);
+        EXPECT_EQ(values[1], c.expected[1]);
+        EXPECT_EQ(values[2], c.expected[2]);
+    }
+    const ReadCase moved[] = {
+        {"labels in place", "A1\r\n5\r\nB22\r\n6\r\nC\r\n7\r\n", {5, 6, 7}, 0},
+        {"blanks around a label", " A1\t\r\n5\r\nB22 \r\n6\r\nC\r\n7\r\n", {5, 6, 7}, 0},
+        {"a blank line after the first value", "A1\r\n5\r\n\r\nB22\r\n6\r\nC\r\n7\r\n", {5, 6, 7}, 0},
+        {"a blank line before the first label", "\r\nA1\r\n5\r\nB22\r\n6\r\nC\r\n7\r\n", {5, 6, 7}, 0},
+        {"a label missing: its value is lacking, the others found", "A1\r\n5\r\n6\r\nC\r\n7\r\n",
+         {5, Untouched, 7}, 1},
+        {"a value missing: the next label is no value", "A1\r\nB22\r\n6\r\nC\r\n7\r\n", {Untouched, 6, 7}, 1},
+        {"labels in another order", "C\r\n7\r\nA1\r\n5\r\nB22\r\n6\r\n", {5, 6, 7}, 0},
+        {"edited labels read by number", "a\r\n5\r\nb\r\n6\r\nc\r\n7\r\n", {5, 6, 7}, 0},
+        {"a label's digits on a value's line", "A1\r\n5\r\nx\r\nB22\r\n", {5, Untouched, Untouched}, 2},
+        {"nothing after a cut line is found by its label", "A1\r\n5\r\n" + Repeat('x', 300) + "\r\nB22\r\n6\r\n",
+         {5, Untouched, Untouched}, 2},
+    };
+    for (const ReadCase& c : moved) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("data/values.txt", c.bytes);
+        int values[3] = {Untouched, Untouched, Untouched};
+        int* targets[3] = {&values[0], &values[1], &values[2]};
+        const FileOutcome outcome = ReadLabelledValues("data/values.txt", lines, targets, GamePoll, true);
+        EXPECT_EQ(outcome.missing, c.missing);
+        EXPECT_EQ(values[0], c.expected[0]);
+        EXPECT_EQ(values[1], c.expected[1]);
+        EXPECT_EQ(values[2], c.expected[2]);
+        uint32_t mask = 0;
+        for (int n = 0; n < 3; ++n)
+            if (values[n] == Untouched) mask |= 1u << n;
+        EXPECT_EQ(outcome.missingMask, mask);
+    }
+}
+
 TEST_F(LabelledValuesTest, MissingFileIsCreatedFromItsDefaultLinesAndRead) {
     // The folder is missing too; the last label has no value line.
     const char* lines[] = {"現", "-12", "a", "34", "end"};

@@ -230,3 +230,34 @@ TEST_F(HallTest, TheCloseButtonTakesEscsWayOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every game a REG on the Classic machine: each game waits at the lamp and at
+// the banner, and keys come held for different times. A close request at any
+// moment of those waits, or between them, ends the run with the machine
+// settled and booked.
+TEST_F(HallTest, ACloseRequestAtAnyMomentOfTheLampAndTheBannerEndsTheRun) {
+    std::string table;
+    for (int block = 0; block < 8; ++block)
+        for (int setting = 0; setting < 6; ++setting) table += "w\r\n" + std::string(block == 1 ? "65536" : "0") + "\r\n";
+    table += "w\r\n270\r\nw\r\n360\r\n";
+    for (int closeAt = 600; closeAt < 4000; closeAt += 53) {
+        SCOPED_TRACE(closeAt);
+        Restart();
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        WriteBytes("data/settei_dai4.txt", table);
+        headless::QueueTap(KEY_INPUT_4);
+        for (int i = 0; i < 40; ++i) headless::QueueTap(KEY_INPUT_RETURN, 20 + (i * 7) % 50);
+        headless::RequestCloseAt(closeAt);
+        testing::internal::CaptureStderr();  // the missing lamp images, told
+        ASSERT_EQ(WinMain(), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(headless::WindowGone());
+        EXPECT_LT(headless::Now(), closeAt + 2000) << "no wait for the player after the request";
+        EXPECT_NE(ReadBytes("data/book.csv").find(",quit,"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -241,3 +241,33 @@ TEST_F(KitInput, KeyInputNumberGivesMinMinusOneWhenTheWindowGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The caret stands after the last digit typed: right of every lit pixel of
+// the digits, in the frame that shows them.
+TEST_F(KitInput, TheCaretStandsAfterTheLastDigitTyped) {
+    ClearDrawScreen();
+    for (int key : {KEY_INPUT_5, KEY_INPUT_4, KEY_INPUT_0}) headless::QueueTap(key);
+    headless::QueueTap(KEY_INPUT_ESCAPE);
+    ASSERT_EQ(KeyInputNumber(340, 300, 1000, 3, 1), 2);
+    const headless::Frame* last = nullptr;
+    for (const headless::Frame& frame : headless::Frames())
+        if (headless::FindText(frame, "540") != nullptr) last = &frame;
+    ASSERT_NE(last, nullptr);
+    int caretX = -1;
+    for (const headless::DrawOp& op : last->ops)
+        if (op.kind == headless::DrawOp::Box && op.y == 300) caretX = op.x;
+    // Right of every lit pixel of the digits as drawn.
+    ClearDrawScreen();
+    DrawString(340, 300, "540", GetColor(255, 255, 255));
+    int inkRight = 0;
+    for (int y = 300; y < 300 + headless::TextHeight(DX_DEFAULT_FONT_HANDLE); ++y)
+        for (int x = 340; x < 640; ++x)
+            if (headless::Pixel(x, y) != 0) inkRight = std::max(inkRight, x + 1);
+    EXPECT_GT(inkRight, 340);
+    EXPECT_GE(caretX, inkRight);
+    EXPECT_GE(caretX, 340 + headless::TextWidth(DX_DEFAULT_FONT_HANDLE, "540"));
+}
+
+}  // namespace

@@ -53,6 +53,9 @@ expect "evening noon opening" _zelvane_stats "$stats" lab --arrive ""
 expect "collection event ordinary" _zelvane_stats "$stats" estimate --day ""
 expect "chart.png" _zelvane_stats "$stats" lab --chart ch
 expect "--data --days" _zelvane_stats "$stats" floor --da
+
+expect "book files" _zelvane_stats "$stats" estimate --prior ""
+expect "folder" _zelvane_stats "$stats" --data-dir f
 expect "--setting" _zelvane_stats "$stats" sim --sett
 commands=$(complete_words _zelvane_stats "$stats" "")
 [[ $commands == *"book estimate floor lab odds sim"* ]] || { echo "the commands are not offered: '$commands'"; status=1; }

@@ -164,10 +164,10 @@ TEST_F(BookTest, ABookThatCannotBeWrittenLetsPlayGoOn) {
     EXPECT_EQ(hall.quitRequested, 1);
     EXPECT_EQ(SavedFunds(), 29);  // 47 coins exchange for nothing; the thousand put in is gone
     EXPECT_TRUE(std::filesystem::is_directory("data/book.csv"));
-    // The entrance after the machine says so; the terminal says why.
+    // The entrance after the machine says so and why; the log has the rest.
     const std::vector<headless::Frame>& frames = headless::Frames();
     ASSERT_FALSE(frames.empty());
-    EXPECT_NE(headless::FindText(frames.back(), "収支表に書き込めません：端末に理由を出しました"), nullptr);
+    EXPECT_NE(headless::FindText(frames.back(), "収支表book.csvに書けません(失敗)：詳細はzelvane.log"), nullptr);
 }
 
 // [SECTION] kills at every step of a machine's end

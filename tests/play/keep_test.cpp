@@ -723,7 +723,7 @@ TEST_F(KeepTest, ABrokenKeptFileIsSetAsideAndTold) {
     EXPECT_TRUE(std::filesystem::exists("data/kept_machine.txt.bak"));
     EXPECT_FALSE(std::filesystem::exists("data/kept_machine.txt"));
     ASSERT_FALSE(headless::Frames().empty());
-    EXPECT_NE(headless::FindText(headless::Frames().front(), "打ちかけの台のファイルを.bakに移しました：端末に理由"),
+    EXPECT_NE(headless::FindText(headless::Frames().front(), "読めない打ちかけの台を.bakに移しました：詳細はzelvane.log"),
               nullptr);
     EXPECT_EQ(TextAt(headless::Frames().front(), 20, 280), "");
     EXPECT_EQ(hall.quitRequested, 1);

@@ -106,7 +106,7 @@ TEST_F(KeyHelpTest, F1ShowsTheKeysOfTheScreenAndChangesNothing) {
     const HelpCase cases[] = {
         {"the entrance",
          Entrance,
-         {"Q", "K", "M", "TAB", "ESC", "1", "2", "3", "4", "B", "L", "V", "F1", "H"},
+         {"Q", "K", "M", "TAB", "ESC", "1", "2", "3", "4", "B", "L", "V", "W", "F1", "H"},
          {"entrance", Help, "entrance"},
          {"entrance"}},
         // No game in the frame of the help: the next frame starts with the
@@ -118,7 +118,7 @@ TEST_F(KeyHelpTest, F1ShowsTheKeysOfTheScreenAndChangesNothing) {
          {"status", "status", "game over", "game over setting"}},
         {"the pause menu",
          InPauseMenu,
-         {"S", "Q", "E", "V", "R", "ESC", "SPACE", "F1"},
+         {"S", "Q", "W", "E", "V", "R", "ESC", "SPACE", "F1"},
          {"status", Paused, Help, Paused, "status", "game over", "game over setting"},
          {"status", Paused, "status", "game over", "game over setting"}},
         {"the investment prompt",
@@ -164,9 +164,55 @@ TEST_F(KeyHelpTest, TheHelpIsInTheLanguageOfTheRun) {
         const bool english = language == Language::English;
         EXPECT_EQ(TextAt(*help, 60, 40), english ? "The keys of this screen" : "この画面で使えるキー");
         EXPECT_EQ(TextAt(*help, 190, 70 + 5 * 20), english ? "play a Center machine" : "中央の台で遊ぶ");
-        EXPECT_EQ(TextAt(*help, 190, 70 + 12 * 20), english ? "this help" : "この説明");
+        EXPECT_EQ(TextAt(*help, 190, 70 + 13 * 20), english ? "this help" : "この説明");
     }
     SetLanguage(Language::Japanese);
+}
+
+}  // namespace
+
+namespace {
+
+// F1 on a screen that any key leaves (the odds, the estimate, the balance
+// book) shows the help over it, and the screen comes back after it.
+TEST_F(KeyHelpTest, F1OnTheOddsTheEstimateAndTheBalanceShowsTheHelp) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        bool inPlay;
+    } cases[] = {
+        {"odds", {KEY_INPUT_S, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE}, true},
+        {"estimate", {KEY_INPUT_E, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE}, true},
+        {"balance", {KEY_INPUT_B, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_ESCAPE}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        if (c.inPlay) {
+            Install(Center);
+            headless::KeyDown(KEY_INPUT_SPACE, 0);
+            headless::KeyUp(KEY_INPUT_SPACE, 100);
+        }
+        for (int key : c.keys) headless::QueueTap(key);
+        headless::SetTimeLimit(60000);
+        if (c.inPlay) {
+            PlayLoop();
+        } else {
+            RunEntrance();
+        }
+        const Stories_ stories = StoriesWithHelp();
+        const auto help = std::find(stories.begin(), stories.end(), Help);
+        ASSERT_NE(help, stories.end());
+        ASSERT_NE(help, stories.begin());
+        ASSERT_NE(help + 1, stories.end());
+        EXPECT_EQ(*(help + 1), *(help - 1)) << "the screen again after the help";
+        for (const headless::Frame& frame : headless::Frames()) {
+            if (IsHelp(frame)) {
+                EXPECT_EQ(HelpKeys(frame), (std::vector<std::string>{"F1", "ほかのキー"}));
+            }
+        }
+        EXPECT_EQ(headless::QueuedTapsLeft(), 0);
+    }
 }
 
 }  // namespace

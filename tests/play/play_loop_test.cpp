@@ -351,3 +351,56 @@ TEST_F(LoopTest, TheKeyThatEndsTheBannerDoesNotAlsoAct) {
 }
 
 }  // namespace
+
+namespace {
+
+int keptWrites = 0;
+int (*plainRename)(const char*, const char*) = nullptr;
+
+// Quick mode's speeds: 1, 10 or 100 games between two frames, or as many as
+// a frame's time allows (the headless clock stands still between frames, so
+// the most a frame holds); the status screen drawn once a frame; the machine
+// kept once a second at the least, and never more often when faster than a
+// game a frame.
+TEST_F(LoopTest, QuickModePlaysItsSpeedsGamesAFrameAndStillKeepsTheMachine) {
+    constexpr int Games = 2000;
+    const struct {
+        int speed;
+        int statusFrames;
+    } cases[] = {{0, Games + 1}, {1, Games / 10 + 1}, {2, Games / 100 + 1}, {3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Restart();
+        Install(Center);
+        hall.quickMode = 1;
+        hall.quickSpeed = c.speed;
+        hall.session.coins = 1000000;
+        hall.session.gamesPlayed = DayGames - Games;
+        hall.kept.playing = true;
+        hall.kept.keptAtMs = headless::Now();
+        keptWrites = 0;
+        const FileSteps realSteps = fileSteps;
+        plainRename = realSteps.rename;
+        fileSteps.rename = [](const char* from, const char* to) {
+            if (std::string(to).find("kept_machine.txt") != std::string::npos) ++keptWrites;
+            return plainRename(from, to);
+        };
+        for (int i = 0; i < 6; ++i) headless::QueueTap(KEY_INPUT_RETURN);  // the closing's screens
+        const int started = headless::Now();
+        PlayLoop();
+        const int seconds = (headless::Now() - started) / 1000;
+        fileSteps = realSteps;
+        EXPECT_EQ(hall.session.gamesPlayed, DayGames);
+        // The last frames are the closing's; the status frames before them
+        // may be more than the record holds.
+        const FrameStories stories = Stories();
+        const long closing = std::count_if(stories.begin(), stories.end(), [](const std::string& s) { return s != "status"; });
+        EXPECT_EQ(headless::FrameCount() - closing, c.statusFrames);
+        EXPECT_GE(keptWrites, seconds) << seconds << " s";
+        if (c.speed > 0) {
+            EXPECT_LE(keptWrites, seconds + 1) << seconds << " s";
+        }
+    }
+}
+
+}  // namespace

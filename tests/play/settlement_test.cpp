@@ -66,7 +66,8 @@ TEST_F(PlayTest, SettlementScreensAndBooks) {
         const Wallet saved = SavedWallet();
         EXPECT_EQ(saved.funds, c.fundsAfter);
         EXPECT_EQ(saved.bestFunds, c.bestFundsAfter);
-        EXPECT_EQ(saved.exchangeRate, c.exchangeRate);
+        // A rate the entrance would refuse reads back as its default.
+        EXPECT_EQ(saved.exchangeRate, c.exchangeRate >= RateMin ? c.exchangeRate : DefaultWallet().exchangeRate);
     }
 }
 

@@ -171,6 +171,30 @@ TEST_F(CommandLineTest, TheDataFolderIsNeverWritten) {
     EXPECT_EQ(Snapshot("data"), before);
 }
 
+// The wallet's rates are held to what the game's entrance accepts, as the
+// options are: one outside is refused where it would be used.
+TEST_F(CommandLineTest, AWalletsRateOutOfRangeIsRefusedAsTheOptionIs) {
+    std::filesystem::create_directory("data");
+    WriteBytes("data/money.txt", "a\r\n30\r\nb\r\n0\r\nc\r\n0\r\nd\r\n99999\r\n");
+    struct Case {
+        const char* command;
+        int status;
+        const char* said;  // on stderr, or in the output for a run that plays
+    } cases[] = {
+        {"sim --type 3 --days 5 --setting 1", 2, "data/money.txt holds a lend rate of 0, outside 3..1000"},
+        {"sim --type 3 --days 5 --setting 1 --lend 50", 2, "data/money.txt holds an exchange rate of 99999, outside 3..3000"},
+        {"sim --type 3 --days 5 --setting 1 --lend 50 --exchange 60", 0, "lend 50 coins per 1000 yen, exchange 60"},
+        {"estimate --type 1 --games 100 --more 100", 2, "holds a lend rate of 0"},
+        {"estimate --type 1 --games 100", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Result r = Run(c.command);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.said), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CommandLineTest, JsonReadsBackWithTheExactRates) {
     std::filesystem::create_directory("data");
     const Result r = Run("odds --json");
@@ -455,7 +479,8 @@ TEST_F(CommandLineTest, BashCompletionOffersTheProgramsOwnOptions) {
         EXPECT_EQ(std::system("bash complete.sh >complete.txt 2>&1"), 0) << words;
         return ReadBytes("complete.txt");
     };
-    EXPECT_EQ(complete("zelvane-stats ''"), "--data --help --help-all --lang --version book estimate floor lab odds sim ");
+    EXPECT_EQ(complete("zelvane-stats ''"),
+              "--data --data-dir --help --help-all --lang --version book estimate floor lab odds sim ");
     EXPECT_EQ(complete("zelvane-stats s"), "sim ");
     EXPECT_EQ(complete("zelvane-stats sim --ch"), "--chart ");
     EXPECT_EQ(complete("zelvane-stats lab --ar"), "--arrive ");
@@ -498,6 +523,25 @@ TEST_F(CommandLineTest, BookTotalsByTheKindOfDayOfTheFloorsMachines) {
     WriteBytes("data/book.csv", HandMadeBook);
     EXPECT_EQ(Run("book").out.find("kind of their day"), std::string::npos);
     EXPECT_FALSE(nlohmann::json::parse(Run("book --json").out).contains("dayKinds"));
+}
+
+// The game's name for the data folder works here too; --games stops at the
+// closing; a --since after every machine says why nothing is counted.
+TEST_F(CommandLineTest, DataDirGamesAtTheClosingAndAnEmptySince) {
+    std::filesystem::create_directory("mine");
+    WriteBytes("mine/money.txt", "a\r\n30\r\nb\r\n0\r\nc\r\n52\r\nd\r\n61\r\n");
+    Result r = Run("--data-dir mine sim --type 1 --days 3 --setting 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("lend 52 coins per 1000 yen, exchange 61"), std::string::npos);
+    EXPECT_EQ(Run("--data mine estimate --type 1 --games 8000").status, 0);
+    r = Run("--data mine estimate --type 1 --games 8001");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--games"), std::string::npos) << r.err;
+
+    WriteBytes("mine/book.csv", ReadBytes(std::string(ZELVANE_SOURCE_DIR) + "/tests/stats/golden/data/book.csv"));
+    r = Run("--data mine book --since 2999-01-01");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("was played on or after 2999-01-01 (the last on "), std::string::npos) << r.err;
 }
 
 }  // namespace

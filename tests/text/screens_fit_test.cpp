@@ -229,7 +229,27 @@ const Scene scenes[] = {
          WriteBytes("data/money.txt", "a\n99999\nb\n9999\nc\n1000\nd\n3000\n");  // lacks five values
          hall.files.machineType = 4;
          hall.files.machineFileUnreadable = true;
-         Keys({KEY_INPUT_Q, KEY_INPUT_TAB, KEY_INPUT_V, KEY_INPUT_ESCAPE});
+         Keys({KEY_INPUT_Q, KEY_INPUT_TAB, KEY_INPUT_V, KEY_INPUT_W, KEY_INPUT_W, KEY_INPUT_W, KEY_INPUT_ESCAPE});
+         RunEntrance();
+     }},
+    {"entrance with each wallet value lacking in turn, and a lend rate out of range",
+     [] {
+         for (int lacking = 0; lacking < WalletValueCount; ++lacking) {
+             std::string bytes;
+             for (int n = 0; n < WalletValueCount; ++n)
+                 bytes += "label\r\n" + std::string(n == lacking ? "x" : n == 2 ? "0" : "5") + "\r\n";
+             WriteBytes("data/money.txt", bytes);
+             Keys({KEY_INPUT_ESCAPE});
+             RunEntrance();
+         }
+     }},
+    {"entrance after a lamp was brought inside the picture",
+     [] {
+         hall.files.lampMoved = true;
+         hall.files.machineType = 4;
+         hall.table.lampX = 560;
+         hall.table.lampY = 400;
+         Keys({KEY_INPUT_ESCAPE});
          RunEntrance();
      }},
     {"entrance with the other notices",
@@ -307,7 +327,8 @@ const Scene scenes[] = {
      }},
     // The entry flips at every pass: a number typed, not the time limit, ends it.
     {"rate entries", [] {
-         Keys({KEY_INPUT_K, KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE,
+         Keys({KEY_INPUT_K, KEY_INPUT_5, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_RETURN,
+               KEY_INPUT_ESCAPE,
                KEY_INPUT_K, KEY_INPUT_1, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_M,
                KEY_INPUT_3, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_0, KEY_INPUT_RETURN, KEY_INPUT_ESCAPE});
          RunEntrance();
@@ -327,6 +348,10 @@ const Scene scenes[] = {
          ScreenFlip();
          ShowBalanceScreen(std::vector<BookRow>{WidestRow(0)}, true);
          ScreenFlip();
+         ShowBalanceScreen(std::vector<BookRow>{WidestRow(0)}, true, false, 1);
+         ScreenFlip();
+         ShowBalanceScreen(std::vector<BookRow>{WidestRow(0)}, true, false, 9999);
+         ScreenFlip();
          // Edited rows of no known type or setting: one, and many.
          for (int unknown : {1, 250}) {
              for (int i = 0; i < unknown; ++i) rows[i].machineType = 9;
@@ -345,6 +370,36 @@ const Scene scenes[] = {
          ShowBalanceScreen({}, false);
          ScreenFlip();
          ShowBalanceScreen({}, false, true);
+         ScreenFlip();
+     }},
+    {"play screen of a machine that cannot be kept, for each reason",
+     [] {
+         FreshMachine();
+         hall.kept.saveFailed = true;
+         for (int error : {ENOSPC, EACCES, EIO, EISDIR}) {
+             hall.kept.saveError = error;
+             DrawStatusScreen();
+             ScreenFlip();
+         }
+     }},
+    {"entrance after a book that could not be written, for each reason",
+     [] {
+         for (int error : {ENOSPC, EACCES, EIO, EISDIR}) {
+             hall.files.bookNotWritten = true;
+             hall.files.bookError = error;
+             Keys({KEY_INPUT_ESCAPE});
+             RunEntrance();
+         }
+     }},
+    {"play-on block where the coins to come and the money differ in sign",
+     [] {
+         FreshMachine();
+         hall.session.gamesPlayed = 6500;
+         hall.session.coins = 500;
+         hall.wallet.exchangeRate = 3000;
+         SettingOdds odds;
+         odds.weight[5] = 100;
+         ShowSettingEstimate(odds);
          ScreenFlip();
      }},
     {"play screens of a fresh machine",
@@ -412,8 +467,8 @@ const Scene scenes[] = {
          hall.session.singleBigCount = 10;
          headless::KeyDown(KEY_INPUT_SPACE, 0);
          headless::KeyUp(KEY_INPUT_SPACE, 100);
-         Keys({KEY_INPUT_S, KEY_INPUT_SPACE, KEY_INPUT_Q, KEY_INPUT_SPACE, KEY_INPUT_Q, KEY_INPUT_SPACE,
-               KEY_INPUT_E, KEY_INPUT_SPACE, KEY_INPUT_V, KEY_INPUT_V, KEY_INPUT_ESCAPE});
+         Keys({KEY_INPUT_S, KEY_INPUT_F1, KEY_INPUT_SPACE, KEY_INPUT_SPACE, KEY_INPUT_Q, KEY_INPUT_SPACE, KEY_INPUT_Q,
+               KEY_INPUT_SPACE, KEY_INPUT_E, KEY_INPUT_SPACE, KEY_INPUT_V, KEY_INPUT_V, KEY_INPUT_W, KEY_INPUT_ESCAPE});
          PlayMachines();
      }},
     {"investment prompt, abandoning and the entrance after it",

@@ -437,6 +437,19 @@ TEST_F(TextTest, SettingsAreWrittenAndReadBack) {
     EXPECT_EQ(edited.scale, 3);
     EXPECT_EQ(edited.mute, 1);
     EXPECT_EQ(edited.fullScreen, 0);
+
+    // Quick mode's speed, once chosen: 1 + its index, nothing outside.
+    saved.quickSpeed = 4;
+    ASSERT_TRUE(SaveSettings(saved));
+    EXPECT_EQ(ReadBytes("config/zelvane/settings.txt"),
+              "language=en\r\nscale=2\r\nfullscreen=1\r\nmute=1\r\nquickspeed=4\r\n");
+    ASSERT_TRUE(ReadSettings(read));
+    EXPECT_EQ(read.quickSpeed, 4);
+    PlayerSettings speeds;
+    ParseSettings("quickspeed=5\n", speeds);
+    EXPECT_EQ(speeds.quickSpeed, 0);
+    ParseSettings("quickspeed=2\n", speeds);
+    EXPECT_EQ(speeds.quickSpeed, 2);
 }
 
 TEST_F(TextTest, ASettingsFileThatCannotBeReadOrWrittenCostsOneLine) {
