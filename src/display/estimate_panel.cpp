@@ -72,6 +72,17 @@ struct MoreTexts {
 };
 constexpr MoreTexts more;
 
+// A machine of the hall floor reads its whole day's counter (the patrons'
+// games too: the setting is the day's) from the mix of the day's kind, and
+// the day's clock says what is left to the closing.
+constexpr const char* floorHeading = TrLater("ホールの台 今日%dG・%sの配分から");
+constexpr const char* kindLabels[DayKindCount] = {TrLater("通常日"), TrLater("イベント日"), TrLater("回収日")};
+
+// The games that count toward the closing: the machine's own, or the floor's clock.
+int64_t GamesTowardClosing() {
+    return hall.floor.playing ? hall.floor.state.clock : hall.session.gamesPlayed;
+}
+
 std::string Format(const char* format, double value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
@@ -83,16 +94,17 @@ std::string Format(const char* format, double value) {
 void DrawPlayOn(const SettingEstimate& estimate, const MachineCounts& counts) {
     const unsigned white = GetColor(255, 255, 255);
     const MachineSession& m = hall.session;
-    const int left = static_cast<int>(GamesToClosing(m.gamesPlayed));
+    const int64_t played = GamesTowardClosing();
+    const int left = static_cast<int>(GamesToClosing(played));
     DrawFormatStringToHandle(MoreLeft, MoreTop, white, hall.smallFont, Tr(more.heading), left);
-    const std::vector<int64_t> horizons = DefaultHorizons(m.gamesPlayed);
+    const std::vector<int64_t> horizons = DefaultHorizons(played);
     if (horizons.empty()) {
         DrawStringToHandle(MoreLeft, MoreTop + MoreStep, Tr(more.closed), white, hall.smallFont, 0);
         return;
     }
     MachineNow now;
     now.type = m.machineType;
-    now.gamesPlayed = m.gamesPlayed;
+    now.gamesPlayed = played;
     now.coins = m.coins;
     now.records = m.historyCount;
     now.lendRate = hall.wallet.lendRate;
@@ -127,7 +139,7 @@ void DrawPlayOn(const SettingEstimate& estimate, const MachineCounts& counts) {
             DrawStringToHandle(MoreColumns[i], y, row.cell(figures[i]).c_str(), white, hall.smallFont, 0);
     }
     // How sure the estimate of 4 or better can get: above 90 % / below 10 %.
-    const SurenessFigures sure = Sureness(hall.table, estimate, m.gamesPlayed, horizons,
+    const SurenessFigures sure = Sureness(hall.table, estimate, played, horizons,
                                           {SureFutures, QuestionSeed(MoreSeed, counts, now), 100});
     y += MoreStep;
     DrawFormatStringToHandle(MoreLeft, y, white, hall.smallFont, Tr(more.sure));
@@ -155,7 +167,7 @@ void DrawPlayOn(const SettingEstimate& estimate, const MachineCounts& counts) {
     DrawFormatStringToHandle(MoreLeft, y + MoreStep, white, hall.smallFont, Tr(more.simulated),
                              static_cast<int>(MoreDays), static_cast<int>(MoreSeed), error);
     // With the option to stop: the best look-again rule, beside its bounds.
-    const StopFigures stop = StopWorth(hall.table, m.machineType, estimate, m.gamesPlayed);
+    const StopFigures stop = StopWorth(hall.table, m.machineType, estimate, played);
     y += 2 * MoreStep;
     if (stop.lookAfter > 0 && stop.lookAfter < stop.gamesLeft) {
         DrawFormatStringToHandle(MoreLeft, y, white, hall.smallFont, Tr(more.withStop), stop.worth,
@@ -173,9 +185,25 @@ void ShowSettingEstimate(const SettingOdds& odds) {
     const unsigned white = GetColor(255, 255, 255);
     DrawStatusScreen();
     DrawLowerPanel();
-    DrawFormatString(20, Top, white, TrCount("設定推測(%dゲーム)", hall.session.gamesPlayed), hall.session.gamesPlayed);
-    const MachineCounts counts = CountsOf(hall.session);
-    const SettingEstimate estimate = EstimateSetting(hall.table, odds, counts);
+    MachineCounts counts = CountsOf(hall.session);
+    SettingEstimate estimate;
+    if (hall.floor.playing && hall.floor.model && hall.floor.state.seat >= 0) {
+        const FloorState& floor = hall.floor.state;
+        const MachineCounter& c = floor.counters[floor.seat];
+        DrawFormatString(20, Top, white, Tr(floorHeading), c.games, Tr(kindLabels[floor.kind]));
+        // BIG and REG as the counter shows them: totals, the kinds apart unknown.
+        counts = MachineCounts{};
+        counts.games = c.games;
+        counts.unknown.fill(true);
+        counts.totals = {c.big, c.reg};
+        std::array<double, SettingCount> prior{};
+        const SettingMix& mix = hall.floor.model->mix[floor.kind][c.type - 1];
+        for (int s = 0; s < SettingCount; ++s) prior[s] = mix[s];
+        estimate = EstimateSettingFrom(hall.table, prior, counts);
+    } else {
+        DrawFormatString(20, Top, white, TrCount("設定推測(%dゲーム)", hall.session.gamesPlayed), hall.session.gamesPlayed);
+        estimate = EstimateSetting(hall.table, odds, counts);
+    }
     if (estimate.result != EstimateResult::Done) {
         DrawString(20, Top + RowStep, Tr(texts.impossible), white);
         return;

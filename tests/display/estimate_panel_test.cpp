@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "analysis/analysis.h"
+#include "analysis/floor.h"
 #include "display_fixture.h"
 
 using headless::DrawOp;
@@ -113,6 +114,39 @@ TEST_F(DisplayTest, PlayOnBesideTheEstimate) {
     ScreenFlip();  // a frame of its own
     ShowSettingEstimate(odds);
     EXPECT_EQ(TextAtOrNone(376, 420), "貸出47枚と交換3000枚(千円)の差で収支は逆");
+}
+
+// A machine of the hall floor: the estimate reads the whole day's counter
+// (BIG and REG totals, the patrons' games too) from the mix of the day's
+// kind, and gives what the floor's own reckoning of a counter gives; the
+// games left are the day's clock's.
+TEST_F(DisplayTest, AFloorMachineIsEstimatedFromItsDaysCounterAndTheDaysMix) {
+    LoadDefaultTables();
+    std::array<MachineTable, MachineTypeCount> tables;
+    tables.fill(hall.table);
+    std::array<SettingOdds, MachineTypeCount> odds{};
+    for (SettingOdds& o : odds) o.weight[1] = 26, o.weight[2] = 20, o.weight[3] = 14, o.weight[4] = 7, o.weight[5] = 3;
+    const std::shared_ptr<const FloorModel> model = BuildFloorModel(FloorConfig{}, tables, odds);
+    hall.floor.model = model;
+    NewFloor(hall.floor.state, *model, 5);
+    BeginFloorDay(hall.floor.state, *model);
+    hall.floor.state.kind = EventDay;
+    hall.floor.state.clock = 6000;
+    ASSERT_TRUE(FloorSit(hall.floor.state, 2));
+    MachineCounter& c = hall.floor.state.counters[2];
+    c.games = 5200, c.big = 21, c.reg = 17;
+    hall.floor.playing = 1;
+    hall.session.machineType = Center;
+    hall.session.gamesPlayed = 300;  // the player's own: not what the estimate reads
+    ShowSettingEstimate(odds[0]);
+    EXPECT_EQ(TextAtOrNone(20, 290), "ホールの台 今日5200G・イベント日の配分から");
+    const auto chances = CounterSettingChances(*model, Center, EventDay, 5200, 21, 17);
+    for (int s = 0; s < SettingCount; ++s) {
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%5.1f%%", 100 * chances[s]);
+        EXPECT_EQ(TextAtOrNone(110, 315 + 25 * s), percent) << s;
+    }
+    EXPECT_EQ(TextAtOrNone(376, 290), "打ち続けたら(閉店まで2000G)");
 }
 
 }  // namespace

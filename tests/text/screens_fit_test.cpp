@@ -395,12 +395,33 @@ const Scene scenes[] = {
      [] {
          FreshMachine();
          hall.session.gamesPlayed = 6500;
-         hall.session.coins = 500;
+         hall.session.coins = 0;  // 1000 yen goes in, and 3000 coins to the 1000 yen back: money behind
          hall.wallet.exchangeRate = 3000;
          SettingOdds odds;
          odds.weight[5] = 100;
          ShowSettingEstimate(odds);
          ScreenFlip();
+     }},
+    {"the estimate of a floor machine from its day's counter, each kind of day",
+     [] {
+         FreshMachine();
+         std::array<MachineTable, MachineTypeCount> tables;
+         tables.fill(hall.table);
+         const std::shared_ptr<const FloorModel> model = BuildFloorModel(FloorConfig{}, tables, {});
+         hall.floor.model = model;
+         NewFloor(hall.floor.state, *model, 1);
+         BeginFloorDay(hall.floor.state, *model);
+         FloorSit(hall.floor.state, 0);
+         hall.floor.state.clock = 100;
+         hall.floor.state.counters[0].games = 8000, hall.floor.state.counters[0].big = 30;
+         hall.floor.playing = 1;
+         SettingOdds odds;
+         for (int kind = 0; kind < DayKindCount; ++kind) {
+             hall.floor.state.kind = kind;
+             ShowSettingEstimate(odds);
+             ScreenFlip();
+         }
+         hall.floor.playing = 0;
      }},
     {"play screens of a fresh machine",
      [] {
