@@ -1,16 +1,19 @@
 // zelvane-stats floor: the hall floor of the data folder as the game reads
 // it (its machines, its kinds of day with their shares and setting mixes,
-// the keep chance), or hall days played on it without the player: each day's
-// kind and every machine's setting and counter at the closing.
+// the keep chance), hall days played on it without the player (each day's
+// kind and every machine's setting and counter at the closing), or today's
+// floor of the game as the player sees it.
 //
 // [SECTION] the model
 // [SECTION] days
+// [SECTION] today's floor
 // [SECTION] the command
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "analysis/floor.h"
+#include "files/files.h"
 #include "stats/stats.h"
 
 namespace {
@@ -22,6 +25,7 @@ struct FloorOptions {
     uint64_t seed = 1;
     bool csv = false;
     bool json = false;
+    bool today = false;  // the floor of the game's state as the player sees it
 };
 
 // [SECTION] the model
@@ -167,11 +171,81 @@ int RunDays(const FloorModel& model, const FloorOptions& options) {
     return 0;
 }
 
+// [SECTION] today's floor
+
+// Who plays a machine now, as anybody in the hall sees it.
+const char* OccupantName(int occupant) {
+    return occupant == FreeSeat ? "free" : occupant == PlayerSeat ? "player" : "patron";
+}
+
+// The floor as the game left it in floor_state.txt: the day, its kind, the
+// clock and every data counter, never a setting.
+int RunToday(const FloorModel& model, const FloorOptions& options) {
+    const std::string& folder = CurrentDataFolder();
+    const FloorStateRead read = ReadFloorStateFile(folder, model);
+    if (read.state == FloorStateState::Missing) {
+        std::fprintf(stderr, "zelvane-stats: %s: no floor yet (the game makes it at the first H)\n",
+                     FloorStatePath(folder).c_str());
+        return NoAnswer;
+    }
+    if (read.state == FloorStateState::Refused) {
+        std::fprintf(stderr, "zelvane-stats: %s %s: the game moves it aside and begins a new day at the next H\n",
+                     FloorStatePath(folder).c_str(), read.problem);
+        return NoAnswer;
+    }
+    const FloorState& floor = *read.floor;
+    if (options.json) {
+        nlohmann::ordered_json machines = nlohmann::ordered_json::array();
+        for (int m = 0; m < floor.machineCount; ++m) {
+            const MachineCounter& c = floor.counters[m];
+            nlohmann::ordered_json past = nlohmann::ordered_json::array();
+            for (int d = 0; d < c.pastDays; ++d) past.push_back({{"games", c.past[d].games}, {"big", c.past[d].big}, {"reg", c.past[d].reg}});
+            machines.push_back({{"number", c.number}, {"type", c.type}, {"games", c.games}, {"big", c.big}, {"reg", c.reg},
+                                {"gamesSinceBonus", c.gamesSinceBonus}, {"occupant", OccupantName(c.occupant)},
+                                {"daysBefore", past}});
+        }
+        const nlohmann::ordered_json out{{"day", floor.day}, {"kind", DayKindName(floor.kind)}, {"clock", floor.clock},
+                                         {"closed", FloorClosed(floor)}, {"machines", machines}};
+        std::printf("%s\n", out.dump(2).c_str());
+        return 0;
+    }
+    if (options.csv) {
+        std::printf("day,kind,clock,number,type,name,games,big,reg,games_since_bonus,occupant,yesterday_games,"
+                    "yesterday_big,yesterday_reg\n");
+        for (int m = 0; m < floor.machineCount; ++m) {
+            const MachineCounter& c = floor.counters[m];
+            const DayCount y = c.pastDays > 0 ? c.past[0] : DayCount{};
+            std::printf("%lld,%s,%d,%d,%d,%s,%d,%d,%d,%d,%s,%d,%d,%d\n", static_cast<long long>(floor.day),
+                        DayKindName(floor.kind), floor.clock, c.number, c.type, MachineTypeName(c.type), c.games, c.big,
+                        c.reg, c.gamesSinceBonus, OccupantName(c.occupant), y.games, y.big, y.reg);
+        }
+        return 0;
+    }
+    std::printf("hall day %lld, %s day, %d of %d games of the day%s\n", static_cast<long long>(floor.day),
+                DayKindName(floor.kind), floor.clock, DayGames, FloorClosed(floor) ? ": closed" : "");
+    std::printf("  number  type      games    BIG    REG  bonus rate  since bonus  played by   yesterday: games  BIG  REG\n");
+    for (int m = 0; m < floor.machineCount; ++m) {
+        const MachineCounter& c = floor.counters[m];
+        char rate[24] = "-";
+        if (c.big + c.reg > 0) std::snprintf(rate, sizeof rate, "1/%.1f", static_cast<double>(c.games) / (c.big + c.reg));
+        std::printf("  %6d  %-8s  %5d  %5d  %5d  %10s  %11d  %-9s", c.number, MachineTypeName(c.type), c.games, c.big,
+                    c.reg, rate, c.gamesSinceBonus, OccupantName(c.occupant));
+        if (c.pastDays > 0) {
+            std::printf("  %16d %4d %4d\n", c.past[0].games, c.past[0].big, c.past[0].reg);
+        } else {
+            std::printf("  %16s %4s %4s\n", "-", "-", "-");
+        }
+    }
+    std::printf("  the settings are the hall's own until the closing: the game shows them there\n");
+    return 0;
+}
+
 // [SECTION] the command
 
 int RunFloor(const StatsRun& stats, const FloorOptions& options) {
     if (!OpenDataFolder(stats)) return BadArguments;
     const std::unique_ptr<FloorModel> model = ReadFloorModel();
+    if (options.today) return RunToday(*model, options);
     if (options.days > 0) return RunDays(*model, options);
     if (options.csv) {
         PrintModelCsv(*model);
@@ -198,6 +272,10 @@ void AddFloorCommand(CLI::App& app, StatsRun& run) {
                       "Seed of the days: the same seed gives the same days (default " + std::to_string(FloorOptions{}.seed) + ")")
         ->type_name("N")
         ->check(WholeNumber);
+    floor->add_flag("--today", options->today,
+                    "The floor the game keeps in the data folder as the player sees it: the day, its kind, the clock "
+                    "and every data counter, never a setting")
+        ->excludes("--days");
     CLI::Option* csv = floor->add_flag("--csv", options->csv, "CSV instead of a table");
     floor->add_flag("--json", options->json, "JSON instead of a table")->excludes(csv);
     floor->callback([&run, options] { run.command = [&run, options] { return RunFloor(run, *options); }; });

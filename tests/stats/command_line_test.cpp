@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "../support/hall_fixture.h"
+#include "analysis/floor.h"
+#include "files/files.h"
 
 namespace {
 
@@ -542,6 +544,53 @@ TEST_F(CommandLineTest, DataDirGamesAtTheClosingAndAnEmptySince) {
     r = Run("--data mine book --since 2999-01-01");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("was played on or after 2999-01-01 (the last on "), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Today's floor of the game as the player sees it: the day, its kind, the
+// clock and every counter as the floor's state file holds them, and no
+// setting anywhere; no floor yet, or a damaged one, is said and answers 1.
+TEST_F(CommandLineTest, TheFloorOfTodayShowsTheCountersAndNoSetting) {
+    std::filesystem::create_directories("data");
+    EXPECT_EQ(Run("floor --today").status, 1);
+    std::array<MachineTable, MachineTypeCount> tables;
+    tables.fill(DefaultMachineTable());
+    std::array<SettingOdds, MachineTypeCount> odds{};
+    for (SettingOdds& o : odds) o.weight[1] = 26, o.weight[2] = 20, o.weight[3] = 14, o.weight[4] = 7, o.weight[5] = 3;
+    const auto model = BuildFloorModel(FloorConfig{}, tables, odds);
+    auto floor = std::make_unique<FloorState>();
+    NewFloor(*floor, *model, 77);
+    for (int d = 0; d < 2; ++d) {
+        BeginFloorDay(*floor, *model);
+        FloorPlayUntil(*floor, *model, d == 0 ? DayGames : 3000);
+    }
+    WriteBytes("data/floor_state.txt", FloorStateBytes(*floor));
+    const Result r = Run("floor --today --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("setting"), std::string::npos) << r.out;
+    const auto out = nlohmann::json::parse(r.out);
+    EXPECT_EQ(out["day"], 2);
+    EXPECT_EQ(out["kind"], DayKindName(floor->kind));
+    EXPECT_EQ(out["clock"], 3000);
+    ASSERT_EQ(out["machines"].size(), 20u);
+    for (int m = 0; m < 20; ++m) {
+        const MachineCounter& c = floor->counters[m];
+        EXPECT_EQ(out["machines"][m]["games"], c.games) << m;
+        EXPECT_EQ(out["machines"][m]["big"], c.big) << m;
+        EXPECT_EQ(out["machines"][m]["reg"], c.reg) << m;
+        EXPECT_EQ(out["machines"][m]["daysBefore"][0]["games"], c.past[0].games) << m;
+    }
+    const Result table = Run("floor --today");
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("hall day 2, "), std::string::npos) << table.out;
+    EXPECT_EQ(table.out.find("setting "), std::string::npos) << table.out;
+    WriteBytes("data/floor_state.txt", "Zelvane floor 1\r\nlength 3 crc32 00000000\r\nabc");
+    const Result damaged = Run("floor --today");
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("floor_state.txt"), std::string::npos) << damaged.err;
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ CHROMIUM_FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-
 
 # Kit key codes of the keys the screens read, as the page lists them in data-keys.
 # F1 (59), the keys' help, is read on each screen that names its keys.
-ENTRANCE = {1, 2, 3, 4, 5, 15, 16, 35, 37, 38, 47, 48, 50, 59, 75, 79, 80, 81}  # with the keypad's 1 to 4; H the floor
+# With the keypad's 1 to 4; H the floor, W quick mode's speed.
+ENTRANCE = {1, 2, 3, 4, 5, 15, 16, 17, 35, 37, 38, 47, 48, 50, 59, 75, 79, 80, 81}
 PLAY = {1, 19, 57, 59}
-PAUSE = {1, 16, 18, 19, 31, 47, 57, 59}
+PAUSE = {1, 16, 17, 18, 19, 31, 47, 57, 59}
 ANY_KEY = {0}
 INVESTMENT = {1, 19, 28, 57, 59}
 KEPT = ENTRANCE | {19, 46}  # the entrance while a kept machine waits: R and C as well
