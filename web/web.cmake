@@ -6,7 +6,7 @@ set(ZELVANE_WEB_PREFIX "" CACHE PATH "where tools/build-web.sh installed FreeTyp
 set(ZELVANE_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "the folder the page is written to")
 set(ZELVANE_WEB_FONT "" CACHE FILEPATH "the face the page ships, cut down to the game's characters")
 
-add_compile_options(-Oz)
+add_compile_options(-Oz -flto)
 # The page starts the program with no options: the command line's parser
 # stays out of the code it fetches (src/hall/command_line.cpp).
 add_compile_definitions(ZELVANE_NO_OPTIONS)
@@ -55,7 +55,7 @@ set_target_properties(zelvane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY $
 # drawing of text and of the screens' figures, the loading of images and
 # sounds and the parsing of numbers are listed there: they never wait. The
 # rest keeps the safe default.
-target_link_options(zelvane PRIVATE -Oz -sMALLOC=emmalloc -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+target_link_options(zelvane PRIVATE -Oz -flto -sMALLOC=emmalloc -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
                     -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/web/asyncify-remove.txt
                     -sEXIT_RUNTIME=1 -sENVIRONMENT=web -lidbfs.js
                     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/kit.js" ${media}
