@@ -1,6 +1,8 @@
 // The hall floor: one whole hall day of the default floor with its patrons
-// (goal: at most 5 ms on one core), and the machine games a second that
-// many days give, on one core and on several, each thread its own floor.
+// (goal: at most 5 ms on one core), the machine games a second that many
+// days give, on one core and on several, each thread its own floor, and the
+// floor screen's column of each machine's chance of 5 or 6 (goal: at most
+// 50 ms for 20 machines).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -68,6 +70,24 @@ void HallDaysOnThreads(benchmark::State& state) {
     state.counters["machine_games_per_s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
 BENCHMARK(HallDaysOnThreads)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The TAB column: every machine's chance of 5 or 6 from its counter at noon.
+void ChanceColumn(benchmark::State& state) {
+    const auto model = DefaultModel();
+    auto floor = std::make_unique<FloorState>();
+    NewFloor(*floor, *model, 1);
+    BeginFloorDay(*floor, *model);
+    FloorPlayUntil(*floor, *model, 4000);
+    double sum = 0;
+    for (auto _ : state) {
+        for (int m = 0; m < floor->machineCount; ++m) {
+            const MachineCounter& c = floor->counters[m];
+            sum += ChanceOfFiveOrSix(CounterSettingChances(*model, c.type, floor->kind, c.games, c.big, c.reg));
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(ChanceColumn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
