@@ -27,6 +27,9 @@ struct HallState {
         int arrival = ArriveOpening; // chosen before the player first sits on a day
         int arrived = 0;             // the player has sat down today: the arrival is fixed
         int chances = 0;             // the column of each machine's chance of 5 or 6 (TAB)
+        int worth = 0;               // the column of each machine's worth with the option to stop (E)
+        // Each type's stop table, made at the first E of a run.
+        std::shared_ptr<const std::array<StopTable, MachineTypeCount>> stops;
         int setAside = 0;            // a floor file that was no save of ours went aside (told on the floor)
         int saveFailed = 0;          // the last keep of the floor failed (told once on stderr)
         // The player's choices of the day, scored at the closing (this run's

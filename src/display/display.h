@@ -67,12 +67,17 @@ void ShowSettingEstimate(const SettingOdds& odds);
 // typed take the bottom line.
 struct FloorState;
 struct FloorModel;
+struct StopTable;
 constexpr int FloorRowsOnScreen = 20;
 struct FloorView {
     const FloorState* floor = nullptr;
     const FloorModel* model = nullptr;
     int cursor = 0;          // a machine index
     bool chances = false;
+    // The worth to the closing with the option to stop, in net coins, of
+    // each machine from its counter (with each type's stop table).
+    bool worth = false;
+    const StopTable* stops = nullptr;  // by type - 1
     bool canArrive = false;  // the arrival can still be chosen: it is shown
     int arrival = 0;
     std::string typed;

@@ -58,6 +58,14 @@ void DrawHeader(const FloorView& view) {
     DrawString(PastX, HeaderY, Tr("前日 G/B/R"), white, 0);
     if (FloorClosed(*view.floor)) DrawString(ChanceX, HeaderY, Tr("設定"), Yellow(), 0);
     else if (view.chances) DrawString(ChanceX, HeaderY, "5-6", white, 0);
+    else if (view.worth && view.stops) DrawString(ChanceX, HeaderY, Tr("価値"), white, 0);
+}
+
+// What going on from now is worth with the option to stop, in net coins.
+double WorthOf(const FloorView& view, const MachineCounter& c) {
+    SettingEstimate estimate;
+    estimate.chance = CounterSettingChances(*view.model, c.type, view.floor->kind, c.games, c.big, c.reg);
+    return StopWorth(view.stops[c.type - 1], estimate, view.floor->clock).worth;
 }
 
 void DrawRow(const FloorView& view, int m, int y) {
@@ -83,6 +91,8 @@ void DrawRow(const FloorView& view, int m, int y) {
     } else if (view.chances) {
         const auto chance = CounterSettingChances(*view.model, c.type, floor.kind, c.games, c.big, c.reg);
         DrawFormatString(ChanceX, y, color, "%3d%%", static_cast<int>(ChanceOfFiveOrSix(chance) * 100 + 0.5));
+    } else if (view.worth && view.stops) {
+        DrawFormatString(ChanceX, y, color, "%+4.0f", std::min(WorthOf(view, c), 9999.0));
     }
 }
 

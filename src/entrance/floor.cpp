@@ -24,7 +24,7 @@ namespace {
 
 // [SECTION] the keys, as a table
 
-enum class FloorAction { Up, Down, PageUp, PageDown, Digit, Erase, Enter, Arrive, RunDay, Chances, Help, Back };
+enum class FloorAction { Up, Down, PageUp, PageDown, Digit, Erase, Enter, Arrive, RunDay, Chances, Worth, Help, Back };
 
 struct FloorKey {
     int code;
@@ -71,6 +71,7 @@ constexpr FloorKey Keys[] = {
     {KEY_INPUT_A, FloorAction::Arrive, 0, "A", TrLater("座る前に到着を昼・夕方へ進める")},
     {KEY_INPUT_D, FloorAction::RunDay, 0, "D", TrLater("座らずに閉店まで進める")},
     {KEY_INPUT_TAB, FloorAction::Chances, 0, "TAB", TrLater("設定5・6の見込みの表示を切替")},
+    {KEY_INPUT_E, FloorAction::Worth, 0, "E", TrLater("やめ時込みの価値(枚)の表示を切替")},
     {KEY_INPUT_F1, FloorAction::Help, 0, "F1", TrLater("この説明")},
     {KEY_INPUT_ESCAPE, FloorAction::Back, 0, "ESC", TrLater("入口へ戻る")},
 };
@@ -210,6 +211,8 @@ FloorExit RunFloor() {
         view.model = floor.model.get();
         view.cursor = screen.cursor;
         view.chances = floor.chances;
+        view.worth = floor.worth;
+        view.stops = floor.stops ? floor.stops->data() : nullptr;
         view.canArrive = CanArrive();
         view.arrival = floor.arrival;
         view.typed = screen.typed;
@@ -250,7 +253,19 @@ FloorExit RunFloor() {
             break;
         case FloorAction::Arrive: ArriveLater(screen); break;
         case FloorAction::RunDay: RunToTheClosing(); break;
-        case FloorAction::Chances: floor.chances = !floor.chances; break;
+        case FloorAction::Chances:
+            floor.chances = !floor.chances;
+            if (floor.chances) floor.worth = 0;
+            break;
+        case FloorAction::Worth:
+            if (!floor.stops) {
+                auto stops = std::make_shared<std::array<StopTable, MachineTypeCount>>();
+                for (int t = 0; t < MachineTypeCount; ++t) (*stops)[t] = MakeStopTable(floor.model->tables[t], Center + t);
+                floor.stops = std::move(stops);
+            }
+            floor.worth = !floor.worth;
+            if (floor.worth) floor.chances = 0;
+            break;
         case FloorAction::Help:
             DrawKeyHelp(FloorKeyHelp());
             ScreenFlip();

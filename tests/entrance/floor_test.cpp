@@ -131,6 +131,34 @@ TEST_F(FloorGameTest, TabShowsTheChancesAndF1TheKeys) {
     EXPECT_TRUE(hall.floor.chances);
 }
 
+// E shows each machine's worth with the option to stop from its counter (as
+// StopWorth gives it under the day's mix and clock) in place of the
+// chances; TAB brings the chances back in its place.
+TEST_F(FloorGameTest, EShowsEachMachinesWorthWithTheOptionToStop) {
+    for (int key : {KEY_INPUT_H, KEY_INPUT_A, KEY_INPUT_E, KEY_INPUT_TAB, KEY_INPUT_ESCAPE, KEY_INPUT_ESCAPE})
+        headless::QueueTap(key);
+    RunEntrance();
+    ASSERT_TRUE(hall.floor.stops);
+    int withWorth = 0, withChances = 0;
+    const FloorState& floor = hall.floor.state;
+    for (const headless::Frame& frame : headless::Frames()) {
+        withChances += TextAt(frame, 438, 24) == "5-6";
+        if (TextAt(frame, 438, 24) != "価値") continue;
+        withWorth += 1;
+        for (int row = 0; row < 5; ++row) {
+            const MachineCounter& c = floor.counters[row];
+            SettingEstimate estimate;
+            estimate.chance = CounterSettingChances(*hall.floor.model, c.type, floor.kind, c.games, c.big, c.reg);
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%+4.0f", StopWorth((*hall.floor.stops)[c.type - 1], estimate, floor.clock).worth);
+            EXPECT_EQ(TextAt(frame, 438, 44 + 20 * row), expected) << row;
+        }
+    }
+    EXPECT_EQ(withWorth, 1);
+    EXPECT_EQ(withChances, 1);
+    EXPECT_FALSE(hall.floor.worth);
+}
+
 TEST_F(FloorGameTest, ADamagedFloorIsToldOnTheFloorAndANewDayBegins) {
     WriteBytes("data/floor_state.txt", "Zelvane floor 1\r\nlength 3 crc32 00000000\r\nbad");
     for (int key : {KEY_INPUT_H, KEY_INPUT_ESCAPE, KEY_INPUT_ESCAPE}) headless::QueueTap(key);

@@ -587,13 +587,18 @@ const Scene scenes[] = {
          const char* messages[] = {nullptr, "到着はもう選べません", "その番号の台はありません",
                                    "その台は他のお客さんが遊んでいます",
                                    "壊れたホールのファイルを.bakに移し、新しい日にしました"};
+         std::array<StopTable, MachineTypeCount> stops;
+         for (int t = 0; t < MachineTypeCount; ++t) stops[t] = MakeStopTable(tables[t], Center + t);
          for (int kind = 0; kind < DayKindCount; ++kind) {
              floor->kind = kind;
              FloorView view;
              view.floor = floor.get();
              view.model = model.get();
              view.cursor = 199;
-             view.chances = kind != 0;
+             view.chances = kind == 1;
+             // The worth with the option to stop, at its widest (every machine at +9999 or less).
+             view.worth = kind == 2;
+             view.stops = kind == 2 ? stops.data() : nullptr;
              view.canArrive = true;
              view.arrival = kind;
              view.message = messages[kind + 1];
