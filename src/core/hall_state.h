@@ -20,16 +20,17 @@ struct HallState {
     // rest of it; reset only at program start.
     struct Floor {
         std::shared_ptr<const FloorModel> model;
+        // Each type's stop table, made at the first E of a run.
+        std::shared_ptr<const std::array<StopTable, MachineTypeCount>> stops;
         FloorState state;            // the whole floor, as floor_state.txt keeps it
         int ready = 0;               // model and state are in place
         int playing = 0;             // the installed machine is the floor's, at state.seat
         int backToFloor = 0;         // the machine just left returns the player to the floor
         int arrival = ArriveOpening; // chosen before the player first sits on a day
         int arrived = 0;             // the player has sat down today: the arrival is fixed
-        int chances = 0;             // the column of each machine's chance of 5 or 6 (TAB)
-        int worth = 0;               // the column of each machine's worth with the option to stop (E)
-        // Each type's stop table, made at the first E of a run.
-        std::shared_ptr<const std::array<StopTable, MachineTypeCount>> stops;
+        // The column beside the counters: 0 none, 1 each machine's chance of
+        // 5 or 6 (TAB), 2 its worth with the option to stop (E).
+        int chances = 0;
         int setAside = 0;            // a floor file that was no save of ours went aside (told on the floor)
         int saveFailed = 0;          // the last keep of the floor failed (told once on stderr)
         // The player's choices of the day, scored at the closing (this run's

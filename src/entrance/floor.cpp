@@ -210,8 +210,8 @@ FloorExit RunFloor() {
         view.floor = &floor.state;
         view.model = floor.model.get();
         view.cursor = screen.cursor;
-        view.chances = floor.chances;
-        view.worth = floor.worth;
+        view.chances = floor.chances == 1;
+        view.worth = floor.chances == 2;
         view.stops = floor.stops ? floor.stops->data() : nullptr;
         view.canArrive = CanArrive();
         view.arrival = floor.arrival;
@@ -253,18 +253,14 @@ FloorExit RunFloor() {
             break;
         case FloorAction::Arrive: ArriveLater(screen); break;
         case FloorAction::RunDay: RunToTheClosing(); break;
-        case FloorAction::Chances:
-            floor.chances = !floor.chances;
-            if (floor.chances) floor.worth = 0;
-            break;
+        case FloorAction::Chances: floor.chances = floor.chances == 1 ? 0 : 1; break;
         case FloorAction::Worth:
             if (!floor.stops) {
                 auto stops = std::make_shared<std::array<StopTable, MachineTypeCount>>();
                 for (int t = 0; t < MachineTypeCount; ++t) (*stops)[t] = MakeStopTable(floor.model->tables[t], Center + t);
                 floor.stops = std::move(stops);
             }
-            floor.worth = !floor.worth;
-            if (floor.worth) floor.chances = 0;
+            floor.chances = floor.chances == 2 ? 0 : 2;
             break;
         case FloorAction::Help:
             DrawKeyHelp(FloorKeyHelp());

@@ -156,7 +156,7 @@ TEST_F(FloorGameTest, EShowsEachMachinesWorthWithTheOptionToStop) {
     }
     EXPECT_EQ(withWorth, 1);
     EXPECT_EQ(withChances, 1);
-    EXPECT_FALSE(hall.floor.worth);
+    EXPECT_EQ(hall.floor.chances, 1);
 }
 
 TEST_F(FloorGameTest, ADamagedFloorIsToldOnTheFloorAndANewDayBegins) {
