@@ -149,4 +149,27 @@ TEST_F(DisplayTest, AFloorMachineIsEstimatedFromItsDaysCounterAndTheDaysMix) {
     EXPECT_EQ(TextAtOrNone(376, 290), "打ち続けたら(閉店まで2000G)");
 }
 
+// The play-on money comes from days played on from the machine as it
+// stands, its history records too: a machine one record short of a full
+// history ends at its next bonus, which the money must show.
+TEST_F(DisplayTest, PlayOnPlaysFromTheMachinesHistory) {
+    LoadDefaultTables();
+    MachineSession& m = hall.session;
+    m.machineType = Center;
+    m.gamesPlayed = 3000;
+    m.coins = 500;
+    hall.wallet.lendRate = 47, hall.wallet.exchangeRate = 60;
+    SettingOdds odds;
+    odds.weight[5] = 100;
+    ShowSettingEstimate(odds);
+    const std::string fresh = TextAtOrNone(470, 374);
+    ScreenFlip();
+    m.historyCount = HistorySize - 1;
+    for (int i = 0; i < m.historyCount; ++i) m.history[i] = HistoryEntry{3, 0};
+    ShowSettingEstimate(odds);
+    const std::string nearlyFull = TextAtOrNone(470, 374);
+    EXPECT_NE(nearlyFull, "(none)");
+    EXPECT_NE(fresh, nearlyFull) << "a history one record from full must end the days played on early";
+}
+
 }  // namespace

@@ -127,6 +127,20 @@ TEST_F(HallFilesTest, MissingWalletIsCreatedWithTheDefaultsInAFreshDataFolder) {
     EXPECT_EQ(DataFolder(), std::vector<std::string>{"money.txt"});
 }
 
+// A wallet as the last release wrote it, byte for byte (the labels in
+// Shift-JIS from their hex, CR LF): read by labels now, it gives every value
+// it held, and a save writes the same bytes again.
+TEST_F(HallFilesTest, AWalletOfTheLastReleaseReadsAndIsWrittenAsItWas) {
+    const std::vector<int> values = {1234, 2, 50, 56, 17, 40, 2000, 3100, 2500};
+    std::filesystem::create_directories("data");
+    WriteBytes("data/money.txt", WalletBytes(values));
+    EXPECT_FALSE(ReadWallet());
+    EXPECT_EQ(WalletValues(), values);
+    EXPECT_EQ(hall.files.walletValuesMissing, 0);
+    EXPECT_FALSE(WriteWallet());
+    EXPECT_EQ(ReadBytes("data/money.txt"), WalletBytes(values));
+}
+
 TEST_F(HallFilesTest, WalletComesBackAsWrittenNegativeValuesIncluded) {
     const std::vector<int> written = {-1, 2, 3, 4, 5, 6, -7, INT_MAX, INT_MIN};
     SetWallet(written);
