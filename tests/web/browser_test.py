@@ -637,6 +637,58 @@ def test_kept_import(args):
     assert not fresh.errors, "console errors: %s" % fresh.errors
 
 
+WALLET_LABELS = ["現資金(千円単位)", "ゲームオーバー回数", "貸出枚数/千円", "交換率(50→等価、60→6枚交換)", "日数",
+                 "過去最高日数", "過去最高資金残高", "過去最高瞬間獲得枚数", "過去最高瞬間差枚"]
+
+
+def test_wallet_import_while_kept(args):
+    """A wallet imported while a kept machine waits is the wallet the machine
+    is settled into: R at the entrance books it over the imported funds, and
+    the wallet and the book's last row agree, not the funds it was kept with."""
+    work = tempfile.mkdtemp(prefix="zelvane-wallet-import-")
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        start_a_quick_machine(browser)
+        browser.open(server.url)  # a reload: the machine waits at the entrance
+        browser.wait_keys(KEPT)
+        close_hall(browser)
+        browser.js("window.confirm = function () { return true; }")
+        wallet = os.path.join(work, "money.txt")
+        values = [500, 0, 47, 60, 3, 3, 500, 0, 0]
+        with open(wallet, "wb") as out:
+            out.write(b"".join(label.encode("cp932") + b"\r\n" + str(value).encode() + b"\r\n"
+                               for label, value in zip(WALLET_LABELS, values)))
+        set_import_files(browser, [wallet])
+        line = browser.wait(lambda: files_line(browser), 30, "the import")
+        assert line.startswith("読み込みました"), line
+        browser.js("document.getElementById('notice-button').click()")
+        browser.wait_keys(KEPT)
+        browser.key("R")
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            keys, wait = browser.keys_and_wait()
+            if keys == ENTRANCE:
+                break
+            if wait and keys == ANY_KEY:
+                browser.key("Space")
+                browser.wait(lambda: browser.key_wait() != wait, 30, "the end of a result screen")
+            time.sleep(0.05)
+        browser.wait_keys(ENTRANCE)
+        files = read_files(browser)
+        funds = int(files["money.txt"].split("\r\n")[1])
+        last = files["book.csv"].splitlines()[-1].split(",")
+        assert int(last[12]) == funds, (last, funds)
+        # The machine cost a few thousand yen at most: the funds are the imported 500's, not the 30 it was kept with.
+        assert 450 < funds < 600, funds
+    finally:
+        browser.quit()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
 def test_second_tab(args):
     """A second tab on the same data shows one line and plays nothing; once
     the first tab has closed it offers to play here, and does."""
