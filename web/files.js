@@ -23,6 +23,7 @@ var ZelvaneFiles = (function () {
   var BookColumns = 18;
   var BookColumnsMost = 19;
   var FloorBookColumns = 22;  // a machine of the hall floor adds its number, hall day and kind of day
+  var ChoiceBookColumns = 24;  // and how its choice was worth, beside the best then
   var IdentityColumn = 18;
   var NumberColumns = [1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17];
 
@@ -64,7 +65,8 @@ var ZelvaneFiles = (function () {
     for (var i = 1; i < all.length; ++i) {
       if (all[i] === '' || all[i] === '\r') continue;
       var fields = csvFields(all[i]);
-      if (!fields || fields.length < BookColumns || (fields.length > BookColumnsMost && fields.length !== FloorBookColumns))
+      if (!fields || fields.length < BookColumns ||
+          (fields.length > BookColumnsMost && fields.length !== FloorBookColumns && fields.length !== ChoiceBookColumns))
         return false;
       for (var n = 0; n < NumberColumns.length; ++n) {
         var value = fields[NumberColumns[n]];
@@ -160,7 +162,8 @@ var ZelvaneFiles = (function () {
       if (text === null) return false;
       var all = lines(text);
       return (all[0] === BookHeader || all[0] === BookHeader + ',machine' ||
-              all[0] === BookHeader + ',machine,floor_machine,hall_day,day_kind') && (bytes.length <= FileBound || everyRowParses(all));
+              all[0] === BookHeader + ',machine,floor_machine,hall_day,day_kind' ||
+              all[0] === BookHeader + ',machine,floor_machine,hall_day,day_kind,choice_worth,best_worth') && (bytes.length <= FileBound || everyRowParses(all));
     }
     var odds = decode(bytes, 'shift_jis');
     return labelledValues(odds, null);

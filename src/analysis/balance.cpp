@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -56,6 +57,19 @@ BalanceSummary SummarizeBook(std::span<const BookRow> rows) {
         if (!row.floorMachine.empty() && kind >= 0) {
             ++summary.floorMachines;
             Add(summary.byDayKind[kind], row);
+            char* end = nullptr;
+            const double chosen = std::strtod(row.choiceWorth.c_str(), &end);
+            const bool chosenRead = !row.choiceWorth.empty() && *end == '\0';
+            const double best = std::strtod(row.bestWorth.c_str(), &end);
+            const bool bestRead = !row.bestWorth.empty() && *end == '\0';
+            if (chosenRead && bestRead && std::isfinite(chosen) && std::isfinite(best)) {
+                BalanceSummary::Choices& c = summary.choices;
+                c.machines += 1;
+                c.games = SaturatingAdd64(c.games, row.games);
+                c.chosen += chosen * row.games;
+                c.best += std::max(best, chosen) * row.games;
+                c.actual = SaturatingAdd64(c.actual, NetCoins(row));
+            }
         }
     }
     return summary;

@@ -34,6 +34,17 @@ struct BalanceSummary {
     // Machines of the hall floor, by the kind of their day (ordinary, event, collection).
     int64_t floorMachines = 0;
     BalanceTotals byDayKind[DayKindCount];
+    // How the floor's machines were chosen, apart from luck: over the rows
+    // that carry the choice's worth, the expected net coins of the games
+    // played at the machine chosen and at the best free one the floor
+    // offered then (from their counters), and the net coins that came.
+    struct Choices {
+        int64_t machines = 0;
+        int64_t games = 0;
+        double chosen = 0;
+        double best = 0;
+        int64_t actual = 0;
+    } choices;
 };
 
 // Whether a row has its type's and its setting's row in the summary.

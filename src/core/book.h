@@ -29,6 +29,11 @@ struct BookRow {
     std::string floorMachine;
     std::string hallDay;
     std::string dayKind;
+    // The choice of that machine as the player could weigh it when sitting
+    // down: the expected net coins a game of the machine chosen and of the
+    // best free one then, from their counters (empty in a row without them).
+    std::string choiceWorth;
+    std::string bestWorth;
 };
 
 // The book's columns in file order: the header's names, and the field of a
@@ -64,15 +69,21 @@ inline constexpr BookColumn bookColumns[] = {
     {"floor_machine", &BookRow::floorMachine, nullptr},
     {"hall_day", &BookRow::hallDay, nullptr},
     {"day_kind", &BookRow::dayKind, nullptr},
+    {"choice_worth", &BookRow::choiceWorth, nullptr},
+    {"best_worth", &BookRow::bestWorth, nullptr},
 };
 inline constexpr int BookColumnCount = sizeof bookColumns / sizeof bookColumns[0];
-inline constexpr int BookFloorColumns = 3;
+inline constexpr int BookFloorColumns = 5;
+// A floor machine's row without the choice's worth ends after its kind of day.
+inline constexpr int BookFloorWithoutChoiceColumns = BookColumnCount - 2;
 // The columns every row holds; a row of an older book ends there, and the
 // later ones take their defaults.
 inline constexpr int BookRequiredColumns = 18;
 // The columns of a row of 1 to 4; a floor machine's row has every column.
 inline constexpr int BookPlainColumnCount = BookColumnCount - BookFloorColumns;
-// A row holds the required columns, those of 1 to 4, or every one.
+// A row holds the required columns, those of 1 to 4, a floor machine's
+// without the choice's worth, or every one.
 constexpr bool IsBookRowLength(int columns) {
-    return columns == BookRequiredColumns || columns == BookPlainColumnCount || columns == BookColumnCount;
+    return columns == BookRequiredColumns || columns == BookPlainColumnCount ||
+           columns == BookFloorWithoutChoiceColumns || columns == BookColumnCount;
 }

@@ -228,6 +228,14 @@ void ShowBalanceByDayKind(std::span<const BookRow> rows) {
         PutTotalsRow(y, TrIn("narrow", kindLabels[kind]), summary.byDayKind[kind]);
         y += RowHeight;
     }
+    // How the machines were chosen, apart from luck: net coins of the games
+    // played, expected from the counters when the player sat down.
+    const BalanceSummary::Choices& c = summary.choices;
+    if (c.machines > 0) {
+        y += RowHeight;
+        DrawFormatString(10, y, white, Tr("選んだ台の期待%+.0f枚 その時の最善%+.0f枚 実際%+d枚"), c.chosen, c.best,
+                         static_cast<int>(std::clamp<int64_t>(c.actual, INT32_MIN, INT32_MAX)));
+    }
     DrawString(150, 460, Tr(texts.anyKey), white, 0);
 }
 

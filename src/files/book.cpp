@@ -55,7 +55,9 @@ std::string BookHeader() {
 
 std::string BookLine(const BookRow& row) {
     std::string line;
-    const int columns = row.floorMachine.empty() ? BookPlainColumnCount : BookColumnCount;
+    const int columns = row.floorMachine.empty() ? BookPlainColumnCount
+                        : row.choiceWorth.empty() && row.bestWorth.empty() ? BookFloorWithoutChoiceColumns
+                                                                          : BookColumnCount;
     for (int i = 0; i < columns; ++i) {
         const BookColumn& column = bookColumns[i];
         if (!line.empty()) line += ',';

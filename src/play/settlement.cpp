@@ -65,6 +65,15 @@ BookRow MachineRow(MachineEnd end, int day) {
         row.floorMachine = std::to_string(floor.seat + 1);
         row.hallDay = std::to_string(floor.day);
         row.dayKind = DayKindName(floor.kind);
+        // The choice of this machine, as it was weighed when the player sat down.
+        if (hall.floor.choiceCount > 0 && hall.floor.choices[hall.floor.choiceCount - 1].machine == floor.seat) {
+            const FloorChoice& choice = hall.floor.choices[hall.floor.choiceCount - 1];
+            char worth[32];
+            std::snprintf(worth, sizeof worth, "%.4f", choice.worth);
+            row.choiceWorth = worth;
+            std::snprintf(worth, sizeof worth, "%.4f", choice.bestWorth);
+            row.bestWorth = worth;
+        }
     }
     return row;
 }

@@ -249,6 +249,21 @@ void PrintTerminal(const std::vector<TotalsRow>& rows, size_t machines, const st
     std::printf("  payout = coins paid out per coin bet\n");
 }
 
+// How the floor's machines were chosen, apart from luck.
+void PrintChoices(const BalanceSummary& s) {
+    const BalanceSummary::Choices& c = s.choices;
+    if (c.machines == 0) return;
+    std::printf("\nthe floor's choices, apart from luck (net coins of the games played, expected from the counters when "
+                "the player sat down)\n");
+    std::printf("             machines     games    chosen  best offered    actual\n");
+    std::printf("floor       %s%s%s%s%s\n", Cell(c.machines, 9).c_str(), Cell(c.games, 10).c_str(),
+                Cell(static_cast<int64_t>(std::llround(c.chosen)), 10).c_str(),
+                Cell(static_cast<int64_t>(std::llround(c.best)), 14).c_str(), Cell(c.actual, 10).c_str());
+    std::printf("  the choices were worth %.0f coins less than the best the floor offered; luck gave %+.0f coins beyond "
+                "what they were worth\n",
+                c.best - c.chosen, static_cast<double>(c.actual) - c.chosen);
+}
+
 void PrintCsv(const std::vector<TotalsRow>& rows) {
     std::printf("group,name,machines,games,big,reg,money_in,money_out,result_yen,coins_in,coins_out,payout_percent\n");
     for (const TotalsRow& row : rows) {
@@ -295,6 +310,11 @@ void PrintJson(const BalanceSummary& s, const LuckSummary& luck, const nlohmann:
             kinds.push_back(t);
         }
         out["dayKinds"] = kinds;
+    }
+    if (s.choices.machines > 0) {
+        out["choices"] = {{"machines", s.choices.machines}, {"games", s.choices.games},
+                          {"chosenNet", std::round(s.choices.chosen * 10000) / 10000}, {"bestNet", std::round(s.choices.best * 10000) / 10000},
+                          {"actualNet", s.choices.actual}};
     }
     out["luck"] = LuckJson(luck);
     out["mix"] = mix;
@@ -486,6 +506,7 @@ int RunBook(const StatsRun& run, const BookOptions& options) {
         PrintCsv(table);
     } else {
         PrintTerminal(table, rows.size(), path);
+        PrintChoices(summary);
         PrintLuck(luck);
         if (!rows.empty()) PrintMix(types, met);
     }

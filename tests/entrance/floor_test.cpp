@@ -188,6 +188,14 @@ TEST_F(FloorGameTest, RLeavesWithoutTheRevealBooksTheFloorsDrawsAndReturnsToTheF
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_GT(rows[0].games, 100);
     ExpectTheFloorsDraws(rows[0]);
+    // The choice as it was weighed when the player sat down, beside the best then.
+    ASSERT_GE(hall.floor.choiceCount, 1);
+    char worth[32], best[32];
+    std::snprintf(worth, sizeof worth, "%.4f", hall.floor.choices[0].worth);
+    std::snprintf(best, sizeof best, "%.4f", hall.floor.choices[0].bestWorth);
+    EXPECT_EQ(rows[0].choiceWorth, worth);
+    EXPECT_EQ(rows[0].bestWorth, best);
+    EXPECT_GE(std::stod(rows[0].bestWorth), std::stod(rows[0].choiceWorth));
     EXPECT_EQ(hall.floor.state.clock, rows[0].games);
 }
 

@@ -69,7 +69,7 @@ int (*realOpenToAppend)(const char* path) = nullptr;
 
 constexpr const char* Header =
     "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,lend_rate,"
-    "exchange_rate,end,quick_mode,setting_display,machine,floor_machine,hall_day,day_kind\n";
+    "exchange_rate,end,quick_mode,setting_display,machine,floor_machine,hall_day,day_kind,choice_worth,best_worth\n";
 
 TEST_F(BookFileTest, ANewBookStartsWithTheHeaderAndEachRowIsOneLine) {
     ASSERT_TRUE(Append(SampleRow("Ladies")));
@@ -139,6 +139,15 @@ TEST_F(BookFileTest, RowsOfTheFloorEndWithTheirThreeColumnsAndBothKindsAreRead) 
     EXPECT_FALSE(ParseBookLine("\"2026\",3,2,Couple,5,1234,4,2,201,3,812,13,0,47,60,abandon,1,0,1,2,ordinary", row))
         << "a quoted row without the machine's column";
     EXPECT_EQ(row.dayKind, "ordinary");
+    // With the choice's worth beside the best then: every column.
+    BookRow chosen = floor;
+    chosen.choiceWorth = "-0.0365", chosen.bestWorth = "0.0412";
+    const std::string chosenLine = BookLine(chosen);
+    EXPECT_EQ(chosenLine, floorLine.substr(0, floorLine.size() - 1) + ",-0.0365,0.0412\n");
+    ASSERT_TRUE(ParseBookLine(chosenLine.substr(0, chosenLine.size() - 1), row));
+    EXPECT_TRUE(SameRow(row, chosen));
+    EXPECT_EQ(row.bestWorth, "0.0412");
+    EXPECT_FALSE(ParseBookLine(chosenLine.substr(0, chosenLine.size() - 9), row)) << "the best's worth missing";
 }
 
 // A line end never goes into a field: every row stays one line of the file.

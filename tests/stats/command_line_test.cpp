@@ -503,7 +503,7 @@ TEST_F(CommandLineTest, BookTotalsByTheKindOfDayOfTheFloorsMachines) {
     WriteBytes("data/book.csv",
                "time,day,type,type_name,setting,games,big,reg,grapes,money_in,coins_end,money_out,funds_after,lend_rate,"
                "exchange_rate,end,quick_mode,setting_display\n"
-               "2026-12-14T20:00:00,1,1,Center,6,1000,5,2,160,2,1000,20,48,50,50,abandon,0,0,,3,7,event\n"
+               "2026-12-14T20:00:00,1,1,Center,6,1000,5,2,160,2,1000,20,48,50,50,abandon,0,0,,3,7,event,0.0500,0.0800\n"
                "2026-12-15T21:00:00,2,1,Center,1,500,1,0,80,3,0,0,45,50,50,quit,0,0\n"
                "2026-12-16T22:00:00,3,4,Classic,6,300,0,1,50,1,700,14,58,50,50,abandon,1,0,,19,8,collection\n");
     const Result table = Run("book");
@@ -521,6 +521,16 @@ TEST_F(CommandLineTest, BookTotalsByTheKindOfDayOfTheFloorsMachines) {
     EXPECT_EQ(out["dayKinds"][2]["games"], 300);
     EXPECT_EQ(out["dayKinds"][2]["resultYen"], 13000);
     EXPECT_EQ(out["all"]["machines"], 3);
+    // The one row with its choice's worth: 1000 games at +0.05 a game chosen, +0.08 the best then, and
+    // 1000 coins at the end of 2 x 50 lent.
+    EXPECT_EQ(out["choices"]["machines"], 1);
+    EXPECT_EQ(out["choices"]["games"], 1000);
+    EXPECT_NEAR(out["choices"]["chosenNet"].get<double>(), 50, 1e-9);
+    EXPECT_NEAR(out["choices"]["bestNet"].get<double>(), 80, 1e-9);
+    EXPECT_EQ(out["choices"]["actualNet"], 900);
+    EXPECT_NE(table.out.find("the choices were worth 30 coins less than the best the floor offered; luck gave +850"),
+              std::string::npos)
+        << table.out;
     // A book without the floor's machines has no such table.
     WriteBytes("data/book.csv", HandMadeBook);
     EXPECT_EQ(Run("book").out.find("kind of their day"), std::string::npos);

@@ -362,6 +362,7 @@ const Scene scenes[] = {
          for (int i = 0; i < 250; ++i) {
              rows[i] = WidestRow(i);
              rows[i].floorMachine = "200", rows[i].hallDay = "99999", rows[i].dayKind = DayKindName(i % DayKindCount);
+             rows[i].choiceWorth = "-0.9999", rows[i].bestWorth = "0.9999";  // the widest sums of the choices
          }
          ShowBalanceByDayKind(rows);
          ScreenFlip();
