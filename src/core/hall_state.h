@@ -32,7 +32,7 @@ struct HallState {
         // 5 or 6 (TAB), 2 its worth with the option to stop (E).
         int chances = 0;
         int setAside = 0;            // a floor file that was no save of ours went aside (told on the floor)
-        int saveFailed = 0;          // the last keep of the floor failed (told once on stderr)
+        int saveFailed = 0;          // the errno of the last keep of the floor, when it failed (told once on stderr and in play)
         // The player's choices of the day, scored at the closing (this run's
         // alone: they are not kept in the floor's file).
         int choiceCount = 0;

@@ -200,7 +200,12 @@ void DrawStatusScreen() {
     SetScreenFigures(figures);
     DrawString(150, 462, Tr("F1キーでキーの説明"), white);
     // A machine that a kill would lose now is said while it lasts.
-    if (hall.kept.saveFailed) DrawFormatString(300, 462, GetColor(255, 80, 80), Tr("台を保存できません(%s)"), Tr(ReasonOf(hall.kept.saveError)));
+    if (hall.kept.saveFailed) {
+        DrawFormatString(300, 462, GetColor(255, 80, 80), Tr("台を保存できません(%s)"), Tr(ReasonOf(hall.kept.saveError)));
+    } else if (hall.floor.playing && hall.floor.saveFailed) {
+        // The floor's day since its last keep is what a kill would lose now.
+        DrawFormatString(300, 462, GetColor(255, 80, 80), Tr("ホールを保存できません(%s)"), Tr(ReasonOf(hall.floor.saveFailed)));
+    }
 
     for (const ScreenRow& row : screenRows) {
         int v[3] = {};

@@ -508,11 +508,12 @@ void KeepFloor() {
         floor.saveFailed = false;
         return;
     }
+    const int error = errno;
     if (!floor.saveFailed) {
-        TellFile(FloorStatePath(folder), "cannot be saved", errno,
+        TellFile(FloorStatePath(folder), "cannot be saved", error,
                  "play goes on; a kill now would lose the floor's day since the last keep; the next keep tries again");
     }
-    floor.saveFailed = true;
+    floor.saveFailed = error != 0 ? error : EIO;
 }
 
 int FloorPlayerDraw() { return FloorTick(hall.floor.state, *hall.floor.model); }

@@ -1,8 +1,10 @@
 // The status screen's rows, rates and odds lines, read from the recorded draw
 // operations.
+#include <cerrno>
 #include <cstring>
 
 #include "display_fixture.h"
+#include "record/record.h"
 
 using headless::DrawOp;
 
@@ -337,6 +339,20 @@ TEST_F(DisplayTest, ScreensWriteNothing) {
         EXPECT_EQ(std::memcmp(&hall, &expected, sizeof hall), 0);
         ScreenFlip();
     }
+}
+
+// A machine of the floor whose floor cannot be kept says so on the play
+// screen, with the reason, as long as it lasts.
+TEST_F(DisplayTest, AFloorThatCannotBeKeptIsToldInPlay) {
+    hall.session.machineType = Center;
+    hall.floor.playing = 1;
+    hall.floor.saveFailed = ENOSPC;
+    DrawStatusScreen();
+    EXPECT_EQ(TextAtOrNone(300, 462), std::string("ホールを保存できません(") + ReasonOf(ENOSPC) + ")");
+    ScreenFlip();
+    hall.floor.saveFailed = 0;
+    DrawStatusScreen();
+    EXPECT_EQ(TextAtOrNone(300, 462), "(none)");
 }
 
 }  // namespace

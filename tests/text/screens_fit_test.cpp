@@ -382,6 +382,15 @@ const Scene scenes[] = {
              DrawStatusScreen();
              ScreenFlip();
          }
+         // A machine of the floor whose floor cannot be kept.
+         hall.kept.saveFailed = false;
+         hall.floor.playing = 1;
+         for (int error : {ENOSPC, EACCES, EIO, EISDIR}) {
+             hall.floor.saveFailed = error;
+             DrawStatusScreen();
+             ScreenFlip();
+         }
+         hall.floor.playing = 0, hall.floor.saveFailed = 0;
      }},
     {"entrance after a book that could not be written, for each reason",
      [] {
