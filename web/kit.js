@@ -15,6 +15,7 @@ var ZelvaneKit = (function () {
   var MinHoldMs = 40;
   var SeenByPumps = 2;
   var PadSlot = 256, MouseSlot = 257;
+  var pressedAt = -1;
   // The player's files: the home folder of the program, kept in IndexedDB.
   var Home = '/home/web_user';
   // The program sees itself installed here: its images and sound beside it.
@@ -295,6 +296,13 @@ var ZelvaneKit = (function () {
         event.preventDefault();
         wakeAudio();
         if (canvas.setPointerCapture) try { canvas.setPointerCapture(event.pointerId); } catch (e) {}
+        // Where on the picture: the canvas is the picture scaled to the page.
+        var box = canvas.getBoundingClientRect();
+        if (box.width > 0 && box.height > 0) {
+          var x = Math.floor((event.clientX - box.left) * Width / box.width);
+          var y = Math.floor((event.clientY - box.top) * Height / box.height);
+          pressedAt = Math.min(Math.max(x, 0), Width - 1) * 65536 + Math.min(Math.max(y, 0), Height - 1);
+        }
         press('pointer:' + event.pointerId, MouseSlot);
       });
       var up = function (event) { release('pointer:' + event.pointerId, false); };
@@ -433,6 +441,8 @@ var ZelvaneKit = (function () {
     stop: function () { inPlay = false; releaseAll(); },
     // Whether the page plays by its touch keys (the screens then say "tap").
     touch: function () { return !!Module.touch; },
+    // The picture's point of the last press on the canvas (x * 65536 + y), or -1.
+    pressPoint: function () { return pressedAt; },
     close: function () {
       inPlay = false;
       return syncFiles().then(function () {

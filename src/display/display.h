@@ -84,6 +84,8 @@ struct FloorView {
     const char* message = nullptr;
 };
 void DrawFloorScreen(const FloorView& view);
+// The machine index of the row drawn at the picture's point (x, y), or -1.
+int FloorRowAt(const FloorView& view, int x, int y);
 // Over the floor at the closing: each choice of the day (the worth per game
 // of the machine chosen and of the best free one then, and what came), and
 // their sums over the games played.

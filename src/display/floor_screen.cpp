@@ -177,6 +177,14 @@ void DrawFloorScreen(const FloorView& view) {
     else DrawString(NumberX, BottomY, Tr("↑↓で選ぶ ENTERで座る F1でキーの説明"), white, 0);
 }
 
+int FloorRowAt(const FloorView& view, int x, int y) {
+    if (x < 0 || x >= PanelX - 6 || y < FirstRowY - 2) return -1;
+    const int i = (y - (FirstRowY - 2)) / RowStep;
+    const int machine = view.cursor / FloorRowsOnScreen * FloorRowsOnScreen + i;
+    if (i >= FloorRowsOnScreen || machine >= view.floor->machineCount) return -1;
+    return machine;
+}
+
 void DrawFloorScore(std::span<const FloorChoice> choices, const FloorState& floor) {
     const unsigned white = White();
     DrawBox(20, 40, 620, 470, Black(), 1);

@@ -223,9 +223,22 @@ FloorExit RunFloor() {
         TellFloorKeys();
         WaitKey();
         const FloorKey* key;
+        bool pressed = false;  // a mouse button or a tap on the picture
         while ((key = FirstKeyDown()) == nullptr) {
+            if (CheckHitKeyAll(DX_CHECKINPUT_MOUSE) != 0) {
+                pressed = true;
+                break;
+            }
             Sleep(1);
             if (ProcessMessage() == -1) return FloorExit::WindowGone;
+        }
+        // A row tapped or clicked takes the cursor.
+        if (pressed) {
+            int x = -1, y = -1;
+            GetPressPoint(&x, &y);
+            const int machine = FloorRowAt(view, x, y);
+            if (machine >= 0) screen.cursor = machine;
+            continue;
         }
         const int count = floor.state.machineCount;
         switch (key->action) {

@@ -51,6 +51,8 @@ void KeyUp(int code, int atMs);
 void Tap(int code, int atMs, int holdMs = 30);
 void PadButton(int atMs, int holdMs = 30);    // a pad button, seen only by CheckHitKeyAll
 void MouseButton(int atMs, int holdMs = 30);  // a mouse button, likewise
+// Where the mouse buttons from now on go down on the picture (GetPressPoint).
+void PressAt(int x, int y);
 
 // Queued input: each entry is a set of keys pressed together and held for
 // holdMs. The next entry goes down right after a CheckHitKeyAll call that

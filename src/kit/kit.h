@@ -160,6 +160,9 @@ int SetScreenFigures(const char* line);
 // This kit's own: 1 where the player plays by touch (the page's touch keys),
 // so that a screen can say "tap" for "press any key"; 0 on the desktop.
 int GetTouchInput();
+// This kit's own: where on the picture (0..639, 0..479) a mouse button or a
+// tap went down last, in *x and *y; -1 (and both -1) until one has.
+int GetPressPoint(int* x, int* y);
 
 // [SECTION] the date
 struct DATEDATA {

@@ -212,6 +212,14 @@ int SetScreenFigures(const char* line) {
 
 int GetTouchInput() { return kit::PlatformTouch() ? 1 : 0; }
 
+int GetPressPoint(int* x, int* y) {
+    int px = -1, py = -1;
+    const bool pressed = kit::PlatformPressPoint(&px, &py);
+    if (x) *x = pressed ? px : -1;
+    if (y) *y = pressed ? py : -1;
+    return pressed ? 0 : -1;
+}
+
 // [SECTION] the date
 
 int GetDateTime(DATEDATA* date) {

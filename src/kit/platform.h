@@ -133,6 +133,9 @@ void PlatformKeyNames(const int* codes, const char* const* names, int count);
 void PlatformSay(const char* line);
 void PlatformFigures(const char* line);
 bool PlatformTouch();
+// The picture's point of the last mouse button or tap that went down; false
+// until one has.
+bool PlatformPressPoint(int* x, int* y);
 
 // Start playing decoded sound `handle` (16-bit signed stereo at SoundRate).
 // The caller times blocking plays itself from the sound's length; without an

@@ -80,6 +80,7 @@ struct Headless {
     std::vector<headless::SoundPlay> sounds;
     bool soundDevice = true;
     bool touch = false;  // played by touch, as the page's touch keys are
+    int pressX = -1, pressY = -1;  // where the last mouse button went down
     // Results handed out before the generator, and every GetRand argument.
     std::vector<int> randQueue;
     size_t randQueueNext = 0;
@@ -276,6 +277,12 @@ void PlatformSay(const char*) {}
 void PlatformFigures(const char*) {}
 bool PlatformTouch() { return hs.touch; }
 
+bool PlatformPressPoint(int* x, int* y) {
+    *x = hs.pressX;
+    *y = hs.pressY;
+    return hs.pressX >= 0;
+}
+
 }  // namespace kit
 
 // [SECTION] test controls
@@ -309,6 +316,11 @@ void Tap(int code, int atMs, int holdMs) {
 void PadButton(int atMs, int holdMs) { AddHold(PadSlot, atMs, holdMs); }
 
 void MouseButton(int atMs, int holdMs) { AddHold(MouseSlot, atMs, holdMs); }
+
+void PressAt(int x, int y) {
+    hs.pressX = x;
+    hs.pressY = y;
+}
 
 void QueueTap(std::vector<int> codes, int holdMs) { hs.taps.push_back(QueuedTap{std::move(codes), holdMs}); }
 

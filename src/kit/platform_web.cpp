@@ -73,6 +73,7 @@ EM_JS(void, WebSay, (const char* line), { ZelvaneKit.say(UTF8ToString(line)); })
 EM_JS(void, WebFigures, (const char* line), { ZelvaneKit.figures(UTF8ToString(line)); });
 // 1 where the page shows its touch keys.
 EM_JS(int, WebTouch, (), { return ZelvaneKit.touch() ? 1 : 0; });
+EM_JS(int, WebPressPoint, (), { return ZelvaneKit.pressPoint(); });
 
 // [SECTION] state
 
@@ -345,5 +346,13 @@ void PlatformFigures(const char* line) {
 }
 
 bool PlatformTouch() { return WebTouch() != 0; }
+
+bool PlatformPressPoint(int* x, int* y) {
+    const int packed = WebPressPoint();
+    if (packed < 0) return false;
+    *x = packed >> 16;
+    *y = packed & 0xFFFF;
+    return true;
+}
 
 }  // namespace kit

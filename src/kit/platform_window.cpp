@@ -163,6 +163,7 @@ struct WindowState {
     SDL_LogOutputFunction savedLogOutput = nullptr;
     void* savedLogData = nullptr;
     void* asound = nullptr;  // our reference to ALSA's library, holding its silent error handler
+    int pressX = -1, pressY = -1;  // the picture's point of the last mouse button down
 };
 
 WindowState win;
@@ -374,6 +375,9 @@ void HandleEvent(const SDL_Event& event) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button < MouseButtons) Press(win.mouse[event.button.button], now);
+            // In the picture's own pixels: the renderer's logical size scales the event.
+            win.pressX = event.button.x;
+            win.pressY = event.button.y;
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button < MouseButtons) Release(win.mouse[event.button.button], now, false);
@@ -797,5 +801,11 @@ void PlatformKeyNames(const int*, const char* const*, int) {}
 void PlatformSay(const char*) {}
 void PlatformFigures(const char*) {}
 bool PlatformTouch() { return false; }
+
+bool PlatformPressPoint(int* x, int* y) {
+    *x = win.pressX;
+    *y = win.pressY;
+    return win.pressX >= 0 && win.pressY >= 0;
+}
 
 }  // namespace kit

@@ -159,6 +159,34 @@ TEST_F(FloorGameTest, EShowsEachMachinesWorthWithTheOptionToStop) {
     EXPECT_EQ(hall.floor.chances, 1);
 }
 
+// A click or a tap on a row takes the cursor there; one beside the table
+// (the panel of the machine at the cursor) is no row.
+TEST_F(FloorGameTest, APressOnARowTakesTheCursorThere) {
+    headless::Tap(KEY_INPUT_H, 100);
+    headless::PressAt(100, 44 + 3 * 20 + 5);  // the fourth row
+    headless::MouseButton(600);
+    headless::Tap(KEY_INPUT_ESCAPE, 1100);
+    headless::Tap(KEY_INPUT_ESCAPE, 1600);
+    RunEntrance();
+    std::vector<std::string> panels;
+    for (const headless::Frame& frame : headless::Frames()) {
+        const std::string panel = TextAt(frame, 478, 24);
+        if (!panel.empty() && (panels.empty() || panels.back() != panel)) panels.push_back(panel);
+    }
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_EQ(panels[0].rfind("1番台", 0), 0u) << panels[0];
+    EXPECT_EQ(panels[1].rfind("4番台", 0), 0u) << panels[1];
+    FloorView view;
+    view.floor = &hall.floor.state;
+    view.cursor = 25;  // the second page: machines 21 to 40 of a larger floor
+    EXPECT_EQ(FloorRowAt(view, 500, 100), -1) << "the panel";
+    EXPECT_EQ(FloorRowAt(view, 100, 20), -1) << "the heading";
+    EXPECT_EQ(FloorRowAt(view, 100, 44 + 3 * 20 + 5), -1) << "no machine 24 on a floor of 20";
+    view.cursor = 3;
+    EXPECT_EQ(FloorRowAt(view, 0, 42), 0);
+    EXPECT_EQ(FloorRowAt(view, 100, 44 + 19 * 20 + 5), 19);
+}
+
 TEST_F(FloorGameTest, ADamagedFloorIsToldOnTheFloorAndANewDayBegins) {
     WriteBytes("data/floor_state.txt", "Zelvane floor 1\r\nlength 3 crc32 00000000\r\nbad");
     for (int key : {KEY_INPUT_H, KEY_INPUT_ESCAPE, KEY_INPUT_ESCAPE}) headless::QueueTap(key);

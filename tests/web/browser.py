@@ -34,7 +34,7 @@ KEPT = ENTRANCE | {19, 46}  # the entrance while a kept machine waits: R and C a
 KEYS = {"1": ("Digit1", "1", 49), "Space": ("Space", " ", 32), "R": ("KeyR", "r", 82),
         "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "B": ("KeyB", "b", 66),
         "C": ("KeyC", "c", 67), "Q": ("KeyQ", "q", 81), "Tab": ("Tab", "Tab", 9),
-        "L": ("KeyL", "l", 76)}
+        "L": ("KeyL", "l", 76), "H": ("KeyH", "h", 72)}
 
 
 def free_port():

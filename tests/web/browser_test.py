@@ -689,6 +689,35 @@ def test_wallet_import_while_kept(args):
     assert not browser.errors, "console errors: %s" % browser.errors
 
 
+def test_floor_tap(args):
+    """On the floor a tap on a row takes the cursor there: a tap on the fifth
+    row, then ENTER, sits at machine 5 (the kept machine says which)."""
+    server = Server(page_folder()).start()
+    browser = Browser()
+    try:
+        browser.open(server.url)
+        browser.wait_keys(ENTRANCE)
+        browser.key("H")
+        browser.wait(lambda: 200 in (browser.keys_read() or set()), 30, "the floor's keys")
+        box = browser.js("var r = document.getElementById('screen').getBoundingClientRect();"
+                         "return [r.left, r.top, r.width, r.height];")
+        x = box[0] + 100.5 * box[2] / 640
+        y = box[1] + (44 + 4 * 20 + 5.5) * box[3] / 480
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                                           {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+            time.sleep(0.1)
+        time.sleep(0.5)
+        browser.key("Enter")
+        browser.wait_in_play()
+        kept = browser.wait(lambda: read_files(browser).get("kept_machine.txt"), 30, "the kept machine")
+        assert "\r\nfloor-machine 5 " in kept, kept[:300]
+    finally:
+        browser.quit()
+        server.stop()
+    assert not browser.errors, "console errors: %s" % browser.errors
+
+
 def test_second_tab(args):
     """A second tab on the same data shows one line and plays nothing; once
     the first tab has closed it offers to play here, and does."""
