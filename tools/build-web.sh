@@ -116,12 +116,29 @@ if [ ! -e "$sound" ] || [ data/oto.wav -nt "$sound" ] || [ tools/web_sound.py -n
   /usr/bin/python3 tools/web_sound.py data/oto.wav "$sound.tmp" && mv "$sound.tmp" "$sound"
 fi
 
+# The lamp images, each cut to a palette of 256 colours, dithered, as the
+# icons are: a third of the bytes, the same to the eye.
+images=$root/build/web-images
+mkdir -p "$images"
+for name in lamp1 lamp2 lamp3 lamp4 nasi1 nasi2 nasi3 nasi4; do
+  if [ ! -e "$images/$name.png" ] || [ "data/$name.png" -nt "$images/$name.png" ]; then
+    /usr/bin/python3 - "data/$name.png" "$images/$name.png.tmp" <<'PY'
+import sys
+from PIL import Image, features
+picture = Image.open(sys.argv[1]).convert("RGBA")
+method = Image.Quantize.LIBIMAGEQUANT if features.check("libimagequant") else Image.Quantize.FASTOCTREE
+picture.quantize(colors=256, method=method, dither=Image.Dither.FLOYDSTEINBERG).save(sys.argv[2], format="PNG", optimize=True)
+PY
+    mv "$images/$name.png.tmp" "$images/$name.png"
+  fi
+done
+
 # [SECTION] the game and the page
 out=$root/build/web
 mkdir -p "$out"
 emcmake cmake -S "$root" -B "$root/build/web-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZELVANE_WEB_PREFIX="$prefix" -DZELVANE_WEB_OUT="$out" -DZELVANE_WEB_FONT="$font" -DZELVANE_WEB_TABLES="$root/build/web-font" \
-  -DZELVANE_WEB_SOUND="$sound" >/dev/null
+  -DZELVANE_WEB_SOUND="$sound" -DZELVANE_WEB_IMAGES="$images" >/dev/null
 cmake --build "$root/build/web-build" -j "$jobs"
 cp web/index.html web/page.js web/files.js web/page.css web/manifest.webmanifest "$out/"
 # The page's own texts in every language of the build, from the same catalogs as the game's.

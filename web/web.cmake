@@ -40,8 +40,10 @@ zelvane_game_subsystems(zelvane_web_cli11)
 # The sound goes as tools/build-web.sh wrote it again (IMA ADPCM, a quarter of the bytes).
 set(ZELVANE_WEB_SOUND "${CMAKE_SOURCE_DIR}/data/oto.wav" CACHE FILEPATH "the page's copy of data/oto.wav")
 set(media "SHELL:--preload-file ${ZELVANE_WEB_SOUND}@/zelvane/share/zelvane/oto.wav")
+# The lamp images as tools/build-web.sh wrote them again (a palette of 256 colours).
+set(ZELVANE_WEB_IMAGES "${CMAKE_SOURCE_DIR}/data" CACHE PATH "the page's copies of the lamp images")
 foreach(file lamp1.png lamp2.png lamp3.png lamp4.png nasi1.png nasi2.png nasi3.png nasi4.png)
-  list(APPEND media "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data/${file}@/zelvane/share/zelvane/${file}")
+  list(APPEND media "SHELL:--preload-file ${ZELVANE_WEB_IMAGES}/${file}@/zelvane/share/zelvane/${file}")
 endforeach()
 add_executable(zelvane src/hall/main.cpp web/files_saved.cpp web/page_language.cpp)
 target_link_libraries(zelvane PRIVATE zelvane_hall zelvane_kit_web)
