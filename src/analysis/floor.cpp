@@ -41,6 +41,19 @@ std::unique_ptr<FloorModel> BuildFloorModel(const FloorConfig& config,
         }
     }
     for (int t = 0; t < MachineTypeCount; ++t) {
+        for (int s = 0; s < SettingCount; ++s) {
+            const OddsFigures figures = SettingFigures(tables[t], s);
+            const double pBig = BonusDraws(figures, 1) / double(figures.draws);
+            const double pReg = BonusDraws(figures, 2) / double(figures.draws);
+            const double p[3] = {pBig, pReg, 1 - pBig - pReg};
+            for (int k = 0; k < 3; ++k) model->counterLogs[t][s][k] = p[k] > 0 ? std::log(p[k]) : -INFINITY;
+            for (int kind = 0; kind < DayKindCount; ++kind) {
+                const int share = model->mix[kind][t][s];
+                model->logMix[kind][t][s] = share > 0 ? std::log(double(share)) : -INFINITY;
+            }
+        }
+    }
+    for (int t = 0; t < MachineTypeCount; ++t) {
         for (int i = 0; i < std::clamp(config.machinesOfType[t], 0, FloorTypeMachinesMax); ++i) {
             model->typeOfMachine.push_back(static_cast<int8_t>(Center + t));
         }
@@ -444,18 +457,16 @@ std::array<double, SettingCount> CounterSettingChances(const FloorModel& model, 
     std::array<double, SettingCount> chance{};
     if (!IsMachineType(type) || kind < 0 || kind >= DayKindCount) return chance;
     const SettingMix& mix = model.mix[kind][type - 1];
+    const auto& logMix = model.logMix[kind][type - 1];
     const int64_t other = games - big - reg;
     std::array<double, SettingCount> logs{};
     double best = -INFINITY;
     for (int s = 0; s < SettingCount; ++s) {
         logs[s] = -INFINITY;
-        if (mix[s] <= 0) continue;
-        const OddsFigures figures = SettingFigures(model.tables[type - 1], s);
-        const double pBig = BonusDraws(figures, 1) / double(figures.draws);
-        const double pReg = BonusDraws(figures, 2) / double(figures.draws);
-        const double pOther = 1 - pBig - pReg;
-        auto term = [](int64_t n, double p) { return n == 0 ? 0.0 : p > 0 ? n * std::log(p) : -INFINITY; };
-        logs[s] = std::log(double(mix[s])) + term(big, pBig) + term(reg, pReg) + term(other, pOther);
+        if (logMix[s] == -INFINITY) continue;
+        const auto& l = model.counterLogs[type - 1][s];
+        auto term = [](int64_t n, double logP) { return n == 0 ? 0.0 : logP == -INFINITY ? -INFINITY : n * logP; };
+        logs[s] = logMix[s] + term(big, l[0]) + term(reg, l[1]) + term(other, l[2]);
         best = std::max(best, logs[s]);
     }
     double sum = 0;

@@ -45,6 +45,11 @@ struct FloorModel {
     std::vector<OutcomeByDraw> outcomes;  // [(type - 1) * SettingCount + setting]
     std::array<std::array<DayEntry, OutcomeCount + 1>, MachineTypeCount> entryOfOutcome{};
     std::vector<int8_t> typeOfMachine;  // by machine index
+    // What a data counter is read with (CounterSettingChances): by type and
+    // setting, log p(BIG), log p(REG), log p(any other game), and by kind,
+    // type and setting the log of the mix's share; -inf for a chance of 0.
+    std::array<std::array<std::array<double, 3>, SettingCount>, MachineTypeCount> counterLogs{};
+    std::array<std::array<std::array<double, SettingCount>, MachineTypeCount>, DayKindCount> logMix{};
     const DayTable& TableOf(int type, int setting) const { return dayTables[(type - 1) * SettingCount + setting]; }
 };
 // The ordinary mix of each type comes from its setting odds.

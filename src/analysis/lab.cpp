@@ -147,51 +147,13 @@ std::optional<LabRule> ParseLabRule(const std::string& text, std::string& error)
 
 CounterOdds MakeCounterOdds(const FloorModel& model) {
     CounterOdds odds;
-    for (int t = 0; t < MachineTypeCount; ++t) {
-        for (int s = 0; s < SettingCount; ++s) {
-            const OddsFigures figures = SettingFigures(model.tables[t], s);
-            const double pBig = BonusDraws(figures, 1) / double(figures.draws);
-            const double pReg = BonusDraws(figures, 2) / double(figures.draws);
-            const double p[3] = {pBig, pReg, 1 - pBig - pReg};
-            for (int k = 0; k < 3; ++k) odds.logs[t][s][k] = p[k] > 0 ? std::log(p[k]) : -INFINITY;
-        }
-    }
-    for (int k = 0; k < DayKindCount; ++k) {
-        for (int t = 0; t < MachineTypeCount; ++t) {
-            for (int s = 0; s < SettingCount; ++s) {
-                const int share = model.mix[k][t][s];
-                odds.logMix[k][t][s] = share > 0 ? std::log(double(share)) : -INFINITY;
-            }
-        }
-    }
+    odds.model = &model;
     return odds;
 }
 
-// As CounterSettingChances reckons it.
 std::array<double, SettingCount> CounterChances(const CounterOdds& odds, int type, int kind, int64_t games,
                                                 int64_t big, int64_t reg) {
-    std::array<double, SettingCount> chance{};
-    if (!IsMachineType(type) || kind < 0 || kind >= DayKindCount) return chance;
-    const auto& logMix = odds.logMix[kind][type - 1];
-    const int64_t other = games - big - reg;
-    std::array<double, SettingCount> logs{};
-    double best = -INFINITY;
-    for (int s = 0; s < SettingCount; ++s) {
-        logs[s] = -INFINITY;
-        if (logMix[s] == -INFINITY) continue;
-        const auto& l = odds.logs[type - 1][s];
-        auto term = [](int64_t n, double logP) { return n == 0 ? 0.0 : logP == -INFINITY ? -INFINITY : n * logP; };
-        logs[s] = logMix[s] + term(big, l[0]) + term(reg, l[1]) + term(other, l[2]);
-        best = std::max(best, logs[s]);
-    }
-    const bool prior = best == -INFINITY || other < 0 || big < 0 || reg < 0;
-    double sum = 0;
-    for (int s = 0; s < SettingCount; ++s) {
-        chance[s] = prior ? (logMix[s] == -INFINITY ? 0.0 : std::exp(logMix[s])) : std::exp(logs[s] - best);
-        sum += chance[s];
-    }
-    for (double& c : chance) c = sum > 0 ? c / sum : 0;
-    return chance;
+    return CounterSettingChances(*odds.model, type, kind, games, big, reg);
 }
 
 void AddStopTables(CounterOdds& odds, const FloorModel& model) {

@@ -71,13 +71,10 @@ template <typename View>
 concept ShowsSettings = requires(const View& view) { view.settings; } || requires(const View& view) { view.floor; };
 static_assert(!ShowsSettings<RuleView>, "a rule must not see a setting");
 
-// The chance of 5 or 6, and of 4 or better, that a counter shows on a day of
-// `kind`: CounterSettingChances, with the logarithms of every type's and
-// setting's bonus odds worked out once.
+// What the rules read a counter with: the floor's model (CounterSettingChances)
+// and, for the rules that weigh the option to stop, each type's stop table.
 struct CounterOdds {
-    // [type - 1][setting]: log p(BIG), log p(REG), log p(other); -inf for a chance of 0.
-    std::array<std::array<std::array<double, 3>, SettingCount>, MachineTypeCount> logs{};
-    std::array<std::array<std::array<double, SettingCount>, MachineTypeCount>, DayKindCount> logMix{};
+    const FloorModel* model = nullptr;
     // For the rules that weigh the option to stop: each type's StopTable.
     std::shared_ptr<const std::array<StopTable, MachineTypeCount>> stops;
 };
