@@ -10,9 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/files.h"
 
@@ -59,6 +62,20 @@ const char* DescribeError(int error);
 // CRC-32 (the common one, of zip and PNG), as the heads of the journal and
 // the kept machine carry it.
 uint32_t Crc32(std::string_view bytes);
+
+// Files of value lines (the kept machine, the floor): a version line, the
+// length and CRC-32 of the rest, then one "name values" line per field
+// (ASCII, CR LF).
+void AppendValueLine(std::string& body, std::string_view name, const std::vector<long long>& values);
+// The whole file: the version line and the head before `body`.
+std::string SealValueLines(const char* versionLine, const std::string& body);
+using ValueLines = std::map<std::string, std::vector<long long>, std::less<>>;
+enum class ValueLinesProblem { None, NotOfThisVersion, CutShort, Checksum, NotAValue, GivenTwice };
+// Every field of a file of `versionLine`, by name; with `refuseTwice` a
+// field given twice is a problem, otherwise the last one counts.
+ValueLinesProblem ReadValueLines(std::string_view bytes, const char* versionLine, bool refuseTwice, ValueLines& fields);
+// A field's values when it holds `count` of them (`exact`) or at most that many; else null.
+const std::vector<long long>* ValuesOf(const ValueLines& fields, std::string_view name, size_t count, bool exact);
 
 // Puts `bytes` at `path` (creating a missing folder first) through a
 // temporary file beside it, so the file on disk is always the old contents

@@ -17,10 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -38,15 +36,6 @@ constexpr size_t FloorStateLimit = 2 * 1024 * 1024;
 
 // [SECTION] the serialiser
 
-void Line(std::string& out, const std::string& name, const std::vector<long long>& values) {
-    out += name;
-    for (long long value : values) {
-        out += ' ';
-        out += std::to_string(value);
-    }
-    out += "\r\n";
-}
-
 std::string Indexed(const char* name, int index) { return std::string(name) + "." + std::to_string(index); }
 
 }  // namespace
@@ -56,13 +45,13 @@ std::string FloorStateBytes(const FloorState& floor) {
     const int machines = std::clamp(floor.machineCount, 0, FloorMachinesMax);
     const int patrons = std::clamp(floor.patronCount, 0, FloorPatronsMax);
     // The seed goes as two halves, each within a long long.
-    Line(body, "seed", {static_cast<long long>(floor.seed >> 32), static_cast<long long>(floor.seed & 0xFFFFFFFFu)});
-    Line(body, "day", {floor.day, floor.kind, floor.clock, floor.seat});
-    Line(body, "machines", {machines});
-    Line(body, "patrons", {patrons, static_cast<long long>(floor.patronDraws)});
+    AppendValueLine(body, "seed", {static_cast<long long>(floor.seed >> 32), static_cast<long long>(floor.seed & 0xFFFFFFFFu)});
+    AppendValueLine(body, "day", {floor.day, floor.kind, floor.clock, floor.seat});
+    AppendValueLine(body, "machines", {machines});
+    AppendValueLine(body, "patrons", {patrons, static_cast<long long>(floor.patronDraws)});
     for (int m = 0; m < machines; ++m) {
         const MachineCounter& c = floor.counters[m];
-        Line(body, Indexed("machine", m),
+        AppendValueLine(body, Indexed("machine", m),
              {c.number, c.type, floor.settings[m], c.games, c.big, c.reg, c.gamesSinceBonus, c.net, c.occupant,
               c.pastDays});
         std::vector<long long> list;
@@ -70,49 +59,25 @@ std::string FloorStateBytes(const FloorState& floor) {
             list.push_back(c.history[i].kind);
             list.push_back(c.history[i].games);
         }
-        Line(body, Indexed("bonuses", m), list);
+        AppendValueLine(body, Indexed("bonuses", m), list);
         list.assign(c.slump.begin(), c.slump.end());
-        Line(body, Indexed("slump", m), list);
+        AppendValueLine(body, Indexed("slump", m), list);
         list.clear();
         for (const DayCount& day : c.past) list.insert(list.end(), {day.games, day.big, day.reg});
-        Line(body, Indexed("past", m), list);
+        AppendValueLine(body, Indexed("past", m), list);
     }
     for (int p = 0; p < patrons; ++p) {
         const Patron& patron = floor.patrons[p];
-        Line(body, Indexed("patron", p),
+        AppendValueLine(body, Indexed("patron", p),
              {patron.habit, patron.comesBack, patron.machine, patron.arriveAt, patron.limit, patron.lossLimit,
               patron.games, patron.net, static_cast<long long>(patron.draws)});
     }
-    char head[64];
-    std::snprintf(head, sizeof head, "length %zu crc32 %08x\r\n", body.size(), static_cast<unsigned>(Crc32(body)));
-    return std::string(VersionLine) + "\r\n" + head + body;
+    return SealValueLines(VersionLine, body);
 }
 
 // [SECTION] the reader
 
 namespace {
-
-bool NextLine(std::string_view& text, std::string_view& line) {
-    const size_t end = text.find("\r\n");
-    if (end == std::string_view::npos) return false;
-    line = text.substr(0, end);
-    text.remove_prefix(end + 2);
-    return true;
-}
-
-bool Numbers(std::string_view text, std::vector<long long>& values) {
-    values.clear();
-    while (!text.empty()) {
-        if (text.front() != ' ') return false;
-        text.remove_prefix(1);
-        long long value = 0;
-        const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (failed != std::errc() || end == text.data()) return false;
-        values.push_back(value);
-        text.remove_prefix(static_cast<size_t>(end - text.data()));
-    }
-    return true;
-}
 
 int Held(long long value, long long min, long long max) { return static_cast<int>(std::clamp(value, min, max)); }
 
@@ -127,35 +92,17 @@ FloorStateRead Refused(const char* problem) {
 }  // namespace
 
 FloorStateRead ParseFloorState(std::string_view bytes, const FloorModel& model) {
-    std::string_view line;
-    if (!NextLine(bytes, line) || line != VersionLine) return Refused("is not a floor of this version");
-    size_t length = 0;
-    unsigned crc = 0;
-    if (!NextLine(bytes, line)) return Refused("is cut short");
-    {
-        const std::string head(line);
-        char tail = 0;
-        if (std::sscanf(head.c_str(), "length %zu crc32 %8x%c", &length, &crc, &tail) != 2)
-            return Refused("is not a floor of this version");
+    ValueLines fields;
+    switch (ReadValueLines(bytes, VersionLine, false, fields)) {
+        case ValueLinesProblem::None: break;
+        case ValueLinesProblem::NotOfThisVersion: return Refused("is not a floor of this version");
+        case ValueLinesProblem::CutShort: return Refused("is cut short");
+        case ValueLinesProblem::Checksum: return Refused("does not match its checksum");
+        case ValueLinesProblem::NotAValue:
+        case ValueLinesProblem::GivenTwice: return Refused("holds a line that is not a value");
     }
-    if (bytes.size() < length) return Refused("is cut short");
-    if (bytes.size() > length || Crc32(bytes) != crc) return Refused("does not match its checksum");
-
-    std::map<std::string, std::vector<long long>, std::less<>> fields;
-    std::vector<long long> values;
-    while (!bytes.empty()) {
-        if (!NextLine(bytes, line)) return Refused("is cut short");
-        const size_t space = line.find(' ');
-        const std::string_view name = line.substr(0, space);
-        if (!Numbers(space == std::string_view::npos ? std::string_view() : line.substr(space), values))
-            return Refused("holds a line that is not a value");
-        fields[std::string(name)] = values;
-    }
-    auto field = [&fields](const std::string& name, size_t count, bool exact) -> const std::vector<long long>* {
-        const auto found = fields.find(name);
-        if (found == fields.end()) return nullptr;
-        if (exact ? found->second.size() != count : found->second.size() > count) return nullptr;
-        return &found->second;
+    auto field = [&fields](const std::string& name, size_t count, bool exact) {
+        return ValuesOf(fields, name, count, exact);
     };
 
     FloorStateRead read;

@@ -17,10 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -93,76 +91,41 @@ std::vector<int> TableOf(const MachineTable& table) {
 
 // [SECTION] the serialiser
 
-void Line(std::string& out, const char* name, const std::vector<long long>& values) {
-    out += name;
-    for (long long value : values) {
-        out += ' ';
-        out += std::to_string(value);
-    }
-    out += "\r\n";
-}
-
 }  // namespace
 
 std::string KeptMachineBytes(const KeptMachine& kept) {
     const MachineSession& m = kept.session;
     std::string body;
-    for (const KeptValue& value : sessionValues) Line(body, value.name, {m.*value.field});
+    for (const KeptValue& value : sessionValues) AppendValueLine(body, value.name, {m.*value.field});
     std::vector<long long> list;
     for (int value : TableOf(kept.table)) list.push_back(value);
-    Line(body, "table", list);
+    AppendValueLine(body, "table", list);
     list.assign(std::begin(m.slumpSamples), std::end(m.slumpSamples));
-    Line(body, "samples", list);
+    AppendValueLine(body, "samples", list);
     list.clear();
     const int records = std::clamp(m.historyCount, 0, HistorySize);
     for (int i = 0; i < records; ++i) {
         list.push_back(m.history[i].kind);
         list.push_back(m.history[i].games);
     }
-    Line(body, "history", list);
+    AppendValueLine(body, "history", list);
     list.clear();
     for (int Wallet::*field : walletFields) list.push_back(kept.wallet.*field);
-    Line(body, "wallet", list);
-    Line(body, "modes", {kept.quickMode, kept.settingDisplay});
+    AppendValueLine(body, "wallet", list);
+    AppendValueLine(body, "modes", {kept.quickMode, kept.settingDisplay});
     list.assign(1, kept.randNext);
     list.insert(list.end(), std::begin(kept.randWords), std::end(kept.randWords));
-    Line(body, "random", list);
-    Line(body, IdentityName, {kept.identity.installedAt, kept.identity.generator});
+    AppendValueLine(body, "random", list);
+    AppendValueLine(body, IdentityName, {kept.identity.installedAt, kept.identity.generator});
     // Only a machine of the floor says so, so a machine of 1 to 4 is kept as before.
-    if (kept.floorMachine != 0) Line(body, "floor-machine", {kept.floorMachine, kept.floorGames});
+    if (kept.floorMachine != 0) AppendValueLine(body, "floor-machine", {kept.floorMachine, kept.floorGames});
 
-    char head[64];
-    std::snprintf(head, sizeof head, "length %zu crc32 %08x\r\n", body.size(), static_cast<unsigned>(Crc32(body)));
-    return std::string(VersionLine) + "\r\n" + head + body;
+    return SealValueLines(VersionLine, body);
 }
 
 // [SECTION] the reader
 
 namespace {
-
-// The next line without its CR LF; false at the end or at a line without one.
-bool NextLine(std::string_view& text, std::string_view& line) {
-    const size_t end = text.find("\r\n");
-    if (end == std::string_view::npos) return false;
-    line = text.substr(0, end);
-    text.remove_prefix(end + 2);
-    return true;
-}
-
-// The whole numbers of a line after its name; false for anything else on it.
-bool Numbers(std::string_view text, std::vector<long long>& values) {
-    values.clear();
-    while (!text.empty()) {
-        if (text.front() != ' ') return false;
-        text.remove_prefix(1);
-        long long value = 0;
-        const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (failed != std::errc() || end == text.data()) return false;
-        values.push_back(value);
-        text.remove_prefix(static_cast<size_t>(end - text.data()));
-    }
-    return true;
-}
 
 int Held(long long value, int min, int max) {
     if (min == Any && max == Any) return ClampToInt(value);
@@ -179,36 +142,16 @@ KeptRead Refused(const char* problem) {
 }  // namespace
 
 KeptRead ParseKeptMachine(std::string_view bytes) {
-    std::string_view line;
-    if (!NextLine(bytes, line) || line != VersionLine) return Refused("is not a kept machine of this version");
-    size_t length = 0;
-    unsigned crc = 0;
-    if (!NextLine(bytes, line)) return Refused("is cut short");
-    {
-        const std::string head(line);
-        char tail = 0;
-        if (std::sscanf(head.c_str(), "length %zu crc32 %8x%c", &length, &crc, &tail) != 2)
-            return Refused("is not a kept machine of this version");
+    ValueLines fields;
+    switch (ReadValueLines(bytes, VersionLine, true, fields)) {
+        case ValueLinesProblem::None: break;
+        case ValueLinesProblem::NotOfThisVersion: return Refused("is not a kept machine of this version");
+        case ValueLinesProblem::CutShort: return Refused("is cut short");
+        case ValueLinesProblem::Checksum: return Refused("does not match its checksum");
+        case ValueLinesProblem::NotAValue: return Refused("holds a line that is not a value");
+        case ValueLinesProblem::GivenTwice: return Refused("gives a value twice");
     }
-    if (bytes.size() < length) return Refused("is cut short");
-    if (bytes.size() > length || Crc32(bytes) != crc) return Refused("does not match its checksum");
-
-    std::map<std::string, std::vector<long long>, std::less<>> fields;
-    std::vector<long long> values;
-    while (!bytes.empty()) {
-        if (!NextLine(bytes, line)) return Refused("is cut short");
-        const size_t space = line.find(' ');
-        const std::string_view name = line.substr(0, space);
-        if (!Numbers(space == std::string_view::npos ? std::string_view() : line.substr(space), values))
-            return Refused("holds a line that is not a value");
-        if (!fields.emplace(std::string(name), values).second) return Refused("gives a value twice");
-    }
-    auto field = [&fields](const char* name, size_t count, bool exact) -> const std::vector<long long>* {
-        const auto found = fields.find(name);
-        if (found == fields.end()) return nullptr;
-        if (exact ? found->second.size() != count : found->second.size() > count) return nullptr;
-        return &found->second;
-    };
+    auto field = [&fields](const char* name, size_t count, bool exact) { return ValuesOf(fields, name, count, exact); };
 
     KeptRead read;
     MachineSession& m = read.kept.session;
