@@ -24,7 +24,7 @@ from browser import ENTRANCE, Browser, Server  # noqa: E402
 
 PAGE = os.path.join(ROOT, "build", "web")
 RUNS = int(os.environ.get("WEB_BENCH_RUNS", "5"))
-FIRST_VISIT_GOAL = int(0.62 * 1024 * 1024)  # as web_first_visit holds it
+FIRST_VISIT_GOAL = int(0.6 * 1024 * 1024)  # as web_first_visit holds it
 
 
 def build_reference(folder):

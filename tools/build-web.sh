@@ -37,9 +37,24 @@ build_dep() {
   echo "web: $name built in $((SECONDS - start)) s"
 }
 
-# FreeType with only the modules a TrueType face needs (web/ftmodule.h).
-if ! cmp -s web/ftmodule.h "$(src_of freetype)/include/freetype/config/ftmodule.h"; then
-  cp web/ftmodule.h "$(src_of freetype)/include/freetype/config/ftmodule.h"
+# FreeType with only the modules a TrueType face needs (web/ftmodule.h), and
+# without the options that only other kinds of face use: compressed and Mac
+# fonts, variations, colour and SVG glyphs, embedded bitmaps, PostScript glyph
+# names and BDF tables. The page's face is a plain hinted TrueType face
+# (tools/build-web.sh cuts it below); what draws its glyphs, the bytecode
+# interpreter and the monochrome rasteriser, stays as the desktop has it.
+ft_config=$(src_of freetype)/include/freetype/config
+if ! cmp -s web/ftmodule.h "$ft_config/ftmodule.h"; then
+  cp web/ftmodule.h "$ft_config/ftmodule.h"
+  rm -f "$prefix/.freetype.done"
+fi
+ft_unused='FT_CONFIG_OPTION_(USE_LZW|USE_ZLIB|POSTSCRIPT_NAMES|ADOBE_GLYPH_LIST|MAC_FONTS|GUESSING_EMBEDDED_RFORK|INCREMENTAL|SVG)'
+ft_unused+='|TT_CONFIG_OPTION_(EMBEDDED_BITMAPS|COLOR_LAYERS|POSTSCRIPT_NAMES|GX_VAR_SUPPORT|BDF)'
+sed -E "s@^#define ($ft_unused)\$@/* #undef \\1 (not used by the page) */@" "$ft_config/ftoption.h" >"$ft_config/ftoption.h.web"
+if cmp -s "$ft_config/ftoption.h.web" "$ft_config/ftoption.h"; then
+  rm "$ft_config/ftoption.h.web"
+else
+  mv "$ft_config/ftoption.h.web" "$ft_config/ftoption.h"
   rm -f "$prefix/.freetype.done"
 fi
 build_dep freetype "$(src_of freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \

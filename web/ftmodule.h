@@ -1,11 +1,11 @@
 /*
- * The FreeType modules of the browser build: TrueType faces (with the
- * auto-hinter FreeType falls back on), monochrome and smooth rendering.
+ * The FreeType modules of the browser build: TrueType faces and monochrome
+ * rendering. The kit hints every face for monochrome (kit_font.cpp), so
+ * FreeType runs the face's own instructions and never the auto-hinter, and
+ * draws with the monochrome rasteriser only.
  * tools/build-web.sh puts this file in place of FreeType's own list.
  */
-FT_USE_MODULE( FT_Module_Class, autofit_module_class )
 FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, psnames_module_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
-FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )

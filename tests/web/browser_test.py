@@ -1220,9 +1220,7 @@ def test_start_failure(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
-# The hall floor and the deciding panels took the first visit past the
-# 0.6 MiB it kept before them; this holds it where it stands now.
-FIRST_VISIT_LIMIT = int(0.62 * 1024 * 1024)
+FIRST_VISIT_LIMIT = int(0.6 * 1024 * 1024)
 
 
 def test_first_visit(args):
