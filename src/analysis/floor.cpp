@@ -40,6 +40,16 @@ std::unique_ptr<FloorModel> BuildFloorModel(const FloorConfig& config,
             for (int r = 0; r < LotteryRange; ++r) model->entryOfOutcome[t][outcomes[r]] = day.entry[r];
         }
     }
+    model->blockEntries.resize(MachineTypeCount * SettingCount);
+    constexpr int Block = 1 << FloorModel::DrawBlockBits;
+    for (int i = 0; i < MachineTypeCount * SettingCount; ++i) {
+        const OutcomeByDraw& outcomes = model->outcomes[i];
+        for (int b = 0; b < LotteryRange / Block; ++b) {
+            const auto from = outcomes.begin() + b * Block;
+            const bool one = std::all_of(from, from + Block, [&](uint8_t o) { return o == *from; });
+            model->blockEntries[i][b] = one ? model->entryOfOutcome[i / SettingCount][*from] : FloorModel::MixedBlock;
+        }
+    }
     for (int t = 0; t < MachineTypeCount; ++t) {
         for (int s = 0; s < SettingCount; ++s) {
             const OddsFigures figures = SettingFigures(tables[t], s);
@@ -265,60 +275,77 @@ void Leave(FloorState& floor, int p, int clock) {
 // gets up after that game. Machines do not meet between two arrivals, so
 // each runs alone over such a stretch.
 void PlayStretch(FloorState& floor, const FloorModel& model, uint64_t key, int m, int from, int to) {
+    if (to <= from) return;
     MachineCounter& c = floor.counters[m];
     const uint8_t* outcomes = model.outcomes[(c.type - 1) * SettingCount + floor.settings[m]].data();
+    const DayEntry* blocks = model.blockEntries[(c.type - 1) * SettingCount + floor.settings[m]].data();
     const DayEntry* entries = model.entryOfOutcome[c.type - 1].data();
     Patron* patron = c.occupant >= 0 ? &floor.patrons[c.occupant] : nullptr;
-    // The counter's running figures stay in registers between bonuses.
-    uint64_t index = static_cast<uint64_t>(m) * MachineStride + static_cast<uint64_t>(c.games);
-    int games = c.games, run = c.gamesSinceBonus, net = c.net;
-    int patronNet = patron != nullptr ? patron->net : 0;
-    const int lossLine = patron != nullptr ? -patron->lossLimit : INT_MIN;
+    // Games are counted by the draw's index alone: the counter's games are
+    // its distance from the machine's first, the run its distance from the
+    // last bonus. The patron's net is the counter's plus what it was apart,
+    // so the patron's lines are lines of the counter's net.
+    const uint64_t first = static_cast<uint64_t>(m) * MachineStride;
+    const uint64_t start = first + static_cast<uint64_t>(c.games);
+    const uint64_t end = start + static_cast<uint64_t>(to - from);
+    uint64_t index = start;
+    uint64_t lastBonus = index - static_cast<uint64_t>(c.gamesSinceBonus);
+    int net = c.net;
+    const int64_t apart = patron != nullptr ? int64_t{patron->net} - c.net : 0;
+    const auto line = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
     const bool ahead = patron != nullptr && patron->habit == AheadHabit;
-    const int limit = patron != nullptr ? patron->limit : INT_MAX;
-    int t = from;
+    const bool runLimited = patron != nullptr && !ahead;
+    // A patron leaves at or below the loss line, or (ahead) at or above the target.
+    const int lossLine = patron != nullptr ? line(-int64_t{patron->lossLimit} - apart) : INT_MIN;
+    const int targetLine = ahead ? line(int64_t{patron->limit} - apart) : INT_MAX;
     bool leaves = false;
     uint64_t word = Mix(key + Golden * (index >> 2)) >> (16 * (index & 3));
-    for (; t < to; ++t) {
-        if ((index & 3) == 0) word = Mix(key + Golden * (index >> 2));
-        const unsigned draw = static_cast<unsigned>(word & 0xFFFF);
-        word >>= 16;
-        index += 1;
-        const DayEntry entry = entries[outcomes[draw]];
-        const int gameNet = NetOfEntry(entry);
-        games += 1;
-        run += 1;
-        net += gameNet;
-        patronNet += gameNet;
-        if ((entry & 0xFFFF) != 0) [[unlikely]] {
-            const int kind = BigsOfEntry(entry) != 0 ? 1 : 2;
-            if (kind == 1) c.big += 1; else c.reg += 1;
-            if (c.historyCount == FloorHistoryMax) {
-                std::move(c.history.begin() + 1, c.history.end(), c.history.begin());
-                c.historyCount -= 1;
-            }
-            c.history[c.historyCount++] = FloorBonus{static_cast<int8_t>(kind), static_cast<int16_t>(run)};
-            run = 0;
-        }
-        if (games % SlumpSampleEvery == 0 && games / SlumpSampleEvery < SlumpSampleCount) [[unlikely]] {
-            c.slump[games / SlumpSampleEvery] = net;
-        }
-        if (patronNet <= lossLine || (ahead ? patronNet >= limit : run >= limit)) [[unlikely]] {
-            if (patron != nullptr) {
-                leaves = true;
-                ++t;
+    while (index < end) {
+        // The next game after which something besides the net may happen:
+        // the stretch's end, a point of the slump graph, the run's limit.
+        const uint64_t games = index - first;
+        uint64_t stop = std::min(end, first + (games / SlumpSampleEvery + 1) * SlumpSampleEvery);
+        if (runLimited) stop = std::min(stop, std::max(lastBonus + static_cast<uint64_t>(patron->limit), index + 1));
+        for (;;) {
+            if ((index & 3) == 0) word = Mix(key + Golden * (index >> 2));
+            const unsigned draw = static_cast<unsigned>(word & 0xFFFF);
+            word >>= 16;
+            index += 1;
+            DayEntry entry = blocks[draw >> FloorModel::DrawBlockBits];
+            if (entry == FloorModel::MixedBlock) [[unlikely]] entry = entries[outcomes[draw]];
+            net += NetOfEntry(entry);
+            if ((entry & 0xFFFF) != 0) [[unlikely]] {
+                const int kind = BigsOfEntry(entry) != 0 ? 1 : 2;
+                if (kind == 1) c.big += 1; else c.reg += 1;
+                if (c.historyCount == FloorHistoryMax) {
+                    std::move(c.history.begin() + 1, c.history.end(), c.history.begin());
+                    c.historyCount -= 1;
+                }
+                c.history[c.historyCount++] = FloorBonus{static_cast<int8_t>(kind), static_cast<int16_t>(index - lastBonus)};
+                lastBonus = index;
                 break;
             }
+            if (net <= lossLine || net >= targetLine || index == stop) [[unlikely]] break;
+        }
+        const uint64_t played = index - first;
+        if (played % SlumpSampleEvery == 0 && played / SlumpSampleEvery < SlumpSampleCount) {
+            c.slump[played / SlumpSampleEvery] = net;
+        }
+        const bool runOut = runLimited && index - lastBonus >= static_cast<uint64_t>(patron->limit);
+        if (patron != nullptr && (net <= lossLine || net >= targetLine || runOut)) {
+            leaves = true;
+            break;
         }
     }
+    const int games = static_cast<int>(index - first);
     if (patron != nullptr) {
         patron->games += games - c.games;
-        patron->net = patronNet;
+        patron->net = static_cast<int>(net + apart);
     }
     c.games = games;
-    c.gamesSinceBonus = run;
+    c.gamesSinceBonus = static_cast<int>(index - lastBonus);
     c.net = net;
-    if (leaves) Leave(floor, c.occupant, t);
+    if (leaves) Leave(floor, c.occupant, from + static_cast<int>(index - start));
 }
 
 // Arrivals due now sit down; returns the clock of the next arrival, or

@@ -43,6 +43,11 @@ struct FloorModel {
     // The same, small enough for a core's cache: each draw's outcome, and
     // each outcome's entry on each type.
     std::vector<OutcomeByDraw> outcomes;  // [(type - 1) * SettingCount + setting]
+    // Smaller still, for a core's fastest cache: the entry of each block of
+    // DrawBlock draws that all have one outcome, MixedBlock where they differ.
+    static constexpr int DrawBlockBits = 5;
+    static constexpr DayEntry MixedBlock = INT32_MIN;
+    std::vector<std::array<DayEntry, (LotteryRange >> DrawBlockBits)>> blockEntries;  // as outcomes
     std::array<std::array<DayEntry, OutcomeCount + 1>, MachineTypeCount> entryOfOutcome{};
     std::vector<int8_t> typeOfMachine;  // by machine index
     // What a data counter is read with (CounterSettingChances): by type and

@@ -96,6 +96,35 @@ TEST(FloorDays, EachKindDrawsItsOwnMix) {
     EXPECT_EQ(model->mix[OrdinaryDay][0], (SettingMix{30, 26, 20, 14, 7, 3}));
 }
 
+// The machines' games read a draw's entry by its block of draws where the
+// whole block has one outcome: that entry is the day table's for every draw
+// of the block, on the usual tables and on one whose weights go below zero
+// and past the draws.
+TEST(FloorGames, ABlockOfDrawsHasTheEntryOfEachOfItsDraws) {
+    std::array<MachineTable, MachineTypeCount> tables;
+    tables.fill(DefaultMachineTable());
+    for (int s = 0; s < SettingCount; ++s) {
+        tables[1].singleBig[s] = 40000 + 1000 * s;
+        tables[1].singleReg[s] = -30000;
+        tables[1].grape[s] = 50000;
+    }
+    const std::array<SettingOdds, MachineTypeCount> odds{};
+    const auto model = BuildFloorModel(FloorConfig{}, tables, odds);
+    constexpr int Block = 1 << FloorModel::DrawBlockBits;
+    for (int i = 0; i < MachineTypeCount * SettingCount; ++i) {
+        const DayTable& day = model->dayTables[i];
+        int single = 0;
+        for (int r = 0; r < LotteryRange; ++r) {
+            const DayEntry block = model->blockEntries[i][r / Block];
+            if (block == FloorModel::MixedBlock) continue;
+            ASSERT_EQ(block, day.entry[r]) << "type " << i / SettingCount + 1 << " setting " << i % SettingCount + 1
+                                           << " draw " << r;
+            single += r % Block == 0;
+        }
+        EXPECT_GT(single, LotteryRange / Block / 2) << "most blocks have one outcome";
+    }
+}
+
 TEST(FloorGames, CountersFollowTheirSettingsTables) {
     const auto model = Model();
     FloorState floor;
