@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "analysis/analysis.h"
+#include "analysis/mixer.h"
 
 namespace {
 
@@ -55,14 +56,6 @@ int SamplesPerDay(int games, int sampleEvery) {
 // [SECTION] random numbers
 
 namespace {
-
-// A counter run through a 64-bit mixer (one wide multiply folded on itself).
-// Outputs do not depend on each other, so the processor overlaps them.
-uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
 
 uint64_t Fold(uint64_t counter) {
     const unsigned __int128 m = static_cast<unsigned __int128>(counter) * (counter ^ 0x8BB84B93962EACC9ULL);

@@ -9,6 +9,7 @@
 // [SECTION] the player's seat
 // [SECTION] what a counter says of the setting
 #include "analysis/floor.h"
+#include "analysis/mixer.h"
 
 #include <algorithm>
 #include <climits>
@@ -75,26 +76,14 @@ std::unique_ptr<FloorModel> BuildFloorModel(const FloorConfig& config,
 
 namespace {
 
-constexpr uint64_t Golden = 0x9E3779B97F4A7C15ULL;
 // Each machine's games take their own run of the day's counter, longer than a day.
 constexpr uint64_t MachineStride = uint64_t{1} << 14;
 static_assert(MachineStride > DayGames);
-
-uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
 
 // The streams of one day: the machines' games, the day's start, the patrons.
 uint64_t DayKey(uint64_t seed, int64_t day) { return Mix(Mix(seed ^ 0x6A09E667F3BCC909ULL) + static_cast<uint64_t>(day) * Golden); }
 uint64_t StartKey(uint64_t seed, int64_t day) { return Mix(DayKey(seed, day) ^ 0xBB67AE8584CAA73BULL); }
 uint64_t PatronKey(uint64_t seed, int64_t day) { return Mix(DayKey(seed, day) ^ 0x3C6EF372FE94F82BULL); }
-
-// Exactly uniform enough for shares in hundreds: the high word of a 64 x 32 product.
-int Below(uint64_t x, int bound) {
-    return static_cast<int>((static_cast<unsigned __int128>(x) * static_cast<uint64_t>(bound)) >> 64);
-}
 
 struct Stream {
     uint64_t key;

@@ -8,6 +8,7 @@
 // [SECTION] chains of days
 // [SECTION] summaries
 #include "analysis/lab.h"
+#include "analysis/mixer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,18 +19,6 @@
 #include <thread>
 
 namespace {
-
-constexpr uint64_t Golden = 0x9E3779B97F4A7C15ULL;
-
-uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-int Below(uint64_t x, int bound) {
-    return static_cast<int>((static_cast<unsigned __int128>(x) * static_cast<uint64_t>(bound)) >> 64);
-}
 
 // [SECTION] rules
 

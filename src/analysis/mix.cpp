@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/mixer.h"
 
 namespace {
 
@@ -61,18 +62,6 @@ double Spreads(int64_t machines, int settings) {
 // Machine draws the sampled test may take in all, and its least and most mixes.
 constexpr double SampledDraws = 2e7;
 constexpr int64_t FewestSamples = 20000, MostSamples = 200000;
-
-// splitmix64: the sampled test's own stream, the same on every build.
-struct Stream {
-    uint64_t state;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-};
 
 }  // namespace
 
@@ -145,7 +134,7 @@ MixTest TestMix(const std::array<int64_t, SettingCount>& met, const SettingCount
     std::array<double, SettingCount> upTo{};
     double running = 0;
     for (int s = 0; s < SettingCount; ++s) upTo[s] = running += p[s];
-    Stream stream{0x5EEDULL + static_cast<uint64_t>(n)};
+    SplitMix stream{0x5EEDULL + static_cast<uint64_t>(n)};
     int64_t asFar = 0;
     std::array<int, SettingCount> k{};
     for (int64_t i = 0; i < test.samples; ++i) {

@@ -4,23 +4,12 @@
 #include <cmath>
 
 #include "analysis/analysis.h"
+#include "analysis/mixer.h"
 
 namespace {
 
-// splitmix64: the futures' own stream, the same on every build.
-struct Stream {
-    uint64_t state;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-};
-
 // A binomial draw by inversion: the chances of 0, 1, ... wins in turn.
-int64_t Binomial(Stream& stream, int64_t n, double p) {
+int64_t Binomial(SplitMix& stream, int64_t n, double p) {
     if (n <= 0 || p <= 0) return 0;
     if (p >= 1) return n;
     // Past a half, the misses are the rarer side.
@@ -98,7 +87,7 @@ SurenessFigures Sureness(const MachineTable& table, const SettingEstimate& estim
     }();
 
     const int64_t futures = std::max<int64_t>(1, run.futures);
-    Stream stream{DaySeed(run.seed, 0x5C0E)};
+    SplitMix stream{DaySeed(run.seed, 0x5C0E)};
     std::vector<int64_t> firstSure;  // games until sure, each future (left + 1: never)
     std::vector<int64_t> above(figures.at.size(), 0), below(figures.at.size(), 0);
     std::vector<int64_t> block(classes);
