@@ -377,22 +377,12 @@ void DrawFundsGraph(Canvas& c, const std::vector<BookRow>& rows, const TypeTable
     const int64_t step = NiceStep(scale.high - scale.low, 6);
     SetColour(c, Ink);
     PutText(c, GraphLeft, GraphTop - 12, Formatted(TrIn("chart", "台ごとの資金(千円)、最近の%d台"), scale.shown), 13);
-    for (int64_t v = scale.low; v <= scale.high; v += step) {
-        const double y = BookChartPoint(scale, 0, static_cast<double>(v)).y;
-        SetColour(c, Grid);
-        StrokeLine(c, GraphLeft, y, GraphRight, y, 1);
-        SetColour(c, Ink);
-        StrokeLine(c, GraphLeft - 5, y, GraphLeft, y, 1);
-        PutText(c, GraphLeft - 8, y + 4, std::to_string(v), 11, Align::Right);
-    }
+    DrawValueAxis(c, GraphLeft, GraphRight, scale.low, scale.high, step,
+                  [&](double v) { return BookChartPoint(scale, 0, v).y; });
     // The machines by their number in the book.
     const int64_t first = static_cast<int64_t>(rows.size()) - scale.shown + 1;
-    const int64_t machineStep = NiceStep(std::max(scale.shown - 1, 1), 10);
-    for (int64_t i = 0; i < scale.shown; i += machineStep) {
-        const double x = BookChartPoint(scale, static_cast<double>(i), 0).x;
-        StrokeLine(c, x, GraphBottom, x, GraphBottom + 5, 1);
-        PutText(c, x, GraphBottom + 18, std::to_string(first + i), 11, Align::Centre);
-    }
+    DrawCountAxis(c, GraphBottom, scale.shown - 1, NiceStep(std::max(scale.shown - 1, 1), 10), first,
+                  [&](double i) { return BookChartPoint(scale, i, 0).x; });
     PutText(c, (GraphLeft + GraphRight) / 2, GraphBottom + 38, TrIn("chart", "台(収支表の順)"), 13, Align::Centre);
     PutUpwardText(c, 22, (GraphTop + GraphBottom) / 2, TrIn("chart", "資金(千円)"), 13);
     cairo_set_line_width(c.cr, 1);

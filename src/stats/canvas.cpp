@@ -123,6 +123,27 @@ void StrokeLine(Canvas& c, double x1, double y1, double x2, double y2, double wi
     cairo_stroke(c.cr);
 }
 
+void DrawValueAxis(Canvas& c, double left, double right, int64_t low, int64_t high, int64_t step,
+                   const std::function<double(double)>& yOf) {
+    for (int64_t v = low; v <= high; v += step) {
+        const double y = yOf(static_cast<double>(v));
+        SetColour(c, Grid);
+        StrokeLine(c, left, y, right, y, 1);
+        SetColour(c, Ink);
+        StrokeLine(c, left - 5, y, left, y, 1);
+        PutText(c, left - 8, y + 4, std::to_string(v), 11, Align::Right);
+    }
+}
+
+void DrawCountAxis(Canvas& c, double bottom, int64_t last, int64_t step, int64_t firstLabel,
+                   const std::function<double(double)>& xOf) {
+    for (int64_t i = 0; i <= last; i += step) {
+        const double x = xOf(static_cast<double>(i));
+        StrokeLine(c, x, bottom, x, bottom + 5, 1);
+        PutText(c, x, bottom + 18, std::to_string(firstLabel + i), 11, Align::Centre);
+    }
+}
+
 void FillRect(Canvas& c, double x, double y, double width, double height) {
     cairo_rectangle(c.cr, x, y, width, height);
     cairo_fill(c.cr);

@@ -1,7 +1,7 @@
 // A drawing surface for the companion's charts, over cairo: a PNG or an SVG
 // file chosen by the name's extension, drawn in pixels (SVG units) with the
 // IPA Gothic font, which has the Japanese and the Latin letters. Used by the
-// fan chart and the balance book's chart.
+// fan chart, the lab's chart and the balance book's chart.
 //
 // The charts' texts are in the language of the run (text/text.h), marked
 // TrIn("chart", ...): Japanese in the source, translated by the catalogs
@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 
 #include "stats/stats.h"
@@ -44,6 +45,16 @@ void PutText(Canvas& c, double x, double y, const std::string& text, double size
 void PutUpwardText(Canvas& c, double x, double y, const std::string& text, double size);
 void StrokeLine(Canvas& c, double x1, double y1, double x2, double y2, double width);
 void FillRect(Canvas& c, double x, double y, double width, double height);
+
+// The value axis of a chart: at each value from `low` to `high` by `step`, a
+// grid line from `left` to `right`, a tick left of it and the value's figure;
+// `yOf` gives a value's height. Leaves the ink set.
+void DrawValueAxis(Canvas& c, double left, double right, int64_t low, int64_t high, int64_t step,
+                   const std::function<double(double)>& yOf);
+// The bottom axis: at each count from 0 to `last` by `step`, a tick under
+// `bottom` and the figure `firstLabel` + the count; `xOf` gives a count's place.
+void DrawCountAxis(Canvas& c, double bottom, int64_t last, int64_t step, int64_t firstLabel,
+                   const std::function<double(double)>& xOf);
 
 // Says on stderr, in one line, why the chart's texts stay Japanese, if they do.
 void TellCatalogProblem(const StatsRun& run);

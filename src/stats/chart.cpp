@@ -99,20 +99,10 @@ void DrawFanChart(Canvas& c, const FanChart& chart) {
     // Grid and scale figures.
     SetColour(c, Ink);
     PutText(c, PlotLeft, 30, chart.title, 16);
-    for (int64_t v = scale.low; v <= scale.high; v += scale.step) {
-        const double y = PointOn(chart, scale, 0, static_cast<double>(v)).y;
-        SetColour(c, Grid);
-        StrokeLine(c, PlotLeft, y, PlotRight, y, 1);
-        SetColour(c, Ink);
-        StrokeLine(c, PlotLeft - 5, y, PlotLeft, y, 1);
-        PutText(c, PlotLeft - 8, y + 4, std::to_string(v), 11, Align::Right);
-    }
-    const int64_t gameStep = NiceStep(chart.games, 8);
-    for (int64_t g = 0; g <= chart.games; g += gameStep) {
-        const double x = PointOn(chart, scale, static_cast<double>(g), 0).x;
-        StrokeLine(c, x, PlotBottom, x, PlotBottom + 5, 1);
-        PutText(c, x, PlotBottom + 18, std::to_string(g), 11, Align::Centre);
-    }
+    DrawValueAxis(c, PlotLeft, PlotRight, scale.low, scale.high, scale.step,
+                  [&](double v) { return PointOn(chart, scale, 0, v).y; });
+    DrawCountAxis(c, PlotBottom, chart.games, NiceStep(chart.games, 8), 0,
+                  [&](double g) { return PointOn(chart, scale, g, 0).x; });
     PutText(c, (PlotLeft + PlotRight) / 2, PlotBottom + 40, TrIn("chart", "消化ゲーム数"), 13, Align::Centre);
     PutUpwardText(c, 22, (PlotTop + PlotBottom) / 2, TrIn("chart", "差枚数"), 13);
 

@@ -51,20 +51,9 @@ bool SaveLabChart(const std::vector<LabLine>& lines, const std::string& title, c
     if (!OpenCanvas(c, path, LabChartWidth, LabChartHeight)) return false;
     SetColour(c, Ink);
     PutText(c, PlotLeft, 30, title, 16);
-    for (int64_t v = scale.low; v <= scale.high; v += scale.step) {
-        const double y = PointOn(scale, 0, static_cast<double>(v)).y;
-        SetColour(c, Grid);
-        StrokeLine(c, PlotLeft, y, PlotRight, y, 1);
-        SetColour(c, Ink);
-        StrokeLine(c, PlotLeft - 5, y, PlotLeft, y, 1);
-        PutText(c, PlotLeft - 8, y + 4, std::to_string(v), 11, Align::Right);
-    }
-    const int64_t dayStep = NiceStep(scale.days, 8);
-    for (int64_t d = 0; d <= scale.days; d += dayStep) {
-        const double x = PointOn(scale, static_cast<double>(d), 0).x;
-        StrokeLine(c, x, PlotBottom, x, PlotBottom + 5, 1);
-        PutText(c, x, PlotBottom + 18, std::to_string(d), 11, Align::Centre);
-    }
+    DrawValueAxis(c, PlotLeft, PlotRight, scale.low, scale.high, scale.step,
+                  [&](double v) { return PointOn(scale, 0, v).y; });
+    DrawCountAxis(c, PlotBottom, scale.days, NiceStep(scale.days, 8), 0, [&](double d) { return PointOn(scale, d, 0).x; });
     PutText(c, (PlotLeft + PlotRight) / 2, PlotBottom + 40, TrIn("chart", "営業日"), 13, Align::Centre);
     PutUpwardText(c, 22, (PlotTop + PlotBottom) / 2, TrIn("chart", "累計収支(千円)"), 13);
     SetColour(c, ZeroLine);
