@@ -13,15 +13,13 @@
 // for a key that is already queued, so its time counts a frame at most and
 // the share stays an upper bound.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
-#include "files/file_io.h"
-
+#include "bench_hall.h"
 #include "core/hall_state.h"
+#include "files/file_io.h"
 #include "files/files.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
@@ -63,23 +61,13 @@ void TimeTheKeeps() {
 void PlayToTheClosing(benchmark::State& state) {
     const bool keep = state.range(0) == 1;
     const int quick = static_cast<int>(state.range(1));
-    char dir[] = "zelvane-keep-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    const BenchFolder folder("zelvane-keep-bench");
+    if (!folder.Made()) {
         state.SkipWithError("no folder to play in");
         return;
     }
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    std::filesystem::create_directory("data");
     headless::Reset();
-    ResetHallState();
-    DxLib_Init();
-    SetDrawScreen(DX_SCREEN_BACK);
-    hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
-    hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-    hall.session.machineType = Center;
-    ReadMachineTable();
-    ReadWallet();
+    OpenBenchHall();
     long long games = 0;
     double playSeconds = 0;
     keepSeconds = 0;
@@ -114,21 +102,17 @@ void PlayToTheClosing(benchmark::State& state) {
     state.counters["play s/1000 games"] = 1000.0 * playSeconds / static_cast<double>(games);
     state.counters["keep % of play"] = playSeconds > 0 ? 100.0 * keepSeconds / playSeconds : 0.0;
     DxLib_End();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
 }
 // Arguments: keep (1) or not (0); quick mode (1) or the notices (0).
 BENCHMARK(PlayToTheClosing)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One keep on its own: the record serialised and replaced on disk.
 void KeepOnce(benchmark::State& state) {
-    char dir[] = "zelvane-keep-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    const BenchFolder folder("zelvane-keep-bench");
+    if (!folder.Made()) {
         state.SkipWithError("no folder to keep in");
         return;
     }
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
     headless::Reset();
     ResetHallState();
     DxLib_Init();
@@ -138,8 +122,6 @@ void KeepOnce(benchmark::State& state) {
     hall.kept.playing = true;
     for (auto _ : state) KeepMachine();
     DxLib_End();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(KeepOnce)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

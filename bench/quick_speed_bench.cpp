@@ -5,38 +5,24 @@
 // no display time. The window's figure adds a frame's draw and flip per
 // frame; at the top speed a frame holds as many games as its 16 ms allow.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-
+#include "bench_hall.h"
 #include "core/hall_state.h"
-#include "files/files.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "play/play.h"
-#include "record/record.h"
 
 namespace {
 
 void PlayADayQuick(benchmark::State& state) {
     const int speed = static_cast<int>(state.range(0));
-    char dir[] = "zelvane-quick-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    const BenchFolder folder("zelvane-quick-bench");
+    if (!folder.Made()) {
         state.SkipWithError("no folder to play in");
         return;
     }
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    std::filesystem::create_directory("data");
     headless::Reset();
-    ResetHallState();
-    DxLib_Init();
-    SetDrawScreen(DX_SCREEN_BACK);
-    hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
-    hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-    hall.session.machineType = Center;
-    ReadMachineTable();
-    ReadWallet();
+    OpenBenchHall();
     long long games = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -59,8 +45,6 @@ void PlayADayQuick(benchmark::State& state) {
     state.SetItemsProcessed(games);
     state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
     DxLib_End();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
 }
 // The speed's index: 1, 10, 100 games a frame, the top speed.
 BENCHMARK(PlayADayQuick)->DenseRange(0, QuickSpeedCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,21 +15,18 @@
 // shown as any other.
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "../bench_hall.h"
 #include "core/hall_state.h"
-#include "files/files.h"
 #include "kit/kit.h"
 #include "play/play.h"
-#include "record/record.h"
 
 namespace {
 
@@ -66,32 +63,23 @@ void PlayQuickInTheWindow(benchmark::State& state) {
         state.SkipWithError("no display: run it under xvfb-run -a");
         return;
     }
-    char dir[] = "/tmp/zelvane-window-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    const BenchFolder folder("zelvane-window-bench");
+    if (!folder.Made()) {
         state.SkipWithError("no folder to play in");
         return;
     }
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    std::filesystem::create_directory("data");
     long long games = 0;
     double seconds = 0;
     for (auto _ : state) {
-        ResetHallState();
+        // The window as the game opens it.
         SetMainWindowText("Zelvane");
         ChangeWindowMode(1);
         SetWindowUserCloseEnableFlag(0);
         SetOutApplicationLogValidFlag(0);
-        if (DxLib_Init() == -1) {
+        if (!OpenBenchHall()) {
             state.SkipWithError("the window did not open");
             break;
         }
-        SetDrawScreen(DX_SCREEN_BACK);
-        hall.bigFont = CreateFontToHandle(nullptr, 40, 3, -1, -1, -1, 0, -1);
-        hall.smallFont = CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0, -1);
-        hall.session.machineType = Center;
-        ReadMachineTable();
-        ReadWallet();
         for (int* bonus : {hall.table.singleBig, hall.table.singleReg, hall.table.cherryBig, hall.table.cherryReg,
                            hall.table.middleCherryBig})
             std::fill(bonus, bonus + 6, 0);
@@ -120,8 +108,6 @@ void PlayQuickInTheWindow(benchmark::State& state) {
     }
     state.SetItemsProcessed(games);
     state.counters["games/s"] = benchmark::Counter(seconds > 0 ? games / seconds : 0);
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
 }
 // The speed's index: 1, 10, 100 games a frame, the top speed.
 BENCHMARK(PlayQuickInTheWindow)
