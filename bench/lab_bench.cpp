@@ -17,11 +17,8 @@ namespace {
 std::unique_ptr<FloorModel> DefaultModel() {
     std::array<MachineTable, MachineTypeCount> tables;
     tables.fill(DefaultMachineTable());
-    std::array<SettingOdds, MachineTypeCount> odds{};
-    for (SettingOdds& o : odds) {
-        const int weights[6] = {0, 26, 20, 14, 7, 3};
-        for (int s = 0; s < 6; ++s) o.weight[s] = weights[s];
-    }
+    std::array<SettingOdds, MachineTypeCount> odds;
+    odds.fill(DefaultSettingOdds());
     return BuildFloorModel(FloorConfig{}, tables, odds);
 }
 
@@ -41,10 +38,7 @@ void SimDaysOneCore(benchmark::State& state) {
         FillDayTable(table, Center, s, tables[s]);
         plan.tables[s] = &tables[s];
     }
-    SettingOdds odds;
-    const int weights[6] = {0, 26, 20, 14, 7, 3};
-    for (int s = 0; s < 6; ++s) odds.weight[s] = weights[s];
-    plan.settingByDraw = SettingByDraw(odds);
+    plan.settingByDraw = SettingByDraw(DefaultSettingOdds());
     DayRun run;
     run.days = 512;
     int64_t games = 0;

@@ -7,3 +7,11 @@
 struct SettingOdds {
     int weight[6] = {};
 };
+
+// What a new setting odds file holds: settings 6 down to 2 at 3, 7, 14, 20
+// and 26 %, setting 1 the 30 left.
+constexpr SettingOdds DefaultSettingOdds() {
+    SettingOdds odds;
+    odds.weight[5] = 3, odds.weight[4] = 7, odds.weight[3] = 14, odds.weight[2] = 20, odds.weight[1] = 26;
+    return odds;
+}

@@ -78,7 +78,6 @@ std::array<const OutcomeRow*, BlockCount> RowsInFileOrder() {
 // [SECTION] setting odds: settings 6 down to 2, the rest goes to setting 1
 
 constexpr const char* oddsLabels[SettingOddsValueCount] = {"設定6の確率", "設定5の確率", "設定4の確率", "設定3の確率", "設定2の確率"};
-constexpr int oddsDefaults[SettingOddsValueCount] = {3, 7, 14, 20, 26};
 constexpr const char* OddsClosingLine = "設定1の確率は 100-（設定6～設定2までの確率）";
 
 // [SECTION] shared
@@ -564,7 +563,7 @@ OddsRead ReadSettingOddsFile(const std::string& folder, int type, FilePoll poll)
     std::vector<std::string> lines;
     int* targets[SettingOddsValueCount];
     for (int i = 0; i < SettingOddsValueCount; ++i) {
-        AddPair(lines, oddsLabels[i], oddsDefaults[i]);
+        AddPair(lines, oddsLabels[i], DefaultSettingOdds().weight[5 - i]);
         targets[i] = &read.odds.weight[5 - i];
     }
     lines.push_back(OddsClosingLine);

@@ -15,11 +15,8 @@ namespace {
 std::unique_ptr<FloorModel> Model(const FloorConfig& config = FloorConfig{}) {
     std::array<MachineTable, MachineTypeCount> tables;
     tables.fill(DefaultMachineTable());
-    std::array<SettingOdds, MachineTypeCount> odds{};
-    for (SettingOdds& o : odds) {
-        const int weights[6] = {0, 26, 20, 14, 7, 3};
-        for (int s = 0; s < 6; ++s) o.weight[s] = weights[s];
-    }
+    std::array<SettingOdds, MachineTypeCount> odds;
+    odds.fill(DefaultSettingOdds());
     return BuildFloorModel(config, tables, odds);
 }
 

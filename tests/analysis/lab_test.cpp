@@ -17,13 +17,11 @@ namespace {
 std::unique_ptr<FloorModel> Model(const FloorConfig& config = FloorConfig{}, int onlySetting = -1) {
     std::array<MachineTable, MachineTypeCount> tables;
     tables.fill(DefaultMachineTable());
-    std::array<SettingOdds, MachineTypeCount> odds{};
-    for (SettingOdds& o : odds) {
-        const int weights[6] = {0, 26, 20, 14, 7, 3};
-        for (int s = 0; s < 6; ++s) o.weight[s] = onlySetting < 0 ? weights[s] : 0;
-        // Setting 1 takes what the others leave of 100.
-        if (onlySetting > 0) o.weight[onlySetting] = 100;
-    }
+    std::array<SettingOdds, MachineTypeCount> odds;
+    // One setting alone, or the default odds; setting 1 takes what the others leave of 100.
+    SettingOdds only;
+    if (onlySetting > 0) only.weight[onlySetting] = 100;
+    odds.fill(onlySetting < 0 ? DefaultSettingOdds() : only);
     return BuildFloorModel(config, tables, odds);
 }
 

@@ -83,9 +83,7 @@ TEST(StopWorth, AgainstABruteForceProgrammeOnATinyTable) {
 // were the setting known, for a fresh machine and along a day's counts.
 TEST(StopWorth, InsideItsBoundsOnTheRealTables) {
     const MachineTable table = DefaultMachineTable();
-    SettingOdds odds;
-    const int weights[] = {0, 26, 20, 14, 7, 3};  // setting 1 takes the rest: 30
-    for (int s = 0; s < SettingCount; ++s) odds.weight[s] = weights[s];
+    const SettingOdds odds = DefaultSettingOdds();
     for (int type = Center; type <= Classic; type += 3) {
         const StopTable stop = MakeStopTable(table, type);
         struct Case {

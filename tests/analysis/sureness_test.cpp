@@ -14,9 +14,7 @@ namespace {
 
 TEST(Sureness, AgainstFuturesPlayedDrawByDraw) {
     const MachineTable table = DefaultMachineTable();
-    SettingOdds odds;
-    const int weights[] = {0, 26, 20, 14, 7, 3};
-    for (int s = 0; s < SettingCount; ++s) odds.weight[s] = weights[s];
+    const SettingOdds odds = DefaultSettingOdds();
     MachineCounts counts;
     counts.games = 3000;
     counts.wins[SingleBig] = 8, counts.wins[SingleReg] = 7, counts.wins[Grape] = 482;

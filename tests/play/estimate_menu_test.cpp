@@ -36,11 +36,7 @@ struct EstimateMenuTest : PlayTest {
         for (int key : keys) headless::QueueTap(key);
     }
 
-    static SettingOdds DefaultOdds() {
-        SettingOdds odds;
-        odds.weight[5] = 3, odds.weight[4] = 7, odds.weight[3] = 14, odds.weight[2] = 20, odds.weight[1] = 26;
-        return odds;
-    }
+    static SettingOdds DefaultOdds() { return DefaultSettingOdds(); }
 
     static std::string PercentText(double chance) {
         char text[16];
