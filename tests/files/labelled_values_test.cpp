@@ -33,6 +33,21 @@ std::string WhatIsAt(const char* path) {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
+// Reads the case's bytes into three targets as `read` reads them, and checks
+// the values and how many are missing; the outcome for further checks.
+template <class Read>
+FileOutcome ReadTheCase(const ReadCase& c, Read read, int (&values)[3]) {
+    WriteBytes("data/values.txt", c.bytes);
+    values[0] = values[1] = values[2] = Untouched;
+    int* targets[3] = {&values[0], &values[1], &values[2]};
+    const FileOutcome outcome = read(targets);
+    EXPECT_EQ(outcome.missing, c.missing);
+    EXPECT_EQ(values[0], c.expected[0]);
+    EXPECT_EQ(values[1], c.expected[1]);
+    EXPECT_EQ(values[2], c.expected[2]);
+    return outcome;
+}
+
 const ReadCase readCases[] = {
     {"minus right before the first digit", "L\r\n-5\r\nL\r\na-5\r\nL\r\n--5\r\n", {-5, -5, -5}, 0},
     {"minus not right before the first digit", "L\n- 5\nL\n12-3\nL\n5-\n", {5, 123, 5}, 0},
@@ -67,16 +82,11 @@ const ReadCase readCases[] = {
 TEST_F(LabelledValuesTest, ReadsValueLinesByTheDigitRule) {
     for (const ReadCase& c : readCases) {
         SCOPED_TRACE(c.name);
-        WriteBytes("data/values.txt", c.bytes);
-        int values[3] = {Untouched, Untouched, Untouched};
-        int* targets[3] = {&values[0], &values[1], &values[2]};
-        const FileOutcome outcome = ReadLabelledValues("data/values.txt", {}, targets);
+        int values[3];
+        const FileOutcome outcome = ReadTheCase(
+            c, [](int* const* targets) { return ReadLabelledValues("data/values.txt", {}, {targets, 3}); }, values);
         EXPECT_EQ(outcome.window, Window::Open);
         EXPECT_FALSE(outcome.unreadable);
-        EXPECT_EQ(outcome.missing, c.missing);
-        EXPECT_EQ(values[0], c.expected[0]);
-        EXPECT_EQ(values[1], c.expected[1]);
-        EXPECT_EQ(values[2], c.expected[2]);
     }
 }
 
@@ -85,16 +95,13 @@ TEST_F(LabelledValuesTest, ReadsValueLinesByTheDigitRule) {
 // moved by its labels: a label's own digits are never a value.
 TEST_F(LabelledValuesTest, AReaderByLabelsReadsMovedLinesAndNeverALabelsDigits) {
     const char* const lines[] = {"A1", "1", "B22", "2", "C", "3"};
+    const auto byLabels = [&](int* const* targets) {
+        return ReadLabelledValues("data/values.txt", lines, {targets, 3}, GamePoll, true);
+    };
     for (const ReadCase& c : readCases) {
         SCOPED_TRACE(c.name);
-        WriteBytes("data/values.txt", c.bytes);
-        int values[3] = {Untouched, Untouched, Untouched};
-        int* targets[3] = {&values[0], &values[1], &values[2]};
-        const FileOutcome outcome = ReadLabelledValues("data/values.txt", lines, targets, GamePoll, true);
-        EXPECT_EQ(outcome.missing, c.missing);
-        EXPECT_EQ(values[0], c.expected[0]);
-        EXPECT_EQ(values[1], c.expected[1]);
-        EXPECT_EQ(values[2], c.expected[2]);
+        int values[3];
+        ReadTheCase(c, byLabels, values);
     }
     const ReadCase moved[] = {
         {"labels in place", "A1\r\n5\r\nB22\r\n6\r\nC\r\n7\r\n", {5, 6, 7}, 0},
@@ -112,14 +119,8 @@ TEST_F(LabelledValuesTest, AReaderByLabelsReadsMovedLinesAndNeverALabelsDigits) 
     };
     for (const ReadCase& c : moved) {
         SCOPED_TRACE(c.name);
-        WriteBytes("data/values.txt", c.bytes);
-        int values[3] = {Untouched, Untouched, Untouched};
-        int* targets[3] = {&values[0], &values[1], &values[2]};
-        const FileOutcome outcome = ReadLabelledValues("data/values.txt", lines, targets, GamePoll, true);
-        EXPECT_EQ(outcome.missing, c.missing);
-        EXPECT_EQ(values[0], c.expected[0]);
-        EXPECT_EQ(values[1], c.expected[1]);
-        EXPECT_EQ(values[2], c.expected[2]);
+        int values[3];
+        const FileOutcome outcome = ReadTheCase(c, byLabels, values);
         uint32_t mask = 0;
         for (int n = 0; n < 3; ++n)
             if (values[n] == Untouched) mask |= 1u << n;
