@@ -57,6 +57,17 @@ struct KeepTest : PlayTest {
         bool found = false;
         return ReadBook("data/book.csv", found);
     }
+    // The next start, at whose entrance R settles the kept machine (its
+    // reveal and settlement) and ESC leaves; what it said on stderr.
+    std::string SettleAtTheNextStart() {
+        Restart();
+        headless::QueueTap(KEY_INPUT_R);
+        for (int i = 0; i < 2; ++i) headless::QueueTap(KEY_INPUT_RETURN);
+        headless::QueueTap(KEY_INPUT_ESCAPE);
+        testing::internal::CaptureStderr();
+        RunEntrance();
+        return testing::internal::GetCapturedStderr();
+    }
     // The next start: a fresh kit whose generator would give other draws,
     // the kept machine taken up with C, played to the closing.
     // A kill in the closing's own settlement leaves no machine to offer: the
@@ -531,13 +542,7 @@ TEST_F(KeepTest, AKillAtAnyStepOfASettlementLeavesTheMachineOfferedOrBookedOnce)
             }
             // Nothing of it was saved: offered, and R books it once now.
             ASSERT_TRUE(hall.kept.waiting);
-            Restart();
-            headless::QueueTap(KEY_INPUT_R);
-            for (int i = 0; i < 2; ++i) headless::QueueTap(KEY_INPUT_RETURN);
-            headless::QueueTap(KEY_INPUT_ESCAPE);
-            testing::internal::CaptureStderr();
-            RunEntrance();
-            testing::internal::GetCapturedStderr();
+            SettleAtTheNextStart();
             ASSERT_EQ(Book().size(), 2u);
             EXPECT_EQ(Book()[1].fundsAfter, 30 + 250 / 60 - 2);
             EXPECT_EQ(SavedWallet().funds, 30 + 250 / 60 - 2);
@@ -655,24 +660,12 @@ TEST_F(KeepTest, AKeptFileOfABookedMachineIsSetAsideNotOffered) {
     const std::string old = ReadBytes("data/kept_machine.txt");
     ASSERT_NE(MachineIdentityText(hall.kept.identity), "");
 
-    Restart();
-    headless::QueueTap(KEY_INPUT_R);
-    for (int i = 0; i < 2; ++i) headless::QueueTap(KEY_INPUT_RETURN);
-    headless::QueueTap(KEY_INPUT_ESCAPE);
-    testing::internal::CaptureStderr();
-    RunEntrance();
-    testing::internal::GetCapturedStderr();
+    SettleAtTheNextStart();
     ASSERT_EQ(Book().size(), 1u);
     const int funds = SavedWallet().funds;
 
     WriteBytes("data/kept_machine.txt", old);
-    Restart();
-    headless::QueueTap(KEY_INPUT_R);
-    for (int i = 0; i < 2; ++i) headless::QueueTap(KEY_INPUT_RETURN);
-    headless::QueueTap(KEY_INPUT_ESCAPE);
-    testing::internal::CaptureStderr();
-    RunEntrance();
-    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string told = SettleAtTheNextStart();
     EXPECT_EQ(Book().size(), 1u);
     EXPECT_EQ(SavedWallet().funds, funds);
     EXPECT_NE(told.find("data/kept_machine.txt is a machine the book already holds as settled: it is moved aside as "
